@@ -1,0 +1,72 @@
+// Generation throughput on large synthetic forms. Linear generation means that ten times the
+// components take about ten times as long; the ratio is printed after the runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench/synthetic_forms.h"
+#include "forms/line_list.h"
+#include "generator/generator.h"
+
+namespace quarlin::bench {
+namespace {
+
+class NoPrompts final : public Prompts {
+ public:
+  Answer Ask(const Message&) override { return Answer::Ok; }
+  std::string ChooseCompanionFile() override { return {}; }
+};
+
+void GenerateForm(benchmark::State& state) {
+  LineList formText;
+  formText.Assign(SyntheticForm(static_cast<int>(state.range(0))));
+  GenerationOptionValues options;
+  NoPrompts prompts;
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    LineList output;
+    Generator generator(formText, output, options, prompts);
+    generator.SetFormFileLabel("SYNTH.DFM");
+    generator.StartGeneration();
+    lines += output.Count();
+    benchmark::DoNotOptimize(output.Count());
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(GenerateForm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Keeps the time of every run so that ratios between runs can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> seconds;
+};
+
+void PrintRatio(const RatioReporter& reporter, const std::string& small, const std::string& large,
+                const char* what, double limit) {
+  const auto a = reporter.seconds.find(small);
+  const auto b = reporter.seconds.find(large);
+  if (a == reporter.seconds.end() || b == reporter.seconds.end() || a->second <= 0) return;
+  const double ratio = b->second / a->second;
+  std::printf("%s: %.2f times as long (linear: at most %.0f) %s\n", what, ratio, limit,
+              ratio <= limit ? "ok" : "TOO SLOW");
+}
+
+}  // namespace
+}  // namespace quarlin::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  quarlin::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  quarlin::bench::PrintRatio(reporter, "GenerateForm/10000", "GenerateForm/100000",
+                             "100,000 components against 10,000", 12);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,31 @@
+#include "cli/terminal_prompts.h"
+
+#include <istream>
+#include <ostream>
+
+namespace quarlin::cli {
+
+Answer TerminalPrompts::Ask(const Message& message) {
+  if (message.kind == MessageKind::Error) {
+    // The only error box is a missing companion file.
+    err_ << "quarlin: warning: " << message.text << "; the unit has no uses clause\n";
+    return Answer::Cancel;
+  }
+  const bool yesNo = message.buttons == Buttons::YesNo;
+  const Answer yes = yesNo ? Answer::Yes : Answer::Ok;
+  const Answer no = yesNo ? Answer::No : Answer::Cancel;
+  for (;;) {
+    err_ << message.text << " [y/n] " << std::flush;
+    std::string line;
+    if (answers_ == nullptr || !std::getline(*answers_, line)) {
+      err_ << "\n";
+      return no;
+    }
+    const auto first = line.find_first_not_of(" \t\r");
+    const char c = first == std::string::npos ? '\0' : line[first];
+    if (c == 'y' || c == 'Y') return yes;
+    if (c == 'n' || c == 'N') return no;
+  }
+}
+
+}  // namespace quarlin::cli

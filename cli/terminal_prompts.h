@@ -1,0 +1,27 @@
+// Answers to the core's questions on the command line: from the options where they decide,
+// from y or n lines typed at the terminal where the user asked to be asked.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "generator/prompts.h"
+
+namespace quarlin::cli {
+
+class TerminalPrompts final : public Prompts {
+ public:
+  // `answers` may be nullptr: every question then counts as cancelled.
+  TerminalPrompts(std::istream* answers, std::ostream& err) : answers_(answers), err_(err) {}
+
+  Answer Ask(const Message& message) override;
+  // The command line does not look for another companion file: the unit goes without a
+  // uses clause.
+  std::string ChooseCompanionFile() override { return {}; }
+
+ private:
+  std::istream* answers_;
+  std::ostream& err_;
+};
+
+}  // namespace quarlin::cli

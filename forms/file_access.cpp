@@ -1,0 +1,173 @@
+#include "forms/file_access.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "forms/errors.h"
+
+namespace quarlin {
+
+std::string FileNamePart(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string DirectoryPart(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
+  if (FileExists(path)) return path;
+  const std::string name = FileNamePart(path);
+  if (name.empty()) return std::nullopt;
+  const std::string folder = DirectoryPart(path);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0 && FileExists(folder + entry->d_name))
+      matches.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  return folder + matches.front();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(path);
+  std::string content;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      throw EReadError();
+    }
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  const std::size_t size = text.size();
+  while (start < size) {
+    std::size_t end = start;
+    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    lines.emplace_back(text.substr(start, end - start));
+    if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string ProgramDir() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return "./";
+  return DirectoryPart(std::string_view(buffer, static_cast<std::size_t>(length)));
+}
+
+namespace {
+constexpr std::size_t kWriteBuffer = 1 << 16;
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+}  // namespace
+
+ReplacingFileWriter::ReplacingFileWriter(std::string path) : path_(std::move(path)) {
+  struct stat existing {};
+  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+  if (path_.empty() || (exists && (S_ISDIR(existing.st_mode) || ::access(path_.c_str(), W_OK) != 0)))
+    throw EFCreateError(path_);
+  tempPath_ = DirectoryPart(path_) + "." + FileNamePart(path_) + ".XXXXXX";
+  fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+  if (fd_ < 0) throw EFCreateError(path_);
+  // The new file gets the old one's permissions, or the usual ones for a new file.
+  mode_t mode = 0;
+  if (exists) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd_, mode);
+  buffer_.reserve(kWriteBuffer);
+}
+
+ReplacingFileWriter::~ReplacingFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tempPath_.c_str());
+  }
+}
+
+void ReplacingFileWriter::Flush() {
+  if (!WriteAll(fd_, buffer_)) throw EWriteError();
+  buffer_.clear();
+}
+
+void ReplacingFileWriter::Write(std::string_view data) {
+  if (buffer_.size() + data.size() > kWriteBuffer) {
+    Flush();
+    if (data.size() > kWriteBuffer) {
+      if (!WriteAll(fd_, data)) throw EWriteError();
+      return;
+    }
+  }
+  buffer_.append(data);
+}
+
+void ReplacingFileWriter::Commit() {
+  Flush();
+  if (::fsync(fd_) != 0) throw EWriteError();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    ::unlink(tempPath_.c_str());
+    throw EWriteError();
+  }
+  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    ::unlink(tempPath_.c_str());
+    throw EFCreateError(path_);
+  }
+}
+
+void ReplaceFile(const std::string& path, std::string_view content) {
+  ReplacingFileWriter writer(path);
+  writer.Write(content);
+  writer.Commit();
+}
+
+}  // namespace quarlin

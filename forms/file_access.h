@@ -1,0 +1,61 @@
+// The few file operations the core needs: path parts, existence, reading whole files and text
+// lines, and replacing a file without ever leaving it half-written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarlin {
+
+// The text after the last "/" (the whole path when it has none).
+std::string FileNamePart(std::string_view path);
+// Everything up to and including the last "/" (empty when there is none).
+std::string DirectoryPart(std::string_view path);
+
+// True when `path` names something that is not a folder.
+bool FileExists(const std::string& path);
+
+// `path` itself when it exists; otherwise a file in the same folder whose name differs from it
+// only in letter case (the first in name order), since form files come from a file system that
+// did not tell the two apart.
+std::optional<std::string> FindFileIgnoringCase(const std::string& path);
+
+// The whole file; EFOpenError when it cannot be opened, EReadError when reading fails.
+std::string ReadWholeFile(const std::string& path);
+
+// Text lines as a text-file loader sees them: a line ends at CR LF, at CR or at LF; a last line
+// without an end counts, an empty text has no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The folder of the running program, with its trailing "/".
+std::string ProgramDir();
+
+// Writes a new version of a file beside it and renames it over the file only once everything
+// is written, so that a failure part-way leaves an existing file as it was.
+class ReplacingFileWriter {
+ public:
+  // EFCreateError when the file cannot be created or is write-protected.
+  explicit ReplacingFileWriter(std::string path);
+  ~ReplacingFileWriter();
+  ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+  ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+
+  // EWriteError when the data cannot be written.
+  void Write(std::string_view data);
+  // Makes the new content the file's; EWriteError or EFCreateError on failure.
+  void Commit();
+
+ private:
+  void Flush();
+  std::string path_;
+  std::string tempPath_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// Writes `content` as the whole file through a ReplacingFileWriter.
+void ReplaceFile(const std::string& path, std::string_view content);
+
+}  // namespace quarlin

@@ -1,0 +1,39 @@
+#include "forms/pas_file.h"
+
+#include "forms/file_access.h"
+
+namespace quarlin {
+
+std::string UnitNameForPath(std::string_view path) {
+  std::string name = FileNamePart(path);
+  if (name.size() >= 4) name.erase(name.size() - 4);
+  return name;
+}
+
+void NameUnit(const std::string& path, LineList& lines) {
+  if (lines.Get(0) == "unit") lines.Put(0, "unit " + UnitNameForPath(path) + ";");
+}
+
+std::string JoinLines(const LineList& lines) {
+  std::size_t size = 0;
+  lines.ForEach([&](const std::string& line) { size += line.size() + 2; });
+  std::string text;
+  text.reserve(size);
+  lines.ForEach([&](const std::string& line) {
+    text += line;
+    text += "\r\n";
+  });
+  return text;
+}
+
+void SavePasFile(const std::string& path, LineList& lines) {
+  NameUnit(path, lines);
+  ReplacingFileWriter writer(path);
+  lines.ForEach([&](const std::string& line) {
+    writer.Write(line);
+    writer.Write("\r\n");
+  });
+  writer.Commit();
+}
+
+}  // namespace quarlin

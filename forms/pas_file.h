@@ -1,0 +1,26 @@
+// Writing the generated lines as a Pascal source file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "forms/line_list.h"
+
+namespace quarlin {
+
+// The unit name a file gives: its file-name part without the last four characters (the dot
+// and a three-letter extension); a name of three characters or fewer is used whole.
+std::string UnitNameForPath(std::string_view path);
+
+// Makes the bare first line "unit" of unit-mode output the unit heading named after `path`.
+// Other first lines stay as they are. EListError when `lines` is empty.
+void NameUnit(const std::string& path, LineList& lines);
+
+// The lines as the file holds them: each followed by CR LF.
+std::string JoinLines(const LineList& lines);
+
+// Names the unit, then writes `lines` to `path`, replacing an existing file only once all of it
+// is written. EListError on empty lines (no file is touched), EFCreateError, EWriteError.
+void SavePasFile(const std::string& path, LineList& lines);
+
+}  // namespace quarlin

@@ -1,0 +1,39 @@
+#include "forms/uses_import.h"
+
+#include <vector>
+
+#include "forms/errors.h"
+#include "forms/file_access.h"
+
+namespace quarlin {
+
+std::string CompanionPath(std::string_view formFilePath) {
+  const std::size_t keep = formFilePath.size() >= 3 ? formFilePath.size() - 3 : 0;
+  return std::string(formFilePath.substr(0, keep)) + "pas";
+}
+
+void ImportUses(std::string path, Prompts& prompts, LineList& output) {
+  LineList source;
+  for (;;) {
+    if (const auto found = FindFileIgnoringCase(path)) {
+      source.Assign(SplitLines(ReadWholeFile(*found)));
+      // A file without lines has no clause to give.
+      if (source.Empty()) return;
+      break;
+    }
+    if (prompts.Ask(questions::FileNotFound(path)) != Answer::Ok) return;
+    path = prompts.ChooseCompanionFile();
+  }
+
+  // The search runs past the last line only to fail there, as a list read outside its lines
+  // does.
+  int line = 0;
+  while (source.Get(line).find("uses") == std::string::npos) ++line;
+  for (;; ++line) {
+    const std::string& text = source.Get(line);
+    output.Add(text);
+    if (text.find(';') != std::string::npos) break;
+  }
+}
+
+}  // namespace quarlin

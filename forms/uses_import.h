@@ -1,0 +1,22 @@
+// The uses clause of the Pascal file that belongs to a form file, copied into a unit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "forms/line_list.h"
+#include "generator/prompts.h"
+
+namespace quarlin {
+
+// The form file's path with its last three characters replaced by "pas" (MAIN.DFM gives
+// MAIN.pas).
+std::string CompanionPath(std::string_view formFilePath);
+
+// Appends the uses clause of the Pascal file at `path` to `output`: from the first line that
+// holds "uses" up to and including the first line from there that holds ";". A missing file is
+// reported through `prompts`, which may name another one or give up (then nothing is added).
+// A clause that does not end raises EListError after the lines found so far were added.
+void ImportUses(std::string path, Prompts& prompts, LineList& output);
+
+}  // namespace quarlin

@@ -1,0 +1,182 @@
+// Binary properties (the data of glyphs and pictures): each becomes a typed constant of the
+// enumeration THex, loaded at run time through the nested function HexToStream. THex,
+// HexToStream, MStream and "const" are written once per procedure, at the first binary
+// property that is included.
+#include <string>
+
+#include "generator/generator.h"
+
+namespace quarlin {
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Line r of the THex type: the sixteen values _r0 to _rF.
+std::string HexTypeLine(int r) {
+  std::string line = r == 0 ? "  THex = (" : "          ";
+  for (int d = 0; d < 16; ++d) {
+    if (d > 0) line += ',';
+    line += '_';
+    line += kHexDigits[r];
+    line += kHexDigits[d];
+  }
+  line += r == 15 ? ");" : ", ";
+  return line;
+}
+
+const char* const kHexToStream[] = {
+    "",
+    "  function HexToStream( const HexArray : array of THex ) : TMemoryStream;",
+    "  var",
+    "    b        : byte;",
+    "    x        : smallint;",
+    "  begin",
+    "    result:= nil;",
+    "    MStream:= TMemoryStream.Create;",
+    "    for x:= 0 to High(HexArray) do begin",
+    "      b:= Ord(HexArray[x]);",
+    "      MStream.Write( b, 1);",
+    "      end;",
+    "    MStream.Seek(0,0);",
+    "    Result := MStream;",
+    "  end;",
+    "",
+};
+
+// The property path of the line that opens a binary value (Glyph.Data for
+// "    Glyph.Data = {"), and its indentation.
+std::string BinaryPath(const std::string& line, std::size_t& indentation) {
+  const std::size_t equals = line.find('=');
+  const std::size_t end = equals == std::string::npos ? line.size() : (equals == 0 ? 0 : equals - 1);
+  std::string path;
+  indentation = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\r') {
+      if (path.empty()) ++indentation;
+    } else {
+      path += c;
+    }
+  }
+  return path;
+}
+}  // namespace
+
+void Generator::CollectHexDigits(int firstLine, int lastLine) {
+  TElastra& digits = *state_.HexDigits;
+  for (int k = firstLine; k <= lastLine; ++k) {
+    const std::string& line = formText_.Get(k);
+    std::size_t i = 0;
+    if (k == firstLine) {
+      const std::size_t brace = line.find('{');
+      i = brace == std::string::npos ? 0 : brace + 1;
+    }
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '}') return;
+      if (c == '\r' || c == ' ' || c == '\t' || c == '\n') continue;
+      digits.Add(&c);
+    }
+  }
+}
+
+void Generator::TranslateBinary(int firstLine, int lastLine) {
+  if (options_.UnIncludeBlob()) {
+    output_.Delete(output_.Count() - 1);
+    return;
+  }
+  if (options_.AlwaysPromptBlob()) {
+    if (prompts_.Ask(questions::IncludeBinary(state_.NameStack->back())) != Answer::Ok) {
+      output_.Delete(output_.Count() - 1);
+      return;
+    }
+  } else if (!options_.IncludeBlob()) {
+    return;
+  }
+
+  struct DigitsScope {
+    GenerationState& state;
+    explicit DigitsScope(GenerationState& s) : state(s) { state.HexDigits = std::make_unique<TElastra>(1); }
+    ~DigitsScope() { state.HexDigits.reset(); }
+  } digitsScope(state_);
+  auto& s = state_;
+
+  if (s.HexTypePending) {
+    output_.Insert(s.TypeInsertPos, "type");
+    for (int r = 0; r < 16; ++r) output_.Insert(s.TypeInsertPos + 1 + r, HexTypeLine(r));
+    output_.Insert(s.TypeInsertPos + 17, "");
+    output_.Insert(s.TypeInsertPos + 18, "");
+    // Array types land between the two empty lines.
+    s.TypeInsertPos += 18;
+    s.ConstInsertPos += 19;
+    s.VarInsertPos += 19;
+    s.HexTypePending = false;
+    // The function stays behind every declaration inserted later.
+    for (int i = 0; i < 16; ++i) output_.Insert(s.VarInsertPos + i, kHexToStream[i]);
+    // Right after "Var".
+    output_.Insert(s.ConstInsertPos + 1, "  MStream : TMemoryStream;");
+    s.VarInsertPos += 1;
+  }
+  if (s.ConstPending) {
+    output_.Insert(s.ConstInsertPos, "const");
+    s.ConstInsertPos += 1;
+    s.VarInsertPos += 1;
+    s.ConstPending = false;
+  }
+
+  std::size_t indentation = 0;
+  const std::string& opening = formText_.Get(firstLine);
+  const std::string path = BinaryPath(opening, indentation);
+  // The constant is named after the path without its dots, so that it is an identifier.
+  std::string name;
+  for (const char c : path)
+    if (c != '.') name += c;
+  name += std::to_string(s.HexConstCounter);
+  ++s.HexConstCounter;
+
+  auto insertConst = [&](std::string line) {
+    output_.Insert(s.ConstInsertPos, std::move(line));
+    ++s.ConstInsertPos;
+    ++s.VarInsertPos;
+  };
+  insertConst("  " + name + ": T" + name + " = (");
+
+  CollectHexDigits(firstLine, lastLine);
+  // The stored data starts with its own 4-byte length, which the picture's LoadFromStream does
+  // not expect.
+  for (int i = 0; i < 8; ++i) s.HexDigits->Delete(0);
+
+  const char* digits = static_cast<const char*>(s.HexDigits->Data());
+  const std::size_t count = static_cast<std::size_t>(s.HexDigits->Count());
+  for (std::size_t chunk = 0; chunk < count; chunk += 32) {
+    const std::size_t end = std::min(count, chunk + 32);
+    std::string line = "    ";
+    for (std::size_t i = chunk; i < end; i += 2) {
+      if (i > chunk) line += ',';
+      line += '_';
+      line.append(digits + i, std::min<std::size_t>(2, end - i));
+    }
+    line += end == count ? ");" : ",";
+    insertConst(std::move(line));
+  }
+  insertConst("");
+
+  const std::size_t elements = (count + 1) / 2;
+  output_.Insert(s.TypeInsertPos, "  T" + name + " = array[0.." +
+                                      std::to_string(static_cast<long long>(elements) - 1) + "] of THex;");
+  ++s.TypeInsertPos;
+  ++s.ConstInsertPos;
+  ++s.VarInsertPos;
+
+  std::string loading = "    " + opening.substr(std::min(indentation, opening.size()));
+  const std::size_t equals = loading.find('=');
+  if (equals != std::string::npos) loading.erase(equals == 0 ? 0 : equals - 1);
+  const std::size_t data = loading.find(".Data");
+  if (data != std::string::npos) loading.erase(data, 5);
+  loading += ".LoadFromStream(HextoStream(" + name + "));";
+  output_.Delete(output_.Count() - 1);
+  Append(std::move(loading));
+  Append("    MStream.Free;");
+}
+
+}  // namespace quarlin

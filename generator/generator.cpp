@@ -1,0 +1,128 @@
+// The generation driver: the run's start, the skeleton of the procedure (or unit) and its
+// closing lines.
+#include "generator/generator.h"
+
+#include "forms/uses_import.h"
+
+namespace quarlin {
+
+namespace {
+// The name list exists only while a run goes on, also when the run ends with an error.
+struct NameStackScope {
+  GenerationState& state;
+  explicit NameStackScope(GenerationState& s) : state(s) {
+    state.NameStack = std::make_unique<std::vector<std::string>>();
+  }
+  ~NameStackScope() { state.NameStack.reset(); }
+};
+}  // namespace
+
+Generator::Generator(const LineList& formText, LineList& output, const GenerationOptions& options,
+                     Prompts& prompts)
+    : formText_(formText), output_(output), options_(options), prompts_(prompts) {}
+
+void Generator::StartGeneration() {
+  NameStackScope names(state_);
+  state_.JustClosed = false;
+  state_.HexTypePending = true;
+  state_.ConstPending = true;
+  state_.HexConstCounter = 1;
+  state_.LineIndex = 0;
+  unnamedCounter_ = 0;
+  if (output_.Empty()) {
+    GenerateSource();
+  } else if (prompts_.Ask(questions::SaveChanges()) == Answer::No) {
+    output_.Clear();
+    GenerateSource();
+  }
+}
+
+bool Generator::ParseHeader(const std::string& line, Header& header) {
+  // The header word: "object" as the line's first word in any letter case, else its first
+  // occurrence anywhere.
+  std::size_t lead = line.find_first_not_of(' ');
+  std::size_t word = std::string::npos;
+  if (lead != std::string::npos && line.size() > lead + 6 && line[lead + 6] == ' ') {
+    static const char kObject[] = "object";
+    bool same = true;
+    for (std::size_t i = 0; i < 6 && same; ++i) same = (line[lead + i] | 0x20) == kObject[i];
+    if (same) word = lead;
+  }
+  if (word == std::string::npos) word = line.find("object");
+  if (word == std::string::npos) return false;
+  const std::size_t nameStart = std::min(word + 7, line.size());
+  const std::size_t colon = line.find(':', nameStart);
+  if (colon == std::string::npos) {
+    // A nameless object: "object" and its class.
+    header.name.clear();
+    header.className = line.substr(nameStart);
+  } else {
+    header.name = line.substr(nameStart, colon - nameStart);
+    header.className = line.substr(std::min(colon + 2, line.size()));
+  }
+  if (header.name.empty()) {
+    // The generated code needs a variable for it; the component keeps its empty name.
+    header.name = "Unnamed" + std::to_string(++unnamedCounter_);
+    header.nameless = true;
+  } else {
+    header.nameless = false;
+  }
+  return true;
+}
+
+void Generator::GenerateSource() {
+  auto& names = *state_.NameStack;
+  Header header;
+  if (ParseHeader(formText_.Get(state_.LineIndex), header)) {
+    names.push_back(header.name);
+    ++state_.LineIndex;
+  } else {
+    // Text that does not start with a header: the whole of it is translated into the block of
+    // a form with a made-up name.
+    header.name = "Unnamed" + std::to_string(++unnamedCounter_);
+    names.push_back(header.name);
+  }
+  state_.FormName = header.name;
+  const std::string& form = state_.FormName;
+
+  if (state_.UnitMode) {
+    Append("unit");
+    Append("");
+    Append("interface");
+    Append("");
+    // Without a form file path there is no companion file to take the clause from.
+    const std::string uses = usesFile_.empty() && !formFilePath_.empty() ? CompanionPath(formFilePath_) : usesFile_;
+    if (!uses.empty()) ImportUses(uses, prompts_, output_);
+    Append("");
+    Append("Procedure CreateForm_" + form + ";");
+    Append("");
+    Append("implementation");
+    Append("");
+  }
+  Append("{** Runtime Form Creation Procedure - Parsed from " + formFileLabel_ + " **}");
+  Append("");
+  Append("Procedure CreateForm_" + form + ";");
+  state_.TypeInsertPos = output_.Count();
+  state_.ConstInsertPos = output_.Count();
+  Append("Var");
+  Append("  " + form + " : TForm;");
+  state_.VarInsertPos = output_.Count();
+  Append("Begin");
+  Append("  " + form + " := TForm.CreateNew(Application);");
+  Append("  with " + form + " do begin");
+  prompts_.OutputChanged();
+
+  TranslateLines();
+
+  Append("");
+  if (options_.IncludeSM()) Append(form + ".Showmodal;");
+  if (options_.IncludeFF()) Append(form + ".Free;");
+  Append("");
+  Append("end;");
+  if (state_.UnitMode) {
+    Append("");
+    Append("end.");
+  }
+}
+
+}  // namespace quarlin

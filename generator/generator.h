@@ -1,0 +1,72 @@
+// The generator: turns the form text lines of the left pane into Object Pascal source lines in
+// the right pane, a procedure CreateForm_<form> (or a unit around it) that builds the form at
+// run time. It owns the run state, reads the options at the moment of each decision and asks
+// its questions through the prompts.
+#pragma once
+
+#include <string>
+
+#include "forms/line_list.h"
+#include "generator/generation_options.h"
+#include "generator/generation_state.h"
+#include "generator/prompts.h"
+
+namespace quarlin {
+
+class Generator {
+ public:
+  // `formText` is read only; `output` receives the generated lines.
+  Generator(const LineList& formText, LineList& output, const GenerationOptions& options, Prompts& prompts);
+
+  // The name the header comment gives the form file (the caption over the left pane).
+  void SetFormFileLabel(std::string label) { formFileLabel_ = std::move(label); }
+  // The form file's path; unit mode takes the uses clause of the Pascal file beside it.
+  void SetFormFilePath(std::string path) { formFilePath_ = std::move(path); }
+  // A Pascal file to take the uses clause from instead; empty for the companion file.
+  void SetUsesFile(std::string path) { usesFile_ = std::move(path); }
+
+  GenerationState& State() { return state_; }
+  const GenerationState& State() const { return state_; }
+
+  // A whole run: resets the state, asks whether to keep output still in the right pane, and
+  // generates. Set State().UnitMode first.
+  void StartGeneration();
+  // The skeleton, the translation of every line, the closing lines.
+  void GenerateSource();
+  // Translates the form text from State().LineIndex to its last line.
+  void TranslateLines();
+  // The declaration, creation and with-block opening of the object at State().LineIndex.
+  void CreateComponentLines();
+  // One multi-line value, lines firstLine to lastLine: 1 a string list, 2 binary data.
+  void TranslateBlock(int firstLine, int lastLine, int kind);
+  // Appends the digits of the binary value on lines firstLine to lastLine to HexDigits.
+  void CollectHexDigits(int firstLine, int lastLine);
+
+ private:
+  struct Header {
+    std::string name;
+    std::string className;
+    // The form text gave no name; `name` is made up for the generated code.
+    bool nameless = false;
+  };
+  // The name and class of the object header at `line`, if it is one.
+  bool ParseHeader(const std::string& line, Header& header);
+  // Appends the assignment of a property line; false when the options leave it out.
+  bool AppendAssignment(std::string text);
+  void TranslateStringList(int firstLine, int lastLine);
+  void TranslateBinary(int firstLine, int lastLine);
+  void Append(std::string line) { output_.Add(std::move(line)); }
+
+  const LineList& formText_;
+  LineList& output_;
+  const GenerationOptions& options_;
+  Prompts& prompts_;
+  std::string formFileLabel_;
+  std::string formFilePath_;
+  std::string usesFile_;
+  GenerationState state_;
+  // Numbers the names given to nameless objects in a run.
+  int unnamedCounter_ = 0;
+};
+
+}  // namespace quarlin

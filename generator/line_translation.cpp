@@ -1,0 +1,128 @@
+// The line translation loop: property lines become assignments in the current with-block,
+// object lines open a component's block, end lines close blocks, and multi-line values are
+// handed over whole once their last line is reached.
+#include <string>
+
+#include "generator/generator.h"
+
+namespace quarlin {
+
+namespace {
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool EndsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool SameLetters(const std::string& word, const char* lower, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (Lower(word[i]) != lower[i]) return false;
+  return true;
+}
+}  // namespace
+
+bool Generator::AppendAssignment(std::string text) {
+  text.insert(text.find('='), 1, ':');
+  if (StartsWith(text, "TextHeight ")) {
+    if (!options_.IncludeTH()) return false;
+    Append("    { " + text + "; }");
+  } else if (StartsWith(text, "On") && options_.Comment1()) {
+    Append("    { " + text + "; }");
+  } else {
+    Append("    " + text + ";");
+  }
+  return true;
+}
+
+void Generator::TranslateLines() {
+  bool strBlockOpen = false;
+  bool binBlockOpen = false;
+  int blockStart = -1;
+  // The form text line whose assignment is the right pane's last line, or -1. A block is handed
+  // over only when it is the one its value opened on, so that nothing else is ever replaced.
+  int assignedLine = -1;
+  auto& names = *state_.NameStack;
+
+  auto endBlock = [&](int kind) {
+    if (blockStart >= 0 && blockStart == assignedLine) TranslateBlock(blockStart, state_.LineIndex, kind);
+    assignedLine = -1;
+    blockStart = -1;
+  };
+
+  for (; state_.LineIndex < formText_.Count(); ++state_.LineIndex) {
+    const std::string& line = formText_.Get(state_.LineIndex);
+
+    if (strBlockOpen) {
+      // Every line of a list is an item, whatever it holds ("=", only #codes), up to the one
+      // that ends with ")".
+      if (EndsWith(line, ')')) {
+        endBlock(1);
+        strBlockOpen = false;
+      }
+      continue;
+    }
+
+    if (line.find('=') != std::string::npos) {
+      state_.JustClosed = false;
+      if (binBlockOpen) continue;
+      const std::size_t lead = line.find_first_not_of(' ');
+      std::string text = line.substr(lead);
+      assignedLine = AppendAssignment(text) ? state_.LineIndex : -1;
+      if (EndsWith(text, '(')) {
+        strBlockOpen = true;
+        blockStart = state_.LineIndex;
+      }
+      continue;
+    }
+
+    // The leading blanks, and the first six other characters of the line.
+    int leadBlanks = 0;
+    std::string firstWord;
+    bool inLead = true;
+    for (std::size_t i = 0; i < line.size() && firstWord.size() < 6; ++i) {
+      const char c = line[i];
+      if (c == ' ' || c == '\r') {
+        if (inLead) ++leadBlanks;
+      } else {
+        inLead = false;
+        firstWord += c;
+      }
+    }
+    const auto at = static_cast<std::size_t>(leadBlanks);
+    const bool objectLine = firstWord.size() == 6 && SameLetters(firstWord, "object", 6) &&
+                            line.size() > at + 6 && line[at + 6] == ' ';
+    const bool endLine = !objectLine && firstWord.size() >= 3 && SameLetters(firstWord, "end", 3) &&
+                         line.size() < at + 4;
+
+    if (!objectLine && !endLine) {
+      if (line.find('\'') != std::string::npos) {
+        if (!strBlockOpen) {
+          blockStart = state_.LineIndex - 1;
+          strBlockOpen = true;
+        }
+      } else if (!binBlockOpen) {
+        blockStart = state_.LineIndex - 1;
+        binBlockOpen = true;
+      }
+    }
+    if (strBlockOpen && EndsWith(line, ')')) {
+      endBlock(1);
+      strBlockOpen = false;
+    }
+    if (binBlockOpen && EndsWith(line, '}')) {
+      endBlock(2);
+      binBlockOpen = false;
+    }
+
+    if (objectLine) {
+      if (!state_.JustClosed) Append("    end;");
+      state_.JustClosed = false;
+      assignedLine = -1;
+      CreateComponentLines();
+    } else if (endLine) {
+      if (!state_.JustClosed) Append("    end;");
+      state_.JustClosed = true;
+      assignedLine = -1;
+      if (names.size() > 1) names.pop_back();
+    }
+  }
+}
+
+}  // namespace quarlin

@@ -1,0 +1,63 @@
+// TElastra: a growable array of fixed-size items in one contiguous block that grows and
+// shrinks by exactly one item per operation. Items are raw bytes of the item size; the array
+// does not know what they mean.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace quarlin {
+
+class EElastraException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+class EElastraCreateError : public EElastraException {
+ public:
+  EElastraCreateError() : EElastraException("Dynamic Array: Invalid Item Size") {}
+};
+class EElastraResources : public EElastraException {
+ public:
+  EElastraResources() : EElastraException("Dynamic Array: Out of resources during Add.") {}
+};
+class EElastraAddError : public EElastraException {
+ public:
+  EElastraAddError() : EElastraException("Dynamic Array: Unable to add element.") {}
+};
+class EElastraDelError : public EElastraException {
+ public:
+  EElastraDelError() : EElastraException("Dynamic Array: Unable to delete element.") {}
+};
+
+class TElastra {
+ public:
+  static constexpr std::int32_t kMaxItemSize = 65519;
+
+  // EElastraCreateError unless 1 <= itemSize <= 65519.
+  explicit TElastra(std::int32_t itemSize);
+  ~TElastra();
+  TElastra(const TElastra&) = delete;
+  TElastra& operator=(const TElastra&) = delete;
+
+  // Appends a copy of ItemSize() bytes from `item`; returns the block's new address.
+  // EElastraResources when no block can be had; Count() and ByteSize() are then unchanged.
+  void* Add(const void* item);
+  // Removes item `index` (an index past the last removes the last); returns the block's new
+  // address, nullptr when the array became empty. EElastraDelError on an empty array or a
+  // negative index, which remove nothing.
+  void* Delete(std::int32_t index);
+
+  // The items, back to back; nullptr exactly when Count() is 0. Moves on every Add and Delete.
+  void* Data() const { return data_; }
+  std::int32_t ItemSize() const { return itemSize_; }
+  std::int32_t Count() const { return count_; }
+  std::int32_t ByteSize() const { return byteSize_; }
+
+ private:
+  void* data_ = nullptr;
+  std::int32_t itemSize_ = 0;
+  std::int32_t count_ = 0;
+  std::int32_t byteSize_ = 0;
+};
+
+}  // namespace quarlin

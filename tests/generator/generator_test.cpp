@@ -1,0 +1,279 @@
+// The generation driver and the translation loop, on whole runs.
+#include "generator/generator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "forms/errors.h"
+#include "generation_run.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+const Lines kSmallForm = {
+    "object Form1: TForm1",
+    "  Left = 200",
+    "  Caption = 'Form1'",
+    "  TextHeight = 13",
+    "  object Button1: TButton",
+    "    Caption = 'OK'",
+    "    OnClick = Button1Click",
+    "  end",
+    "end",
+};
+
+const Lines kSmallFormProcedure = {
+    "{** Runtime Form Creation Procedure - Parsed from UNIT1.DFM **}",
+    "",
+    "Procedure CreateForm_Form1;",
+    "Var",
+    "  Form1 : TForm;",
+    "  Button1 : TButton;",
+    "Begin",
+    "  Form1 := TForm.CreateNew(Application);",
+    "  with Form1 do begin",
+    "    Left := 200;",
+    "    Caption := 'Form1';",
+    "    end;",
+    "  Button1 := TButton.create(Form1);",
+    "  with Button1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'Button1';",
+    "    Caption := 'OK';",
+    "    { OnClick := Button1Click; }",
+    "    end;",
+    "",
+    "Form1.Showmodal;",
+    "Form1.Free;",
+    "",
+    "end;",
+};
+
+TEST(GenerationRun, ProcedureModeWritesTheWholeProcedure) {
+  GenerationRun run(kSmallForm);
+  EXPECT_THAT(run.Run(), ElementsAreArray(kSmallFormProcedure));
+  EXPECT_EQ(run.generator.State().LineIndex, 9);
+  EXPECT_EQ(run.prompts.repaints, 1);
+  EXPECT_TRUE(run.prompts.asked.empty());
+  EXPECT_EQ(run.generator.State().NameStack, nullptr);  // released at the end of the run
+}
+
+TEST(GenerationRun, UnitModeWrapsTheProcedureWithoutUsesClause) {
+  GenerationRun run(kSmallForm);
+  // No form file path: no companion file, no clause.
+  Lines expected = {"unit", "", "interface", "", "", "Procedure CreateForm_Form1;", "", "implementation", ""};
+  expected.insert(expected.end(), kSmallFormProcedure.begin(), kSmallFormProcedure.end());
+  expected.insert(expected.end(), {"", "end."});
+  EXPECT_THAT(run.Run(true), ElementsAreArray(expected));
+}
+
+TEST(GenerationRun, InsertPositionsPointAtVarAndBeginAfterTheSkeleton) {
+  GenerationRun run({"object Form1: TMainForm", "end"});
+  const Lines out = run.Run();
+  const auto& state = run.generator.State();
+  EXPECT_EQ(out[static_cast<std::size_t>(state.TypeInsertPos)], "Var");
+  EXPECT_EQ(state.ConstInsertPos, state.TypeInsertPos);
+  EXPECT_EQ(out[static_cast<std::size_t>(state.VarInsertPos)], "Begin");
+  // The class name is not written anywhere.
+  for (const auto& line : out) EXPECT_EQ(line.find("TMainForm"), std::string::npos) << line;
+  EXPECT_THAT(Translated(out), ElementsAre("    end;"));
+}
+
+TEST(GenerationRun, ClosingLinesFollowTheOptions) {
+  struct Case {
+    bool showModal, freeForm;
+    Lines tail;  // from the form's end;
+  };
+  const Case cases[] = {
+      {true, true, {"    end;", "", "Form1.Showmodal;", "Form1.Free;", "", "end;"}},
+      {false, true, {"    end;", "", "Form1.Free;", "", "end;"}},
+      {true, false, {"    end;", "", "Form1.Showmodal;", "", "end;"}},
+      {false, false, {"    end;", "", "", "end;"}},
+  };
+  for (const auto& c : cases) {
+    GenerationRun run({"object Form1: TForm1", "end"});
+    run.options.showModal = c.showModal;
+    run.options.freeForm = c.freeForm;
+    const Lines out = run.Run();
+    ASSERT_EQ(out.size(), 8 + c.tail.size());
+    EXPECT_EQ(Lines(out.begin() + 8, out.end()), c.tail);
+  }
+}
+
+TEST(GenerationRun, NonEmptyOutputAsksBeforeItIsReplaced) {
+  GenerationRun run(kSmallForm);
+  run.Run();
+  run.output.Put(0, "edited");
+
+  run.prompts.answers = {Answer::Yes};
+  run.Run();
+  EXPECT_EQ(run.output.Get(0), "edited");  // Yes keeps everything as it was
+  run.prompts.answers = {Answer::Closed};
+  run.Run();
+  EXPECT_EQ(run.output.Get(0), "edited");
+
+  run.prompts.answers = {Answer::No};
+  EXPECT_THAT(run.Run(), ElementsAreArray(kSmallFormProcedure));  // the same lines as the first run
+  EXPECT_THAT(run.prompts.asked, ElementsAre("Save Changes to Pas?", "Save Changes to Pas?", "Save Changes to Pas?"));
+}
+
+TEST(GenerationRun, TranslationTraceOfNestedObjectsAndAList) {
+  GenerationRun run({
+      "object Form1: TForm1",
+      "  Left = 192",
+      "  Caption = 'Demo'",
+      "  TextHeight = 16",
+      "  object Panel1: TPanel",
+      "    Align = alTop",
+      "    object ListBox1: TListBox",
+      "      Items.Strings = (",
+      "        'Red'",
+      "        'Green')",
+      "      OnClick = ListBox1Click",
+      "    end",
+      "  end",
+      "end",
+  });
+  const Lines out = run.Run();
+  EXPECT_THAT(Translated(out), ElementsAre("    Left := 192;", "    Caption := 'Demo';", "    end;",
+                                           "  Panel1 := TPanel.create(Form1);", "  with Panel1 do begin",
+                                           "    Parent:= Form1;", "    Name:= 'Panel1';", "    Align := alTop;",
+                                           "    end;", "  ListBox1 := TListBox.create(Form1);",
+                                           "  with ListBox1 do begin", "    Parent:= Panel1;",
+                                           "    Name:= 'ListBox1';", "    Items.add('Red');",
+                                           "    Items.add('Green');", "    { OnClick := ListBox1Click; }",
+                                           "    end;"));
+  EXPECT_THAT(Lines(out.begin() + 3, out.begin() + 8),
+              ElementsAre("Var", "  Form1 : TForm;", "  Panel1 : TPanel;", "  ListBox1 : TListBox;", "Begin"));
+  EXPECT_EQ(run.generator.State().LineIndex, 14);
+}
+
+// One property line of a form's own block, and what the loop writes for it.
+struct PropertyCase {
+  std::string line;
+  bool textHeightAsComment;
+  bool commentEvents;
+  Lines written;
+};
+
+TEST(TranslateLines, PropertyLinesFollowTheirRules) {
+  const PropertyCase cases[] = {
+      {"  TextHeight = 13", false, true, {}},
+      {"  TextHeight = 13", true, true, {"    { TextHeight := 13; }"}},
+      {"  OnCreate = FormCreate", false, true, {"    { OnCreate := FormCreate; }"}},
+      {"  OnCreate = FormCreate", false, false, {"    OnCreate := FormCreate;"}},
+      {"  Caption = 'a = b'", false, true, {"    Caption := 'a = b';"}},
+      // Matched case-sensitively, and "TextHeight" only with its blank.
+      {"  textHeight = 13", false, true, {"    textHeight := 13;"}},
+      {"  TextHeightX = 13", false, true, {"    TextHeightX := 13;"}},
+      {"  onCreate = FormCreate", false, true, {"    onCreate := FormCreate;"}},
+      // Values written whole on their line are plain assignments.
+      {"  Items.Strings = ()", false, true, {"    Items.Strings := ();"}},
+      {"  Glyph.Data = {0A1B2C}", false, true, {"    Glyph.Data := {0A1B2C};"}},
+      {"  Font.Style = []", false, true, {"    Font.Style := [];"}},
+  };
+  for (const auto& c : cases) {
+    GenerationRun run({"object Form1: TForm1", c.line, "end"});
+    run.options.textHeightAsComment = c.textHeightAsComment;
+    run.options.commentEvents = c.commentEvents;
+    Lines expected = c.written;
+    expected.push_back("    end;");
+    EXPECT_EQ(Translated(run.Run()), expected) << c.line;
+  }
+}
+
+TEST(TranslateLines, EndLinesCloseEachBlockOnce) {
+  GenerationRun run({
+      "object Form1: TForm1",
+      "  object Panel1: TPanel",  // right after the form's header: closes the form's block
+      "    object Panel2: TPanel",  // right after another object line
+      "      object Button1: TButton",
+      "      END",  // any letter case
+      "    end",
+      "    Object Label1: TLabel",  // right after an end line: no end;
+      "    end",
+      "  end",
+      "end",
+  });
+  const Lines body = Translated(run.Run());
+  const Lines expected = {
+      "    end;",
+      "  Panel1 := TPanel.create(Form1);", "  with Panel1 do begin", "    Parent:= Form1;", "    Name:= 'Panel1';",
+      "    end;",
+      "  Panel2 := TPanel.create(Form1);", "  with Panel2 do begin", "    Parent:= Panel1;", "    Name:= 'Panel2';",
+      "    end;",
+      "  Button1 := TButton.create(Form1);", "  with Button1 do begin", "    Parent:= Panel2;",
+      "    Name:= 'Button1';",
+      "    end;",
+      "  Label1 := TLabel.create(Form1);", "  with Label1 do begin", "    Parent:= Panel1;", "    Name:= 'Label1';",
+      "    end;",
+  };
+  EXPECT_EQ(body, expected);
+}
+
+TEST(TranslateLines, LinesThatOnlyLookLikeHeadersOrEnds) {
+  // "objects", "endless" and "end;" are neither header nor end lines: without "=" they are
+  // continuation lines, and outside a value they write nothing.
+  GenerationRun run({"object Form1: TForm1", "  objects", "  endless", "  end;", "  Left = 1", "end"});
+  EXPECT_EQ(Translated(run.Run()), Lines({"    end;"}));  // the stray lines opened a binary value
+}
+
+TEST(TranslateLines, ComponentsThatAreNotControlsGetTheSameLines) {
+  GenerationRun run({
+      "object Form1: TForm1",
+      "  object MainMenu1: TMainMenu",
+      "    object File1: TMenuItem",
+      "      Caption = '&File'",
+      "    end",
+      "  end",
+      "  object Button1: TButton",
+      "  end",
+      "  object Button2: TButton",
+      "  end",
+      "end",
+  });
+  const Lines out = run.Run();
+  EXPECT_THAT(Lines(out.begin() + 4, out.begin() + 10),
+              ElementsAre("  Form1 : TForm;", "  MainMenu1 : TMainMenu;", "  File1 : TMenuItem;",
+                          "  Button1 : TButton;", "  Button2 : TButton;", "Begin"));
+  const Lines body = Translated(out);
+  EXPECT_EQ(body[3], "    Parent:= Form1;");
+  EXPECT_EQ(body[8], "    Parent:= MainMenu1;");
+  EXPECT_EQ(body[14], "    Parent:= Form1;");  // Button1 after the menu's end lines
+}
+
+TEST(TranslateLines, NamelessHeadersStillGiveSource) {
+  GenerationRun run({"object TForm1", "  object TButton", "    Caption = 'x'", "  end", "end"});
+  const Lines out = run.Run();
+  EXPECT_EQ(out[2], "Procedure CreateForm_Unnamed1;");
+  EXPECT_THAT(Translated(out), ElementsAre("    end;", "  Unnamed2 := TButton.create(Unnamed1);",
+                                           "  with Unnamed2 do begin", "    Parent:= Unnamed1;", "    Name:= '';",
+                                           "    Caption := 'x';", "    end;"));
+}
+
+TEST(TranslateLines, TextWithoutHeaderIsTranslatedIntoAFormOfItsOwn) {
+  GenerationRun run({"  Left = 1", "  object Button1: TButton", "  end", "end"});
+  const Lines out = run.Run();
+  EXPECT_EQ(out[2], "Procedure CreateForm_Unnamed1;");
+  EXPECT_THAT(Translated(out), ElementsAre("    Left := 1;", "    end;", "  Button1 := TButton.create(Unnamed1);",
+                                           "  with Button1 do begin", "    Parent:= Unnamed1;",
+                                           "    Name:= 'Button1';", "    end;"));
+}
+
+TEST(GenerationRun, EmptyFormTextFailsWithTheListError) {
+  GenerationRun run(Lines{});
+  EXPECT_THROW(run.Run(), EListError);
+  EXPECT_EQ(run.generator.State().NameStack, nullptr);
+}
+
+TEST(GenerationRun, LongLinesAreNotCut) {
+  const std::string caption(600, 'x');
+  GenerationRun run({"object Form1: TForm1", "  Caption = '" + caption + "'", "end"});
+  EXPECT_EQ(Translated(run.Run())[0], "    Caption := '" + caption + "';");
+}
+
+}  // namespace
+}  // namespace quarlin::testing
