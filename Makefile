@@ -21,7 +21,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	$(BUILD)/bench/quarlin_bench
+	$(BUILD)/bench/quarlin_bench --benchmark_repetitions=3
 
 clean:
 	rm -rf $(BUILD)

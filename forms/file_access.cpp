@@ -108,8 +108,10 @@ bool WriteAll(int fd, std::string_view data) {
 ReplacingFileWriter::ReplacingFileWriter(std::string path) : path_(std::move(path)) {
   struct stat existing {};
   const bool exists = ::stat(path_.c_str(), &existing) == 0;
-  if (path_.empty() || (exists && (S_ISDIR(existing.st_mode) || ::access(path_.c_str(), W_OK) != 0)))
-    throw EFCreateError(path_);
+  // A file without any write permission is write-protected, for its owner and for root alike.
+  const bool writeProtected =
+      exists && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path_.c_str(), W_OK) != 0);
+  if (path_.empty() || (exists && S_ISDIR(existing.st_mode)) || writeProtected) throw EFCreateError(path_);
   tempPath_ = DirectoryPart(path_) + "." + FileNamePart(path_) + ".XXXXXX";
   fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
   if (fd_ < 0) throw EFCreateError(path_);

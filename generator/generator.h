@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "forms/line_list.h"
 #include "generator/generation_options.h"
@@ -52,7 +53,7 @@ class Generator {
   // The name and class of the object header at `line`, if it is one.
   bool ParseHeader(const std::string& line, Header& header);
   // Appends the assignment of a property line; false when the options leave it out.
-  bool AppendAssignment(std::string text);
+  bool AppendAssignment(std::string_view text);
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }

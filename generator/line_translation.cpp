@@ -8,7 +8,6 @@
 namespace quarlin {
 
 namespace {
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 bool EndsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 bool SameLetters(const std::string& word, const char* lower, std::size_t count) {
@@ -18,16 +17,20 @@ bool SameLetters(const std::string& word, const char* lower, std::size_t count) 
 }
 }  // namespace
 
-bool Generator::AppendAssignment(std::string text) {
-  text.insert(text.find('='), 1, ':');
-  if (StartsWith(text, "TextHeight ")) {
-    if (!options_.IncludeTH()) return false;
-    Append("    { " + text + "; }");
-  } else if (StartsWith(text, "On") && options_.Comment1()) {
-    Append("    { " + text + "; }");
-  } else {
-    Append("    " + text + ";");
-  }
+bool Generator::AppendAssignment(std::string_view text) {
+  // The text with ":" inserted before its first "=", so that Left = 8 reads Left := 8.
+  const std::size_t equals = text.find('=');
+  const bool textHeight = text.rfind("TextHeight ", 0) == 0;
+  if (textHeight && !options_.IncludeTH()) return false;
+  const bool comment = textHeight || (text.rfind("On", 0) == 0 && options_.Comment1());
+  std::string line;
+  line.reserve(text.size() + 12);
+  line += comment ? "    { " : "    ";
+  line.append(text.substr(0, equals));
+  line += ':';
+  line.append(text.substr(equals));
+  line += comment ? "; }" : ";";
+  Append(std::move(line));
   return true;
 }
 
@@ -62,10 +65,9 @@ void Generator::TranslateLines() {
     if (line.find('=') != std::string::npos) {
       state_.JustClosed = false;
       if (binBlockOpen) continue;
-      const std::size_t lead = line.find_first_not_of(' ');
-      std::string text = line.substr(lead);
+      const std::string_view text = std::string_view(line).substr(line.find_first_not_of(' '));
       assignedLine = AppendAssignment(text) ? state_.LineIndex : -1;
-      if (EndsWith(text, '(')) {
+      if (EndsWith(line, '(')) {
         strBlockOpen = true;
         blockStart = state_.LineIndex;
       }

@@ -1,0 +1,190 @@
+// quarlin convert: arguments, output, exit codes.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/quarlin_cli.h"
+#include "temp_folder.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const char kForm[] =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'Hello'\r\n"
+    "  TextHeight = 13\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'one')\r\n"
+    "    OnClick = Memo1Click\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+struct Cli {
+  std::istringstream in;
+  std::ostringstream out, err;
+  int code = -1;
+  explicit Cli(std::vector<std::string> args, std::string input = "") : in(std::move(input)) {
+    cli::Console console{in, out, err, nullptr};
+    code = cli::RunCommandLine(args, console);
+  }
+};
+
+TEST(ConvertCommand, WritesTheProcedureToStandardOutput) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", kForm);
+  Cli run({"convert", form});
+  EXPECT_EQ(run.code, 0) << run.err.str();
+  EXPECT_EQ(run.err.str(), "");
+  const std::string text = run.out.str();
+  EXPECT_THAT(text, StartsWith("{** Runtime Form Creation Procedure - Parsed from Main.dfm **}\r\n\r\n"
+                               "Procedure CreateForm_Form1;\r\nVar\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\n    Lines.add('one');\r\n    { OnClick := Memo1Click; }\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\nForm1.Showmodal;\r\nForm1.Free;\r\n\r\nend;\r\n"));
+  EXPECT_EQ(text.substr(text.size() - 6), "end;\r\n");
+  EXPECT_THAT(text, Not(HasSubstr("TextHeight")));
+}
+
+TEST(ConvertCommand, OptionsChooseWhatIsWritten) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", kForm);
+  Cli run({"convert", form, "--events", "assign", "--textheight=comment", "--strings", "omit", "--no-showmodal",
+           "--no-free", "--label", "MAIN.DFM"});
+  ASSERT_EQ(run.code, 0) << run.err.str();
+  const std::string text = run.out.str();
+  EXPECT_THAT(text, HasSubstr("Parsed from MAIN.DFM **}"));
+  EXPECT_THAT(text, HasSubstr("    OnClick := Memo1Click;\r\n"));
+  EXPECT_THAT(text, HasSubstr("    { TextHeight := 13; }\r\n"));
+  EXPECT_THAT(text, Not(HasSubstr("Lines")));
+  EXPECT_THAT(text, HasSubstr("    end;\r\n\r\n\r\nend;\r\n"));
+}
+
+TEST(ConvertCommand, AskReadsAnswersAndTheEndOfInputCancels) {
+  TempFolder folder;
+  const std::string form = folder.Write(
+      "Main.dfm", "object F: TF\n  object M: TMemo\n    Lines.Strings = (\n      'a')\n    Items.Strings = (\n"
+                  "      'b')\n    Hint.Strings = (\n      'c')\n  end\nend\n");
+  Cli run({"convert", form, "--strings", "ask"}, "y\nn\n");
+  ASSERT_EQ(run.code, 0) << run.err.str();
+  EXPECT_THAT(run.out.str(), HasSubstr("    Lines.add('a');\r\n    end;"));
+  EXPECT_EQ(run.err.str(),
+            "Include the String Property of M? [y/n] Include the String Property of M? [y/n] "
+            "Include the String Property of M? [y/n] \n");
+}
+
+TEST(ConvertCommand, UnitModeNamesTheUnitAfterItsOutput) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", kForm);
+  folder.Write("Main.pas", "unit Main;\ninterface\nuses Forms, StdCtrls;\n");
+  const std::string out = folder / "MyUnit.pas";
+  Cli toFile({"convert", form, "--unit", "-o", out});
+  ASSERT_EQ(toFile.code, 0) << toFile.err.str();
+  EXPECT_EQ(toFile.out.str(), "");
+  EXPECT_THAT(ReadFile(out), StartsWith("unit MyUnit;\r\n\r\ninterface\r\n\r\nuses Forms, StdCtrls;\r\n\r\n"
+                                        "Procedure CreateForm_Form1;\r\n"));
+  EXPECT_THAT(ReadFile(out), HasSubstr("\r\nend;\r\n\r\nend.\r\n"));
+
+  Cli toStdout({"convert", form, "--unit"});
+  EXPECT_THAT(toStdout.out.str(), StartsWith("unit Main;\r\n"));
+
+  Cli fromStdin({"convert", "-", "--unit"}, kForm);
+  EXPECT_THAT(fromStdin.out.str(), StartsWith("unit Form1;\r\n\r\ninterface\r\n\r\n\r\nProcedure"));
+  EXPECT_THAT(fromStdin.out.str(), HasSubstr("Parsed from stdin **}"));
+  EXPECT_THAT(fromStdin.err.str(), HasSubstr("warning"));
+}
+
+TEST(ConvertCommand, AMissingCompanionIsAWarning) {
+  TempFolder folder;
+  const std::string form = folder.Write("Lonely.dfm", kForm);
+  Cli run({"convert", form, "--unit"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_THAT(run.err.str(), HasSubstr("warning: File not found: " + (folder / "Lonely.pas")));
+  EXPECT_THAT(run.out.str(), HasSubstr("interface\r\n\r\n\r\nProcedure CreateForm_Form1;"));
+
+  const std::string uses = folder.Write("Other.pas", "uses Other;\n");
+  Cli named({"convert", form, "--unit", "--uses", uses});
+  EXPECT_EQ(named.err.str(), "");
+  EXPECT_THAT(named.out.str(), HasSubstr("interface\r\n\r\nuses Other;\r\n\r\nProcedure"));
+}
+
+TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
+  TempFolder folder;
+  const std::string empty = folder.Write("Empty.dfm", "");
+  const std::string out = folder / "Out.pas";
+  Cli run({"convert", empty, "-o", out});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.str(), "quarlin: List index out of bounds\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // An unended uses clause fails the run; an existing output stays as it was.
+  const std::string form = folder.Write("Main.dfm", kForm);
+  folder.Write("Main.pas", "uses Forms,\n");
+  folder.Write("Out.pas", "old");
+  Cli unended({"convert", form, "--unit", "-o", out});
+  EXPECT_EQ(unended.code, 1);
+  EXPECT_EQ(ReadFile(out), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4);
+
+  Cli missing({"convert", folder / "None.dfm"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err.str(), "quarlin: Cannot open file " + (folder / "None.dfm") + "\n");
+
+  Cli itself({"convert", form, "-o", form});
+  EXPECT_EQ(itself.code, 1);
+  EXPECT_EQ(ReadFile(form), kForm);
+}
+
+TEST(ConvertCommand, UsageErrorsExitWith2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"convert"},
+      {"convert", "a.dfm", "b.dfm"},
+      {"convert", "a.dfm", "--strings", "maybe"},
+      {"convert", "a.dfm", "--events"},
+      {"convert", "a.dfm", "--unit=yes"},
+      {"convert", "a.dfm", "--colour"},
+  };
+  for (const auto& args : cases) {
+    Cli run(args);
+    EXPECT_EQ(run.code, 2) << ::testing::PrintToString(args);
+    EXPECT_THAT(run.err.str(), HasSubstr("quarlin --help"));
+    EXPECT_EQ(run.out.str(), "");
+  }
+}
+
+TEST(ConvertCommand, HelpAndVersion) {
+  Cli help({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_THAT(help.out.str(), HasSubstr("quarlin convert FILE"));
+  Cli version({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_THAT(version.out.str(), StartsWith("quarlin 1."));
+}
+
+// The real program, with its real standard streams.
+TEST(ConvertCommand, TheProgramReadsStandardInputAndReportsItsExitCode) {
+  TempFolder folder;
+  const std::string form = folder.Write("In.dfm", kForm);
+  const std::string out = folder / "out.pas";
+  const std::string command = std::string(QUARLIN_EXECUTABLE) + " convert - < " + form + " > " + out + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_THAT(ReadFile(out), HasSubstr("Procedure CreateForm_Form1;\r\n"));
+
+  const int usage = std::system((std::string(QUARLIN_EXECUTABLE) + " convert 2>/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(usage), 2);
+}
+
+}  // namespace
+}  // namespace quarlin::testing

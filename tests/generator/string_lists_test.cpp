@@ -1,0 +1,93 @@
+// String-list properties: add calls, left out, or asked about.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "generation_run.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A form holding Memo1, whose block holds `properties`; returns what follows Memo1's Name line
+// up to its end;.
+Lines MemoBlock(const Lines& properties, GenerationRun& run) {
+  Lines form = {"object Form1: TForm1", "  object Memo1: TMemo"};
+  form.insert(form.end(), properties.begin(), properties.end());
+  form.insert(form.end(), {"  end", "end"});
+  run.formText.Assign(form);
+  const Lines body = Translated(run.Run());
+  // "    end;" closing the form, then the four lines of Memo1, then its properties.
+  return Lines(body.begin() + 5, body.end() - 1);
+}
+
+Lines MemoBlock(const Lines& properties, Inclusion strings = Inclusion::Include) {
+  GenerationRun run({});
+  run.options.strings = strings;
+  return MemoBlock(properties, run);
+}
+
+const Lines kTwoLines = {"    Lines.Strings = (", "      'First line'", "      'Second line')"};
+
+TEST(StringLists, IncludedListsBecomeAddCalls) {
+  EXPECT_THAT(MemoBlock(kTwoLines), ElementsAre("    Lines.add('First line');", "    Lines.add('Second line');"));
+}
+
+TEST(StringLists, OmittedListsLeaveNoTrace) {
+  EXPECT_THAT(MemoBlock({"    Left = 1", kTwoLines[0], kTwoLines[1], kTwoLines[2], "    Top = 2"}, Inclusion::Omit),
+              ElementsAre("    Left := 1;", "    Top := 2;"));
+}
+
+TEST(StringLists, AskingNamesTheObjectAndEachAnswerHoldsForOneList) {
+  GenerationRun run({});
+  run.options.strings = Inclusion::Ask;
+  run.prompts.answers = {Answer::Cancel, Answer::Ok};
+  const Lines block = MemoBlock({kTwoLines[0], kTwoLines[1], kTwoLines[2], "    Items.Strings = (", "      'x')"}, run);
+  EXPECT_THAT(block, ElementsAre("    Items.add('x');"));
+  EXPECT_THAT(run.prompts.asked,
+              ElementsAre("Include the String Property of Memo1?", "Include the String Property of Memo1?"));
+}
+
+TEST(StringLists, ItemsAreCopiedAsTheyStand) {
+  struct Case {
+    const char* what;
+    Lines properties;
+    Lines written;
+  };
+  const Case cases[] = {
+      {"one item, closed on its own line", {"    Items.Strings = (", "      'only')"}, {"    Items.add('only');"}},
+      {"only the list's own parenthesis goes", {"    Items.Strings = (", "      'a)')"}, {"    Items.add('a)');"}},
+      {"empty string", {"    Items.Strings = (", "      ''", "      'b')"}, {"    Items.add('');", "    Items.add('b');"}},
+      {"control characters and quotes only",
+       {"    Items.Strings = (", "      #13#10", "      #39)"},
+       {"    Items.add(#13#10);", "    Items.add(#39);"}},
+      {"items holding =",
+       {"    Items.Strings = (", "      'a=b'", "      'c = d')", "    Left = 3"},
+       {"    Items.add('a=b');", "    Items.add('c = d');", "    Left := 3;"}},
+      {"items that look like headers and ends",
+       {"    Items.Strings = (", "      end", "      object x: y", "      'z')"},
+       {"    Items.add(end);", "    Items.add(object x: y);", "    Items.add('z');"}},
+      {"the indentation is cut by count", {"    Items.Strings = (", "     'x'", "'y')"}, {"    Items.add(x');", "    Items.add();"}},
+      {"a list of a sub-object", {"    Sub.Lines.Strings = (", "      'x')"}, {"    Sub.Lines.add('x');"}},
+      {"a list that is not a string list", {"    ColWidths = (", "      64", "      32)"},
+       {"    ColWidths.add(64);", "    ColWidths.add(32);"}},
+      {"an empty list is a plain value", {"    Items.Strings = ()"}, {"    Items.Strings := ();"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MemoBlock(c.properties), c.written) << c.what;
+}
+
+TEST(StringLists, AListWhoseLineIsLeftOutIsLeftOutWhole) {
+  EXPECT_THAT(MemoBlock({"    Left = 1", "    TextHeight = (", "      'x')"}), ElementsAre("    Left := 1;"));
+}
+
+TEST(StringLists, ABlockWithoutItemsOnlyLosesItsLine) {
+  GenerationRun run({"    Items.Strings = ("});
+  run.output.Assign({"keep", "    Items.Strings := (;"});
+  run.generator.TranslateBlock(0, 0, 1);
+  EXPECT_THAT(run.output.ToVector(), ElementsAre("keep"));
+  run.generator.TranslateBlock(0, 0, 3);  // no such kind: nothing happens
+  EXPECT_THAT(run.output.ToVector(), ElementsAre("keep"));
+}
+
+}  // namespace
+}  // namespace quarlin::testing

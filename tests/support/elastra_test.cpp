@@ -1,0 +1,105 @@
+// The growable item array.
+#include "support/elastra.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace quarlin {
+namespace {
+
+std::string Items(const TElastra& a) {
+  return a.Data() == nullptr ? std::string() : std::string(static_cast<const char*>(a.Data()), static_cast<std::size_t>(a.ByteSize()));
+}
+
+void AddAll(TElastra& a, const std::string& items) {
+  for (const char c : items) a.Add(&c);
+}
+
+TEST(TElastra, CreateAcceptsItemSizesFrom1To65519) {
+  for (const int size : {0, -1, 65520}) {
+    try {
+      TElastra a(size);
+      FAIL() << size;
+    } catch (const EElastraCreateError& e) {
+      EXPECT_STREQ(e.what(), "Dynamic Array: Invalid Item Size");
+    }
+  }
+  for (const int size : {1, 65519}) {
+    TElastra a(size);
+    EXPECT_EQ(a.ItemSize(), size);
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(a.ByteSize(), 0);
+    EXPECT_EQ(a.Data(), nullptr);
+  }
+}
+
+TEST(TElastra, DeleteOnAnEmptyArrayOrANegativeIndexRemovesNothing) {
+  TElastra a(1);
+  try {
+    a.Delete(0);
+    FAIL();
+  } catch (const EElastraDelError& e) {
+    EXPECT_STREQ(e.what(), "Dynamic Array: Unable to delete element.");
+  }
+  AddAll(a, "AB");
+  EXPECT_THROW(a.Delete(-1), EElastraDelError);
+  EXPECT_EQ(Items(a), "AB");
+}
+
+TEST(TElastra, AddThenDeleteToEmptyThenAddAgain) {
+  TElastra a(4);
+  const std::int32_t value = 0x01020304;
+  void* block = a.Add(&value);
+  EXPECT_EQ(block, a.Data());
+  EXPECT_EQ(a.ByteSize(), 4);
+  EXPECT_EQ(a.Delete(0), nullptr);
+  EXPECT_EQ(a.Data(), nullptr);
+  EXPECT_EQ(a.Count(), 0);
+  EXPECT_EQ(a.ByteSize(), 0);
+  a.Add(&value);
+  EXPECT_EQ(a.Count(), 1);
+  std::int32_t back = 0;
+  std::memcpy(&back, a.Data(), 4);
+  EXPECT_EQ(back, value);
+}
+
+TEST(TElastra, DeleteMovesTheLaterItemsDownOrDropsTheLast) {
+  struct Case {
+    int index;
+    const char* left;
+  };
+  for (const Case c : {Case{0, "BC"}, Case{1, "AC"}, Case{2, "AB"}, Case{5, "AB"}}) {
+    TElastra a(1);
+    AddAll(a, "ABC");
+    a.Delete(c.index);
+    EXPECT_EQ(Items(a), c.left) << c.index;
+    EXPECT_EQ(a.Count(), 2);
+  }
+}
+
+TEST(TElastra, DeleteTheFirstOf40000Items) {
+  TElastra a(1);
+  std::string items;
+  for (int i = 0; i < 40000; ++i) items += static_cast<char>('a' + i % 26);
+  AddAll(a, items);
+  a.Delete(0);
+  EXPECT_EQ(a.Count(), 39999);
+  EXPECT_EQ(Items(a), items.substr(1));
+}
+
+TEST(TElastra, ItemsOfSeveralBytesAndBlocksBeyond64K) {
+  TElastra a(3);
+  for (int i = 0; i < 30000; ++i) {
+    const unsigned char item[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 7};
+    a.Add(item);
+  }
+  EXPECT_EQ(a.ByteSize(), 90000);
+  const auto* bytes = static_cast<const unsigned char*>(a.Data());
+  EXPECT_EQ(bytes[3 * 29999], static_cast<unsigned char>(29999));
+  EXPECT_EQ(bytes[3 * 29999 + 1], static_cast<unsigned char>(29999 >> 8));
+}
+
+}  // namespace
+}  // namespace quarlin
