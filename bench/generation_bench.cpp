@@ -42,6 +42,32 @@ void GenerateForm(benchmark::State& state) {
 }
 BENCHMARK(GenerateForm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// One glyph of the given size in a form that already has 10,000 components.
+void GenerateGlyph(benchmark::State& state) {
+  std::vector<std::string> lines = SyntheticForm(10000);
+  const auto glyph = BinaryPropertyLines("Glyph.Data", static_cast<std::size_t>(state.range(0)), 4);
+  lines.pop_back();  // the form's end line
+  lines.push_back("  object BitBtn1: TBitBtn");
+  lines.insert(lines.end(), glyph.begin(), glyph.end());
+  lines.push_back("  end");
+  lines.push_back("end");
+  LineList formText;
+  formText.Assign(std::move(lines));
+  GenerationOptionValues options;
+  NoPrompts prompts;
+  for (auto _ : state) {
+    auto output = std::make_unique<LineList>();
+    Generator generator(formText, *output, options, prompts);
+    generator.StartGeneration();
+    benchmark::DoNotOptimize(output->Count());
+    state.PauseTiming();
+    output.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(GenerateGlyph)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
 // Keeps the time of every run so that ratios between runs can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -77,6 +103,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   quarlin::bench::PrintRatio(reporter, "GenerateForm/10000", "GenerateForm/100000",
                              "100,000 components against 10,000", 12);
+  quarlin::bench::PrintRatio(reporter, "GenerateGlyph/65536", "GenerateGlyph/4194304",
+                             "a glyph of 4 MB against one of 64 KB, beside 10,000 components", 80);
   benchmark::Shutdown();
   return 0;
 }
