@@ -1,8 +1,7 @@
-// The command line: `quarlin convert` and its friends, on the same core as the desktop app.
+// The command line: `quarlin convert` and `quarlin text`, on the same core as the desktop app.
 #pragma once
 
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,14 +12,10 @@ struct Console {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
-  // Answers to questions when the form text itself comes from `in`; nullptr for none.
+  // Answers to questions when the form itself comes from `in`; nullptr for none.
   std::istream* terminal = nullptr;
-};
-
-// A command line that cannot be carried out as given; exit code 2.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  // Progress is drawn as a bar only on a terminal.
+  bool errIsTerminal = false;
 };
 
 // Runs one command; `args` without the program name. Returns the exit code: 0 done, 1 failed,

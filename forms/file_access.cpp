@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "forms/errors.h"
 
@@ -129,10 +130,8 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path) : path_(std::move(pat
 }
 
 ReplacingFileWriter::~ReplacingFileWriter() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(tempPath_.c_str());
-  }
+  if (fd_ >= 0) ::close(fd_);
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
 }
 
 void ReplacingFileWriter::Flush() {
@@ -151,19 +150,19 @@ void ReplacingFileWriter::Write(std::string_view data) {
   buffer_.append(data);
 }
 
-void ReplacingFileWriter::Commit() {
+void ReplacingFileWriter::Finish() {
+  if (finished_) return;
   Flush();
   if (::fsync(fd_) != 0) throw EWriteError();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    ::unlink(tempPath_.c_str());
-    throw EWriteError();
-  }
-  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    ::unlink(tempPath_.c_str());
-    throw EFCreateError(path_);
-  }
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) throw EWriteError();
+  finished_ = true;
+}
+
+void ReplacingFileWriter::Commit() {
+  Finish();
+  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) throw EFCreateError(path_);
+  tempPath_.clear();
 }
 
 void ReplaceFile(const std::string& path, std::string_view content) {

@@ -44,11 +44,14 @@ class ReplacingFileWriter {
 
   // EWriteError when the data cannot be written.
   void Write(std::string_view data);
-  // Makes the new content the file's; EWriteError or EFCreateError on failure.
+  // Puts all of the data on disk beside the file, without replacing it yet.
+  void Finish();
+  // Finishes, then makes the new content the file's; EWriteError or EFCreateError on failure.
   void Commit();
 
  private:
   void Flush();
+  bool finished_ = false;
   std::string path_;
   std::string tempPath_;
   int fd_ = -1;

@@ -9,6 +9,7 @@ void Generator::CreateComponentLines() {
   if (!ParseHeader(formText_.Get(state_.LineIndex), header)) return;
   auto& names = *state_.NameStack;
   names.push_back(header.name);
+  ++componentCount_;
   const std::string& name = header.name;
 
   output_.Insert(state_.VarInsertPos, "  " + name + " : " + header.className + ";");

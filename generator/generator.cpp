@@ -29,6 +29,7 @@ void Generator::StartGeneration() {
   state_.HexConstCounter = 1;
   state_.LineIndex = 0;
   unnamedCounter_ = 0;
+  componentCount_ = 0;
   if (output_.Empty()) {
     GenerateSource();
   } else if (prompts_.Ask(questions::SaveChanges()) == Answer::No) {

@@ -27,6 +27,8 @@ class Generator {
   void SetUsesFile(std::string path) { usesFile_ = std::move(path); }
 
   GenerationState& State() { return state_; }
+  // The components the last run created, the form not counted.
+  int ComponentCount() const { return componentCount_; }
   const GenerationState& State() const { return state_; }
 
   // A whole run: resets the state, asks whether to keep output still in the right pane, and
@@ -68,6 +70,7 @@ class Generator {
   GenerationState state_;
   // Numbers the names given to nameless objects in a run.
   int unnamedCounter_ = 0;
+  int componentCount_ = 0;
 };
 
 }  // namespace quarlin

@@ -30,6 +30,7 @@ class TempFolder {
 
   std::string Write(const std::string& name, const std::string& content) const {
     const std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file, std::ios::binary) << content;
     return file;
   }

@@ -1,0 +1,178 @@
+#include "cli/arguments.h"
+
+#include <optional>
+#include <utility>
+
+#include "forms/file_access.h"
+
+namespace quarlin::cli {
+
+namespace {
+
+// Walks the arguments of one command; long options take their value as the next argument or
+// after "=".
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+  bool Next(std::string& arg) {
+    if (index_ >= args_.size()) return false;
+    arg = args_[index_++];
+    pendingValue_.reset();
+    if (arg.rfind("--", 0) == 0) {
+      const auto equals = arg.find('=');
+      if (equals != std::string::npos) {
+        pendingValue_ = arg.substr(equals + 1);
+        arg.erase(equals);
+      }
+    }
+    return true;
+  }
+  std::string Value(const std::string& option) {
+    if (pendingValue_) return *std::exchange(pendingValue_, std::nullopt);
+    if (index_ >= args_.size()) throw UsageError("option " + option + " needs a value");
+    return args_[index_++];
+  }
+  void NoValue(const std::string& option) const {
+    if (pendingValue_) throw UsageError("option " + option + " takes no value");
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t index_ = 0;
+  std::optional<std::string> pendingValue_;
+};
+
+Inclusion ParseInclusion(const std::string& option, const std::string& value) {
+  if (value == "include") return Inclusion::Include;
+  if (value == "omit") return Inclusion::Omit;
+  if (value == "ask") return Inclusion::Ask;
+  throw UsageError("option " + option + " takes include, omit or ask, not '" + value + "'");
+}
+
+bool ParsePair(const std::string& option, const std::string& value, const char* first, const char* second) {
+  if (value == first) return true;
+  if (value == second) return false;
+  throw UsageError("option " + option + " takes " + first + " or " + second + ", not '" + value + "'");
+}
+
+int ParseJobs(const std::string& value) {
+  std::size_t used = 0;
+  int jobs = 0;
+  try {
+    jobs = std::stoi(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != value.size() || jobs < 1 || jobs > 1024) throw UsageError("option -j takes a number of threads, not '" + value + "'");
+  return jobs;
+}
+
+// The inputs an @LIST file names, one a line; empty lines are skipped.
+void ReadList(const std::string& list, std::vector<std::string>& inputs) {
+  std::string content;
+  try {
+    content = ReadWholeFile(list);
+  } catch (const std::exception& e) {
+    throw UsageError(std::string("cannot read the list of inputs: ") + e.what());
+  }
+  for (auto& line : SplitLines(content)) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    const auto last = line.find_last_not_of(" \t");
+    inputs.push_back(line.substr(first, last - first + 1));
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine c;
+  if (args.empty()) throw UsageError("no command given");
+  c.command = args.front();
+  if (c.command == "--help" || c.command == "-h" || c.command == "help") {
+    c.help = true;
+    return c;
+  }
+  if (c.command != "convert" && c.command != "text") throw UsageError("unknown command '" + c.command + "'");
+  const bool convert = c.command == "convert";
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  ArgumentReader reader(rest);
+  std::string arg;
+  bool onlyInputs = false;
+  auto convertOnly = [&](const std::string& option) {
+    if (!convert) throw UsageError("option " + option + " belongs to convert, not to " + c.command);
+  };
+  while (reader.Next(arg)) {
+    if (onlyInputs || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (!onlyInputs && arg.size() > 1 && arg[0] == '@') {
+        ReadList(arg.substr(1), c.inputs);
+      } else {
+        c.inputs.push_back(arg);
+      }
+    } else if (arg == "--") {
+      onlyInputs = true;
+    } else if (arg == "--help" || arg == "-h") {
+      c.help = true;
+    } else if (arg == "-o" || arg == "--output") {
+      c.output = reader.Value(arg);
+      if (c.output->empty()) throw UsageError("option " + arg + " needs a file name");
+    } else if (arg == "-d" || arg == "--output-dir") {
+      c.outDir = reader.Value(arg);
+      if (c.outDir->empty()) throw UsageError("option " + arg + " needs a folder");
+    } else if (arg == "-r" || arg == "--recursive") {
+      reader.NoValue(arg);
+      c.recursive = true;
+    } else if (arg == "-j" || arg == "--jobs") {
+      c.jobs = ParseJobs(reader.Value(arg));
+    } else if (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
+      c.jobs = ParseJobs(arg.substr(2));
+    } else if (arg == "--keep-going" || arg == "-k") {
+      reader.NoValue(arg);
+      c.keepGoing = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      reader.NoValue(arg);
+      c.quiet = true;
+    } else if (arg == "--report") {
+      c.report = reader.Value(arg);
+    } else if (arg == "--codepage") {
+      c.codepage = reader.Value(arg);
+    } else if (arg == "--unit") {
+      convertOnly(arg);
+      reader.NoValue(arg);
+      c.unit = true;
+    } else if (arg == "--strings") {
+      convertOnly(arg);
+      c.options.strings = ParseInclusion(arg, reader.Value(arg));
+    } else if (arg == "--binary") {
+      convertOnly(arg);
+      c.options.binary = ParseInclusion(arg, reader.Value(arg));
+    } else if (arg == "--events") {
+      convertOnly(arg);
+      c.options.commentEvents = ParsePair(arg, reader.Value(arg), "comment", "assign");
+    } else if (arg == "--textheight") {
+      convertOnly(arg);
+      c.options.textHeightAsComment = !ParsePair(arg, reader.Value(arg), "omit", "comment");
+    } else if (arg == "--no-showmodal") {
+      convertOnly(arg);
+      reader.NoValue(arg);
+      c.options.showModal = false;
+    } else if (arg == "--no-free") {
+      convertOnly(arg);
+      reader.NoValue(arg);
+      c.options.freeForm = false;
+    } else if (arg == "--label") {
+      convertOnly(arg);
+      c.label = reader.Value(arg);
+    } else if (arg == "--uses") {
+      convertOnly(arg);
+      c.uses = reader.Value(arg);
+    } else {
+      throw UsageError("unknown option '" + arg + "' of " + c.command);
+    }
+  }
+  if (c.help) return c;
+  if (c.inputs.empty()) throw UsageError(c.command + " needs a FILE (\"-\" for standard input)");
+  return c;
+}
+
+}  // namespace quarlin::cli

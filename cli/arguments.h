@@ -1,0 +1,43 @@
+// The command line's arguments, read into one value.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "generator/generation_options.h"
+
+namespace quarlin::cli {
+
+// A command line that cannot be carried out as given; exit code 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+  std::string command;              // "convert" or "text"
+  std::vector<std::string> inputs;  // files and folders, those of @LIST files included
+  std::optional<std::string> output;  // -o
+  std::optional<std::string> outDir;  // -d
+  bool recursive = false;             // -r
+  int jobs = 0;                       // -j; 0 for the number of cores
+  bool keepGoing = false;
+  bool quiet = false;
+  std::optional<std::string> report;  // --report FILE.json
+  bool help = false;
+
+  // convert only
+  bool unit = false;
+  GenerationOptionValues options;
+  std::optional<std::string> label;
+  std::optional<std::string> uses;
+  // Text forms in a legacy code page.
+  std::optional<std::string> codepage;
+};
+
+// Reads `args` (without the program name). UsageError for anything it cannot take.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace quarlin::cli

@@ -1,0 +1,26 @@
+// One form file through the core: its form text, and the source generated from it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/arguments.h"
+#include "generator/prompts.h"
+
+namespace quarlin::cli {
+
+// The form text of a form file, every line ended by CR LF.
+std::string FormTextOf(std::string_view formFile, const CommandLine& command);
+
+struct Conversion {
+  std::string text;  // the generated lines, each followed by CR LF
+  int components = 0;
+};
+
+// Generates the source for the form file `formFile` read from `formPath` (empty for standard
+// input). In unit mode the unit is named after `outputPath`, or after the form file when the
+// output has no file, or after the form when neither has one.
+Conversion ConvertForm(std::string_view formFile, const std::string& formPath, const std::string& outputPath,
+                       const CommandLine& command, Prompts& prompts);
+
+}  // namespace quarlin::cli

@@ -1,0 +1,173 @@
+// Batches: folders, output places, threads, failures, the report.
+#include "cli/batch.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/quarlin_cli.h"
+#include "temp_folder.h"
+
+namespace quarlin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+std::string Form(const std::string& name) {
+  return "object " + name + ": T" + name + "\r\n  Caption = '" + name + "'\r\n  object B: TButton\r\n  end\r\nend\r\n";
+}
+
+struct Cli {
+  std::istringstream in;
+  std::ostringstream out, err;
+  int code = -1;
+  explicit Cli(std::vector<std::string> args) {
+    cli::Console console{in, out, err, nullptr};
+    code = cli::RunCommandLine(args, console);
+  }
+};
+
+// Every file below `root`, by relative path, with its content.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = ReadFile(entry.path());
+  return files;
+}
+
+// A project: forms in a tree, one with a companion file, one that is not a form file at all.
+struct Project {
+  TempFolder folder;
+  fs::path src = folder.path() / "src";
+  Project() {
+    fs::create_directories(src / "sub" / "deep");
+    folder.Write("src/Main.dfm", Form("Main"));
+    folder.Write("src/Main.pas", "unit Main;\ninterface\nuses Forms;\n");
+    folder.Write("src/sub/About.DFM", Form("About"));
+    folder.Write("src/sub/deep/Dialog.lfm", Form("Dialog"));
+    folder.Write("src/sub/notes.txt", "not a form");
+  }
+};
+
+TEST(Batch, ATreeGivesTheSameFilesOnOneThreadAndOnEight) {
+  Project project;
+  const std::string out = project.folder / "out";
+  Cli first({"convert", "-r", project.src.string(), "-d", out, "-j", "1", "--unit"});
+  ASSERT_EQ(first.code, 0) << first.err.str();
+  const auto files = Tree(out);
+  fs::remove_all(out);
+  Cli second({"convert", "-r", project.src.string(), "-d", out, "-j8", "--unit"});
+  ASSERT_EQ(second.code, 0) << second.err.str();
+  EXPECT_EQ(files, Tree(out));
+  EXPECT_EQ(first.err.str(), second.err.str());
+
+  std::vector<std::string> names;
+  for (const auto& [name, content] : files) names.push_back(name);
+  EXPECT_THAT(names, ElementsAre("Main.pas", "sub/About.pas", "sub/deep/Dialog.pas"));
+  EXPECT_THAT(files.at("Main.pas"), StartsWith("unit Main;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n"));
+  EXPECT_THAT(files.at("sub/About.pas"), StartsWith("unit About;\r\n\r\ninterface\r\n\r\n\r\n"));
+  EXPECT_THAT(first.err.str(), HasSubstr("3 files: 3 converted, 0 failed, 0 skipped\n"));
+  // The forms without a companion file are named in their warnings.
+  EXPECT_THAT(first.err.str(), HasSubstr("About.DFM: quarlin: warning: File not found: "));
+}
+
+TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {
+  Project project;
+  Cli run({"text", (project.src / "Main.dfm").string(), (project.src / "sub/About.DFM").string(), "-q"});
+  ASSERT_EQ(run.code, 0) << run.err.str();
+  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(ReadFile((project.src / "Main.txt").string()), Form("Main"));
+  EXPECT_TRUE(fs::exists(project.src / "sub/About.txt"));
+}
+
+TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
+  Project project;
+  project.folder.Write("src/sub/Broken.dfm", "");  // no lines: the run fails
+  const std::string out = project.folder / "out";
+  Cli stops({"convert", "-r", project.src.string(), "-d", out, "-j", "4"});
+  EXPECT_EQ(stops.code, 1);
+  // In name order: Main.dfm, sub/About.DFM, sub/Broken.dfm, sub/deep/Dialog.lfm.
+  EXPECT_THAT(stops.err.str(), HasSubstr("4 files: 2 converted, 1 failed, 1 skipped\nfailed:\n  " +
+                                         (project.src / "sub/Broken.dfm").string() + ": List index out of bounds\n"));
+  EXPECT_FALSE(fs::exists(fs::path(out) / "sub/deep/Dialog.pas"));
+  for (const auto& entry : fs::recursive_directory_iterator(out))  // no half-made files either
+    EXPECT_THAT(entry.path().filename().string(), Not(StartsWith(".")));
+
+  const std::string all = project.folder / "all";
+  Cli goesOn({"convert", "-r", project.src.string(), "-d", all, "--keep-going", "--report", project.folder / "r.json"});
+  EXPECT_EQ(goesOn.code, 1);
+  EXPECT_THAT(goesOn.err.str(), HasSubstr("4 files: 3 converted, 1 failed, 0 skipped\n"));
+  EXPECT_TRUE(fs::exists(fs::path(all) / "sub/deep/Dialog.pas"));
+  const std::string report = ReadFile(project.folder / "r.json");
+  EXPECT_THAT(report, HasSubstr("{\"path\": \"" + (project.src / "Main.dfm").string() + "\", \"output\": \"" + all +
+                                "/Main.pas\", \"status\": \"converted\", \"message\": \"\", \"components\": 1, "
+                                "\"bytes_in\": " + std::to_string(Form("Main").size()) + ", \"bytes_out\": "));
+  EXPECT_THAT(report, HasSubstr("\"status\": \"failed\", \"message\": \"List index out of bounds\", \"components\": 0, "
+                                "\"bytes_in\": 0, \"bytes_out\": 0, \"milliseconds\": "));
+}
+
+TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten) {
+  Project project;
+  project.folder.Write("other/Main.dfm", Form("Other"));
+  project.folder.Write("texts/Form.txt", Form("T"));
+  const std::string out = project.folder / "out";
+  const std::string main = (project.src / "Main.dfm").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"convert", main, project.folder / "other/Main.dfm", "-d", out}, "would both write"},
+      {{"convert", "-r", project.src.string(), project.folder / "other", "-d", out}, "would both write"},
+      {{"text", project.folder / "texts/Form.txt", main}, "would replace the file itself"},
+      {{"convert", project.src.string(), "-d", out}, "is a folder; -r converts"},
+      {{"convert", main, main, "--strings", "ask"}, "'ask' needs one form file"},
+      {{"convert", main, "-d", out, "-o", "x.pas"}, "use -d OUTDIR"},
+      {{"convert", main, "-d", out, "--uses", "x.pas"}, "--uses is for one form file"},
+      {{"convert", main, project.folder / "none.dfm"}, "no such file or folder"},
+      {{"convert", main, "-", "-d", out}, "standard input"},
+      {{"text", main, "--unit"}, "belongs to convert"},
+      {{"convert", main, "-j", "0"}, "number of threads"},
+  };
+  for (const auto& c : cases) {
+    Cli run(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_THAT(run.err.str(), HasSubstr(c.message));
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(project.src / "Main.pas.tmp"));
+  EXPECT_EQ(ReadFile(project.folder / "texts/Form.txt"), Form("T"));
+}
+
+TEST(Batch, AListFileNamesFurtherInputs) {
+  Project project;
+  const std::string list =
+      project.folder.Write("forms.lst", (project.src / "Main.dfm").string() + "\n\n  " +
+                                            (project.src / "sub/About.DFM").string() + "  \r\n");
+  Cli run({"convert", "@" + list, "-d", project.folder / "out", "-q"});
+  ASSERT_EQ(run.code, 0) << run.err.str();
+  std::vector<std::string> names;
+  for (const auto& [name, content] : Tree(project.folder / "out")) names.push_back(name);
+  EXPECT_THAT(names, ElementsAre("About.pas", "Main.pas"));
+
+  Cli missing({"convert", "@" + (project.folder / "none.lst")});
+  EXPECT_EQ(missing.code, 2);
+}
+
+TEST(Batch, PlainProgressLinesWhenNotOnATerminal) {
+  Project project;
+  Cli run({"convert", (project.src / "Main.dfm").string(), "-d", project.folder / "out"});
+  EXPECT_EQ(run.err.str(), "converted " + (project.src / "Main.dfm").string() + " -> " +
+                               (project.folder / "out") + "/Main.pas\n1 file: 1 converted, 0 failed, 0 skipped\n");
+}
+
+}  // namespace
+}  // namespace quarlin::testing
