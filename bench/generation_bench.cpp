@@ -2,12 +2,20 @@
 // components take about ten times as long; the ratio is printed after the runs.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "bench/synthetic_forms.h"
+#include "cli/quarlin_cli.h"
 #include "forms/line_list.h"
 #include "generator/generator.h"
 
@@ -68,6 +76,42 @@ void GenerateGlyph(benchmark::State& state) {
 }
 BENCHMARK(GenerateGlyph)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
+// A project of 2,000 form files of 300 components each, converted as one batch on the given
+// number of threads.
+class FormTree {
+ public:
+  FormTree() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarlin-bench-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    std::string text;
+    for (const auto& line : SyntheticForm(300)) text += line + "\r\n";
+    for (int i = 0; i < 2000; ++i) {
+      const auto folder = root_ / "src" / ("unit" + std::to_string(i / 100));
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder / ("Form" + std::to_string(i) + ".dfm"), std::ios::binary) << text;
+    }
+  }
+  ~FormTree() { std::filesystem::remove_all(root_); }
+  std::filesystem::path root_;
+};
+
+void ConvertTree(benchmark::State& state) {
+  static FormTree tree;
+  const std::string threads = std::to_string(state.range(0));
+  for (auto _ : state) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    cli::Console console{in, out, err, nullptr};
+    const int code = cli::RunCommandLine({"convert", "-r", (tree.root_ / "src").string(), "-d",
+                                          (tree.root_ / "out").string(), "-j", threads, "-q"},
+                                         console);
+    if (code != 0) state.SkipWithError(err.str().c_str());
+  }
+  state.counters["forms/s"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ConvertTree)->Arg(1)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Keeps the time of every run so that ratios between runs can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -105,6 +149,12 @@ int main(int argc, char** argv) {
                              "100,000 components against 10,000", 12);
   quarlin::bench::PrintRatio(reporter, "GenerateGlyph/65536", "GenerateGlyph/4194304",
                              "a glyph of 4 MB against one of 64 KB, beside 10,000 components", 80);
+  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  const auto one = reporter.seconds.find("ConvertTree/1/real_time");
+  const auto all = reporter.seconds.find("ConvertTree/" + cores + "/real_time");
+  if (one != reporter.seconds.end() && all != reporter.seconds.end() && all->second > 0)
+    std::printf("2,000 forms on %s threads against one: %.2f times as fast (aim: at least %.1f)\n", cores.c_str(),
+                one->second / all->second, 0.6 * std::stod(cores));
   benchmark::Shutdown();
   return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -43,12 +42,27 @@ std::string OutputName(const fs::path& input, const CommandLine& command) {
   return input.stem().string() + (command.command == "text" ? ".txt" : ".pas");
 }
 
-// The same file, or the same path once both are made absolute.
-bool SameTarget(const fs::path& a, const fs::path& b) {
-  struct stat first {}, second {};
-  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+// Paths made absolute against one reading of the current folder, and normalised.
+class AbsolutePaths {
+ public:
+  AbsolutePaths() : cwd_(fs::current_path()) {}
+  std::string operator()(const std::string& path) const {
+    const fs::path p(path);
+    return (p.is_absolute() ? p : cwd_ / p).lexically_normal().string();
+  }
+
+ private:
+  fs::path cwd_;
+};
+
+// Whether writing `output` would replace `input`: the same path, or (through links) the same
+// file.
+bool WouldReplace(const std::string& input, const std::string& output, const std::string& inputKey,
+                  const std::string& outputKey) {
+  if (inputKey == outputKey) return true;
+  struct stat out {}, in {};
+  return ::stat(output.c_str(), &out) == 0 && ::stat(input.c_str(), &in) == 0 && out.st_dev == in.st_dev &&
+         out.st_ino == in.st_ino;
 }
 
 }  // namespace
@@ -87,11 +101,12 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command) {
     }
   }
 
+  const AbsolutePaths absolute;
   std::map<std::string, std::string> outputs;
   for (const auto& item : items) {
-    if (SameTarget(item.input, item.output))
+    const std::string key = absolute(item.output);
+    if (WouldReplace(item.input, item.output, absolute(item.input), key))
       throw UsageError("the output of " + item.input + " would replace the file itself");
-    const std::string key = fs::absolute(item.output).lexically_normal().string();
     const auto [it, added] = outputs.emplace(key, item.input);
     if (!added) throw UsageError(it->second + " and " + item.input + " would both write " + item.output);
   }
@@ -209,7 +224,7 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
       outcome.warnings = warnings.str();
     }
     r.bytesOut = text.size();
-    outcome.writer = std::make_unique<ReplacingFileWriter>(item.output);
+    outcome.writer = std::make_unique<ReplacingFileWriter>(item.output, false);
     outcome.writer->Write(text);
     outcome.writer->Finish();
     r.status = "converted";
@@ -239,90 +254,103 @@ int RunBatch(const CommandLine& command, Console& console) {
   const std::size_t threads = std::max<std::size_t>(
       1, std::min<std::size_t>(total, command.jobs > 0 ? static_cast<std::size_t>(command.jobs)
                                                       : std::max(1u, std::thread::hardware_concurrency())));
-  // Results are made the files' in input order, so that what is written and reported does not
-  // depend on the number of threads; workers run at most this far ahead.
-  const std::size_t window = threads * 4;
 
+  // A result becomes its file's only once every item before it has succeeded, so that a
+  // failure without --keep-going leaves exactly the outputs before it, whatever the number of
+  // threads; and items are reported in their order. Whichever thread moves those points on does
+  // the renaming and the reporting, so that no thread waits for another.
+  struct Slot {
+    std::optional<Outcome> outcome;
+    bool settled = false;  // made the file's, or failed
+  };
+  std::vector<Slot> slots(total);
   std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::optional<Outcome>> outcomes(total);
-  std::size_t next = 0;
-  std::size_t committed = 0;
+  std::size_t next = 0;      // the next item to start
+  std::size_t prefix = 0;    // every item before it is done and was handed on
+  std::size_t reported = 0;  // every item before it is reported
   bool stop = false;
+  std::size_t stopAt = total;  // the failure that stopped the batch
+
+  Progress progress(console.err, console.errIsTerminal, command.quiet, total);
+  std::vector<ReportRecord> records;
+  records.reserve(total);
+  std::size_t converted = 0, failed = 0;
+  std::string failures, warnings;
+  auto report = [&] {  // under the lock
+    while (reported < total && slots[reported].settled) {
+      const Outcome& outcome = *slots[reported].outcome;
+      const ReportRecord& record = outcome.record;
+      if (!outcome.warnings.empty()) warnings += record.path + ": " + outcome.warnings;
+      if (record.status == "converted") {
+        ++converted;
+      } else {
+        ++failed;
+        failures += "  " + record.path + ": " + record.message + "\n";
+      }
+      records.push_back(record);
+      ++reported;
+      const bool last = reported == total || (stop && reported > stopAt);
+      progress.Done(reported, record, last ? std::string() : items[reported].input);
+      if (last && stop) break;
+    }
+  };
 
   auto worker = [&] {
     for (;;) {
       std::size_t index = 0;
       {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || next >= total || next < committed + window; });
+        std::lock_guard lock(mutex);
         if (stop || next >= total) return;
         index = next++;
       }
       Outcome outcome = Work(items[index], command);
+      std::vector<std::size_t> toCommit;
       {
         std::lock_guard lock(mutex);
-        outcomes[index] = std::move(outcome);
+        slots[index].outcome = std::move(outcome);
+        slots[index].settled = slots[index].outcome->record.status != "converted";
+        while (!stop && prefix < total && slots[prefix].outcome) {
+          if (slots[prefix].outcome->record.status == "converted") {
+            toCommit.push_back(prefix);
+          } else if (!command.keepGoing) {
+            stop = true;
+            stopAt = prefix;
+          }
+          ++prefix;
+        }
+        if (toCommit.empty()) report();
       }
-      changed.notify_all();
+      if (toCommit.empty()) continue;
+      for (const std::size_t i : toCommit) {
+        auto& o = *slots[i].outcome;
+        try {
+          o.writer->Commit();
+        } catch (const std::exception& e) {
+          o.record.status = "failed";
+          o.record.message = e.what();
+        }
+      }
+      std::lock_guard lock(mutex);
+      for (const std::size_t i : toCommit) slots[i].settled = true;
+      report();
     }
   };
   std::vector<std::thread> pool;
-  for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(worker);
-
-  Progress progress(console.err, console.errIsTerminal, command.quiet, total);
-  std::vector<ReportRecord> records;
-  std::size_t converted = 0, failed = 0, skipped = 0;
-  std::string failures, warnings;
-  for (std::size_t i = 0; i < total; ++i) {
-    std::optional<Outcome> outcome;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return outcomes[i].has_value(); });
-      outcome = std::move(outcomes[i]);
-      outcomes[i].reset();
-    }
-    auto& record = outcome->record;
-    if (outcome->writer) {
-      try {
-        outcome->writer->Commit();
-      } catch (const std::exception& e) {
-        record.status = "failed";
-        record.message = e.what();
-      }
-    }
-    warnings += outcome->warnings.empty() ? "" : record.path + ": " + outcome->warnings;
-    if (record.status == "converted") {
-      ++converted;
-    } else {
-      ++failed;
-      failures += "  " + record.path + ": " + record.message + "\n";
-    }
-    records.push_back(record);
-    const bool stopping = record.status == "failed" && !command.keepGoing;
-    progress.Done(i + 1, record, stopping || i + 1 == total ? std::string() : items[i + 1].input);
-    {
-      std::lock_guard lock(mutex);
-      committed = i + 1;
-      stop = stopping;
-    }
-    changed.notify_all();
-    if (stopping) {
-      for (std::size_t k = i + 1; k < total; ++k) {
-        ReportRecord skip;
-        skip.path = items[k].input;
-        skip.output = items[k].output;
-        skip.status = "skipped";
-        skip.message = "not converted after an earlier failure (--keep-going goes on)";
-        records.push_back(skip);
-        ++skipped;
-      }
-      break;
-    }
-  }
+  for (std::size_t i = 1; i < threads; ++i) pool.emplace_back(worker);
+  worker();
   for (auto& thread : pool) thread.join();  // outputs of skipped items are removed unwritten
   progress.Clear();
 
+  const std::size_t skipped = total - records.size();
+  slots.clear();
+  for (std::size_t k = records.size(); k < total; ++k) {
+    ReportRecord skip;
+    skip.path = items[k].input;
+    skip.output = items[k].output;
+    skip.status = "skipped";
+    skip.message = "not converted after an earlier failure (--keep-going goes on)";
+    records.push_back(skip);
+  }
   if (!warnings.empty()) console.err << warnings;
   if (!command.quiet || failed > 0) {
     console.err << total << (total == 1 ? " file: " : " files: ") << converted << " converted, " << failed

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <fstream>
 #include <utility>
 
 #include "forms/errors.h"
@@ -93,6 +94,20 @@ std::string ProgramDir() {
 namespace {
 constexpr std::size_t kWriteBuffer = 1 << 16;
 
+// The file-creation mask, read once: setting it to learn it would change it for a moment for
+// every thread of the process.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
+  }();
+  return mask;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd, data.data(), data.size());
@@ -106,7 +121,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 }  // namespace
 
-ReplacingFileWriter::ReplacingFileWriter(std::string path) : path_(std::move(path)) {
+ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable) : path_(std::move(path)), durable_(durable) {
   struct stat existing {};
   const bool exists = ::stat(path_.c_str(), &existing) == 0;
   // A file without any write permission is write-protected, for its owner and for root alike.
@@ -121,9 +136,7 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path) : path_(std::move(pat
   if (exists) {
     mode = existing.st_mode & 07777;
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~ProcessUmask();
   }
   ::fchmod(fd_, mode);
   buffer_.reserve(kWriteBuffer);
@@ -153,7 +166,7 @@ void ReplacingFileWriter::Write(std::string_view data) {
 void ReplacingFileWriter::Finish() {
   if (finished_) return;
   Flush();
-  if (::fsync(fd_) != 0) throw EWriteError();
+  if (durable_ && ::fsync(fd_) != 0) throw EWriteError();
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) throw EWriteError();
   finished_ = true;

@@ -36,8 +36,10 @@ std::string ProgramDir();
 // is written, so that a failure part-way leaves an existing file as it was.
 class ReplacingFileWriter {
  public:
-  // EFCreateError when the file cannot be created or is write-protected.
-  explicit ReplacingFileWriter(std::string path);
+  // EFCreateError when the file cannot be created or is write-protected. With `durable`, the
+  // data reaches the disk before it replaces the file; a batch of many files leaves that to the
+  // system, as compilers do with their outputs.
+  explicit ReplacingFileWriter(std::string path, bool durable = true);
   ~ReplacingFileWriter();
   ReplacingFileWriter(const ReplacingFileWriter&) = delete;
   ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
@@ -51,8 +53,9 @@ class ReplacingFileWriter {
 
  private:
   void Flush();
-  bool finished_ = false;
   std::string path_;
+  bool durable_ = true;
+  bool finished_ = false;
   std::string tempPath_;
   int fd_ = -1;
   std::string buffer_;
