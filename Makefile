@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build run test bench install clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +24,9 @@ test: build
 
 bench: build
 	$(BUILD)/bench/quarlin_bench --benchmark_repetitions=3
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -19,10 +19,10 @@ namespace quarlin::cli {
 std::string VersionText() { return std::string("quarlin ") + QUARLIN_VERSION + "\n"; }
 
 std::string HelpText() {
-  return R"(Usage: quarlin                          start the desktop app
-       quarlin convert FILE... [options]  turn form files into Pascal source
-       quarlin text FILE... [options]     write the form text of form files
-       quarlin --help | --version
+  return R"(Usage: quarlin
+  or:  quarlin convert FILE... [OPTION]...
+  or:  quarlin text FILE... [OPTION]...
+Without arguments, quarlin starts the desktop app.
 
 convert reads a form file (binary or text; "-" for standard input) and writes a
 procedure CreateForm_<form> that builds the form at run time, or a unit around it,
