@@ -168,7 +168,7 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   ++s.ConstInsertPos;
   ++s.VarInsertPos;
 
-  std::string loading = "    " + opening.substr(std::min(indentation, opening.size()));
+  std::string loading = statementIndent_ + opening.substr(std::min(indentation, opening.size()));
   const std::size_t equals = loading.find('=');
   if (equals != std::string::npos) loading.erase(equals == 0 ? 0 : equals - 1);
   const std::size_t data = loading.find(".Data");
@@ -176,7 +176,7 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   loading += ".LoadFromStream(HextoStream(" + name + "));";
   output_.Delete(output_.Count() - 1);
   Append(std::move(loading));
-  Append("    MStream.Free;");
+  Append(statementIndent_ + "MStream.Free;");
 }
 
 }  // namespace quarlin

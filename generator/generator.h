@@ -59,6 +59,9 @@ class Generator {
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }
+  // Sets the indentation of the statements written next: four blanks in a component's block,
+  // two more for each collection item open around them.
+  void SetItemDepth(std::size_t depth) { statementIndent_.assign(4 + 2 * depth, ' '); }
 
   const LineList& formText_;
   LineList& output_;
@@ -71,6 +74,7 @@ class Generator {
   // Numbers the names given to nameless objects in a run.
   int unnamedCounter_ = 0;
   int componentCount_ = 0;
+  std::string statementIndent_ = "    ";
 };
 
 }  // namespace quarlin

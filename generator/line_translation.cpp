@@ -25,7 +25,8 @@ bool Generator::AppendAssignment(std::string_view text) {
   const bool comment = textHeight || (text.rfind("On", 0) == 0 && options_.Comment1());
   std::string line;
   line.reserve(text.size() + 12);
-  line += comment ? "    { " : "    ";
+  line += statementIndent_;
+  if (comment) line += "{ ";
   line.append(text.substr(0, equals));
   line += ':';
   line.append(text.substr(equals));
@@ -42,6 +43,16 @@ void Generator::TranslateLines() {
   // over only when it is the one its value opened on, so that nothing else is ever replaced.
   int assignedLine = -1;
   auto& names = *state_.NameStack;
+  // The collections open around the current line, innermost last: a property line ending with
+  // " = <" opens one; its items ("item" ... "end") become with-blocks on the collection's Add,
+  // and "end>" ends the last item and the collection. Their lines are neither object nor end
+  // lines.
+  struct Collection {
+    std::string path;
+    bool inItem = false;
+  };
+  std::vector<Collection> collections;
+  SetItemDepth(0);
 
   auto endBlock = [&](int kind) {
     if (blockStart >= 0 && blockStart == assignedLine) TranslateBlock(blockStart, state_.LineIndex, kind);
@@ -62,10 +73,40 @@ void Generator::TranslateLines() {
       continue;
     }
 
+    if (!collections.empty() && !binBlockOpen) {
+      const std::size_t lead = line.find_first_not_of(' ');
+      const std::string_view word = lead == std::string::npos ? std::string_view() : std::string_view(line).substr(lead);
+      Collection& open = collections.back();
+      const std::size_t depth = collections.size();
+      if (!open.inItem && (word == "item" || word.rfind("item [", 0) == 0)) {
+        Append(std::string(4 + 2 * (depth - 1), ' ') + "with " + open.path + ".Add do begin");
+        open.inItem = true;
+        SetItemDepth(depth);
+        assignedLine = -1;
+        continue;
+      }
+      if (open.inItem && (word == "end" || word == "end>")) {
+        Append(std::string(4 + 2 * depth, ' ') + "end;");
+        open.inItem = false;
+        assignedLine = -1;
+        if (word == "end>") {
+          collections.pop_back();
+          SetItemDepth(collections.size());
+        }
+        continue;
+      }
+    }
+
     if (line.find('=') != std::string::npos) {
       state_.JustClosed = false;
       if (binBlockOpen) continue;
       const std::string_view text = std::string_view(line).substr(line.find_first_not_of(' '));
+      if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
+        collections.push_back({std::string(text.substr(0, text.find_last_not_of(' ', text.size() - 4) + 1)), false});
+        assignedLine = -1;
+        continue;
+      }
+      if (text.size() >= 4 && text.substr(text.size() - 4) == "= <>") continue;  // an empty collection
       assignedLine = AppendAssignment(text) ? state_.LineIndex : -1;
       if (EndsWith(line, '(')) {
         strBlockOpen = true;

@@ -48,7 +48,7 @@ void Generator::TranslateStringList(int firstLine, int lastLine) {
     const std::string& line = formText_.Get(k);
     std::string item = line.size() > itemIndentation ? line.substr(itemIndentation) : std::string();
     if (k == lastLine && !item.empty() && item.back() == ')') item.pop_back();
-    Append("    " + prefix + ".add(" + item + ");");
+    Append(statementIndent_ + prefix + ".add(" + item + ");");
   }
 }
 
