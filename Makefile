@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench install clean
+.PHONY: deps configure build run test test-sanitize bench install clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLIN_SANITIZE=address,undefined \
+	  -DQUARLIN_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	@cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/quarlin_bench --benchmark_repetitions=3

@@ -39,8 +39,8 @@ TEST(SavePasFile, NamesTheUnitAndEndsEveryLineWithCrLf) {
   EXPECT_EQ(ReadFile(path), "unit MYFORM;\r\n\r\ninterface\r\nend.\r\n");
   // Saved again under another name, the first line names the second file.
   SavePasFile(folder / "OTHER.PAS", pane);
-  EXPECT_EQ(pane.Get(0), "unit MYFORM;");  // no longer the bare line: kept
-  EXPECT_EQ(ReadFile(folder / "OTHER.PAS"), ReadFile(path));
+  EXPECT_EQ(pane.Get(0), "unit OTHER;");
+  EXPECT_EQ(ReadFile(folder / "OTHER.PAS"), "unit OTHER;\r\n\r\ninterface\r\nend.\r\n");
 }
 
 TEST(SavePasFile, ProcedureOutputKeepsItsFirstLine) {
