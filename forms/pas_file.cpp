@@ -11,7 +11,10 @@ std::string UnitNameForPath(std::string_view path) {
 }
 
 void NameUnit(const std::string& path, LineList& lines) {
-  if (lines.Get(0) == "unit") lines.Put(0, "unit " + UnitNameForPath(path) + ";");
+  // The bare "unit" of unit-mode output, or the heading an earlier save gave it.
+  const std::string& first = lines.Get(0);
+  const bool heading = first == "unit" || (first.rfind("unit ", 0) == 0 && first.back() == ';');
+  if (heading) lines.Put(0, "unit " + UnitNameForPath(path) + ";");
 }
 
 std::string JoinLines(const LineList& lines) {

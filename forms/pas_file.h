@@ -12,8 +12,9 @@ namespace quarlin {
 // and a three-letter extension); a name of three characters or fewer is used whole.
 std::string UnitNameForPath(std::string_view path);
 
-// Makes the bare first line "unit" of unit-mode output the unit heading named after `path`.
-// Other first lines stay as they are. EListError when `lines` is empty.
+// Makes the bare first line "unit" of unit-mode output, or the unit heading an earlier save
+// wrote there, the unit heading named after `path`. Other first lines (procedure-mode output)
+// stay as they are. EListError when `lines` is empty.
 void NameUnit(const std::string& path, LineList& lines);
 
 // The lines as the file holds them: each followed by CR LF.
