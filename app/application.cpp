@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QVariant>
 
 namespace quarlin::app {
@@ -29,6 +30,10 @@ QString ApplicationHelpFile() {
   const QVariant helpFile = qApp != nullptr ? qApp->property(kHelpFileProperty) : QVariant();
   return helpFile.isValid() ? helpFile.toString() : kHelpFile;
 }
+
+QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+
+std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 QFont PixelFont(const QString& family, int pixelHeight, QFont::StyleHint hint, bool bold, bool italic) {
   QFont font(family);

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <string>
 
 class QApplication;
 
@@ -19,6 +20,10 @@ void SetUpApplication(QApplication& application);
 
 // The help file set up at start.
 QString ApplicationHelpFile();
+
+// Paths and messages of the core are bytes in the system's encoding.
+QString FromLocal(const std::string& text);
+std::string ToLocal(const QString& text);
 
 // A font asked for by family and character height in pixels; `hint` picks a look-alike when
 // the family is missing.

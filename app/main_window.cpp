@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -27,9 +26,6 @@ namespace quarlin::app {
 
 namespace {
 constexpr int kBarHeight = 18;
-
-QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
-std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 // A caption whose width follows its text; its place is the layout's.
 void SetCaption(QLabel* label, const QString& caption) {

@@ -1,11 +1,11 @@
 #include "app/qt_prompts.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "app/application.h"
 #include "app/help_window.h"
 
 namespace quarlin::app {
@@ -26,7 +26,7 @@ std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog
   }
   fileDialog->setDefaultSuffix(dialog.defaultExt);
   if (!dialog.fileName.empty()) {
-    const QFileInfo last(QFile::decodeName(QByteArray::fromStdString(dialog.fileName)));
+    const QFileInfo last(FromLocal(dialog.fileName));
     fileDialog->setDirectory(last.absolutePath());
     fileDialog->selectFile(last.fileName());
   }
@@ -36,7 +36,7 @@ std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog
 bool QtDialogs::Execute(TFileDialog& dialog) {
   const auto fileDialog = MakeFileDialog(dialog, owner_);
   if (fileDialog->exec() != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) return false;
-  dialog.fileName = QFile::encodeName(fileDialog->selectedFiles().front()).toStdString();
+  dialog.fileName = ToLocal(fileDialog->selectedFiles().front());
   return true;
 }
 
