@@ -1,0 +1,47 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QVariant>
+
+namespace quarlin::app {
+
+namespace {
+const char kHelpFileProperty[] = "helpFile";
+}  // namespace
+
+void SetUpApplication(QApplication& application) {
+  QApplication::setApplicationName(kApplicationTitle);
+  // With a desktop file name, window titles stay as they are set instead of gaining the
+  // application's name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quarlin"));
+  application.setProperty(kHelpFileProperty, kHelpFile);
+
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+  QFont::insertSubstitutions(QStringLiteral("System"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  QFont::insertSubstitutions(QStringLiteral("Arial Black"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  QFont::insertSubstitutions(QStringLiteral("Bookman Old Style"),
+                             {QStringLiteral("URW Bookman"), QStringLiteral("TeX Gyre Bonum"),
+                              QStringLiteral("Liberation Serif")});
+}
+
+QString ApplicationHelpFile() {
+  const QVariant helpFile = qApp != nullptr ? qApp->property(kHelpFileProperty) : QVariant();
+  return helpFile.isValid() ? helpFile.toString() : kHelpFile;
+}
+
+QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+
+std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QFont PixelFont(const QString& family, int pixelHeight, QFont::StyleHint hint, bool bold, bool italic) {
+  QFont font(family);
+  font.setStyleHint(hint);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+}  // namespace quarlin::app

@@ -1,0 +1,37 @@
+#include "app/line_list_model.h"
+
+#include <QStringDecoder>
+
+namespace quarlin::app {
+
+LineListModel::LineListModel(const LineList& lines, QObject* parent)
+    : QAbstractListModel(parent), lines_(lines), rows_(lines.Count()) {}
+
+int LineListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+QVariant LineListModel::data(const QModelIndex& index, int role) const {
+  // The store may have changed since the last refresh: read only what is there now.
+  if (!index.isValid() || index.row() >= lines_.Count()) return {};
+  if (role != Qt::DisplayRole) return {};
+  return LineText(lines_.Get(index.row()));
+}
+
+void LineListModel::Refresh() {
+  const int rows = lines_.Count();
+  if (rows == rows_) {
+    if (rows > 0) emit dataChanged(index(0), index(rows - 1), {Qt::DisplayRole});
+    return;
+  }
+  beginResetModel();
+  rows_ = rows;
+  endResetModel();
+}
+
+QString LineListModel::LineText(const std::string& line) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+  if (!utf8.hasError()) return text;
+  return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+}  // namespace quarlin::app

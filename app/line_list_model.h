@@ -1,0 +1,32 @@
+// A pane's line store as a Qt list model. The generator changes a store up to millions of
+// times in one command, so the model does not follow each change: it keeps the row count it
+// last announced and is refreshed at the points where the window shows the store again.
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "forms/line_list.h"
+
+namespace quarlin::app {
+
+class LineListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  explicit LineListModel(const LineList& lines, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  // Announces the store as it stands now. With the same number of lines the views keep their
+  // selection and only repaint; otherwise they start afresh.
+  void Refresh();
+
+  // The text a line shows: UTF-8 when it is valid UTF-8, otherwise Latin-1.
+  static QString LineText(const std::string& line);
+
+ private:
+  const LineList& lines_;
+  int rows_ = 0;
+};
+
+}  // namespace quarlin::app

@@ -1,0 +1,411 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/about_box.h"
+#include "app/application.h"
+#include "app/line_list_model.h"
+#include "app/list_box.h"
+#include "app/qt_prompts.h"
+#include "forms/file_access.h"
+#include "forms/form_loader.h"
+#include "forms/pas_file.h"
+
+namespace quarlin::app {
+
+namespace {
+constexpr int kBarHeight = 18;
+
+// A caption whose width follows its text; its place is the layout's.
+void SetCaption(QLabel* label, const QString& caption) {
+  label->setText(caption);
+  label->adjustSize();
+}
+
+QPalette WithTextColour(QPalette palette, const QColor& colour) {
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  return palette;
+}
+}  // namespace
+
+bool MenuOptions::IncludeStr() const { return m_.IncludeStr->isChecked(); }
+bool MenuOptions::UnIncludeStr() const { return m_.UnIncludeStr->isChecked(); }
+bool MenuOptions::AlwaysPromptStr() const { return m_.AlwaysPromptStr->isChecked(); }
+bool MenuOptions::IncludeBlob() const { return m_.IncludeBlob->isChecked(); }
+bool MenuOptions::UnIncludeBlob() const { return m_.UnIncludeBlob->isChecked(); }
+bool MenuOptions::AlwaysPromptBlob() const { return m_.AlwaysPromptBlob->isChecked(); }
+bool MenuOptions::Comment1() const { return m_.Comment1->isChecked(); }
+bool MenuOptions::IncludeTH() const { return m_.IncludeTH->isChecked(); }
+bool MenuOptions::IncludeSM() const { return m_.IncludeSM->isChecked(); }
+bool MenuOptions::IncludeFF() const { return m_.IncludeFF->isChecked(); }
+
+// The generator's questions, asked through the window's dialogs.
+class TfmMain::WindowPrompts final : public Prompts {
+ public:
+  explicit WindowPrompts(TfmMain& window) : window_(window) {}
+
+  Answer Ask(const Message& message) override { return window_.Ask(message); }
+  std::string ChooseCompanionFile() override {
+    window_.Execute(*window_.OpenDialog2);
+    return window_.OpenDialog2->fileName;
+  }
+  void OutputChanged() override { window_.ShowOutputSoFar(); }
+
+ private:
+  TfmMain& window_;
+};
+
+TfmMain::TfmMain(Dialogs* dialogs, std::string programDir, QWidget* parent)
+    : QMainWindow(parent),
+      ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
+      dialogs_(dialogs == nullptr ? *ownDialogs_ : *dialogs),
+      programDir_(std::move(programDir)),
+      prompts_(std::make_unique<WindowPrompts>(*this)),
+      generator_(dfmLines_, pasLines_, options_, *prompts_) {
+  setObjectName(QStringLiteral("fmMain"));
+  setWindowTitle(QStringLiteral("Delphi Quarlin V1.0"));
+  // The restored size; where the window goes is the window system's choice.
+  resize(535, 419);
+  setWindowState(Qt::WindowMaximized);
+  setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13, QFont::SansSerif));
+  setPalette(WithTextColour(palette(), Qt::black));
+  setAcceptDrops(true);
+
+  CreateControls();
+  CreateMenu();
+
+  OpenDialog1 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog1"), QStringLiteral("Open Form File"),
+                                QStringLiteral("Delphi Form File (*.DFM *.dfm)"), QStringLiteral("DFM"), this);
+  SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
+                                QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
+  OpenDialog2 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Form File"),
+                                QStringLiteral("Delphi Pascal File (*.PAS *.pas)"), QStringLiteral("DFM"), this);
+
+  FormCreate();
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::CreateControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  setCentralWidget(client);
+  client->installEventFilter(this);
+
+  // Created in tab order: the right pane, the bottom bar, the top bar, the left pane.
+  const QFont paneFont = PixelFont(QStringLiteral("Courier New"), 11, QFont::TypeWriter);
+  const QFont barFont = PixelFont(QStringLiteral("MS Sans Serif"), 11, QFont::SansSerif);
+  listPAS = new TListBox(QStringLiteral("listPAS"), 14, QAbstractItemView::ExtendedSelection, client);
+
+  Panel2 = new QFrame(client);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel2->setFont(barFont);
+  Panel2->setPalette(WithTextColour(Panel2->palette(), QColor(0x80, 0x00, 0x00)));
+  Panel2->setGeometry(0, 0, 535, kBarHeight);
+
+  Panel1 = new QFrame(client);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setFont(barFont);
+  Panel1->setPalette(WithTextColour(Panel1->palette(), Qt::black));
+  Panel1->setGeometry(0, 0, 535, kBarHeight);
+  labDFM = new QLabel(QStringLiteral("DFM file"), Panel1);
+  labDFM->setObjectName(QStringLiteral("labDFM"));
+  labDFM->move(116, 3);
+  labDFM->adjustSize();
+  labPAS = new QLabel(QStringLiteral("PAS file"), Panel1);
+  labPAS->setObjectName(QStringLiteral("labPAS"));
+  labPAS->move(380, 3);
+  labPAS->adjustSize();
+
+  listDFM = new TListBox(QStringLiteral("listDFM"), 14, QAbstractItemView::SingleSelection, client);
+  dfmModel_ = new LineListModel(dfmLines_, this);
+  pasModel_ = new LineListModel(pasLines_, this);
+  listDFM->setModel(dfmModel_);
+  listPAS->setModel(pasModel_);
+  for (TListBox* pane : {listDFM, listPAS}) {
+    pane->setFont(paneFont);
+    pane->setPalette(WithTextColour(pane->palette(), Qt::black));
+  }
+  listDFM->resize(148, listDFM->height());
+  listPAS->resize(375, listPAS->height());
+  listDFM->setFocus();
+}
+
+void TfmMain::CreateMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+
+  const auto named = [](QAction* action, const char* name) {
+    action->setObjectName(QLatin1String(name));
+    return action;
+  };
+  const auto submenu = [&](auto* parent, const char* name, const QString& caption, bool enabled = true) {
+    QMenu* menu = parent->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setEnabled(enabled);
+    return std::pair{menu, named(menu->menuAction(), name)};
+  };
+  const auto item = [&](QMenu* menu, const char* name, const QString& caption, bool enabled = true) {
+    QAction* action = named(menu->addAction(caption), name);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [this, action] {
+      // Qt has already flipped a checkable item's mark; the menu's rules set it instead.
+      if (action->isCheckable()) action->setChecked(!action->isChecked());
+      MenuClick(action);
+    });
+    return action;
+  };
+  const auto option = [&](QMenu* menu, const char* name, const QString& caption, bool checked) {
+    QAction* action = item(menu, name, caption);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+  };
+
+  auto [file, file1] = submenu(bar, "File1", QStringLiteral("&File"));
+  m_.File1 = file1;
+  m_.Open1 = item(file, "Open1", QStringLiteral("&Open DFM file"));
+  m_.Save1 = item(file, "Save1", QStringLiteral("&Save PAS file"), false);
+  m_.Close1 = item(file, "Close1", QStringLiteral("&Close DFM file"), false);
+  m_.N2 = named(file->addSeparator(), "N2");
+  m_.Exit1 = item(file, "Exit1", QStringLiteral("E&xit"));
+
+  auto [parse, parse1] = submenu(bar, "Parse1", QStringLiteral("&Parse"));
+  m_.Parse1 = parse1;
+  m_.ToProc1 = item(parse, "ToProc1", QStringLiteral("To &Procedure"), false);
+  m_.ToUnit1 = item(parse, "ToUnit1", QStringLiteral("To &Unit"), false);
+
+  auto [options, options1] = submenu(bar, "Options1", QStringLiteral("&Options"));
+  m_.Options1 = options1;
+  auto [strings, string1] = submenu(options, "String1", QStringLiteral("String Properties"), false);
+  m_.String1 = string1;
+  m_.IncludeStr = option(strings, "IncludeStr", QStringLiteral("&Include"), true);
+  m_.UnIncludeStr = option(strings, "UnIncludeStr", QStringLiteral("&UnInclude"), false);
+  m_.N4 = named(strings->addSeparator(), "N4");
+  m_.AlwaysPromptStr = option(strings, "AlwaysPromptStr", QStringLiteral("Always &Prompt"), false);
+  auto [blobs, blob1] = submenu(options, "Blob1", QStringLiteral("Binary Properties"), false);
+  m_.Blob1 = blob1;
+  m_.IncludeBlob = option(blobs, "IncludeBlob", QStringLiteral("&Include"), true);
+  m_.UnIncludeBlob = option(blobs, "UnIncludeBlob", QStringLiteral("&UnInclude"), false);
+  m_.N5 = named(blobs->addSeparator(), "N5");
+  m_.AlwaysPromptBlob = option(blobs, "AlwaysPromptBlob", QStringLiteral("Always &Prompt"), false);
+  auto [events, events1] = submenu(options, "Events1", QStringLiteral("Events"), false);
+  m_.Events1 = events1;
+  m_.Comment1 = option(events, "Comment1", QStringLiteral("Comment"), true);
+  m_.N1 = named(options->addSeparator(), "N1");
+  auto [textHeight, textHeight1] = submenu(options, "TextHeight1", QStringLiteral("TextHeight Property"), false);
+  m_.TextHeight1 = textHeight1;
+  m_.IncludeTH = option(textHeight, "IncludeTH", QStringLiteral("&Include as Comment"), false);
+  m_.UnIncludeTH = option(textHeight, "UnIncludeTH", QStringLiteral("&UnInclude"), true);
+  auto [showModal, showModal1] = submenu(options, "ShowModal1", QStringLiteral("ShowModal Line"), false);
+  m_.ShowModal1 = showModal1;
+  m_.IncludeSM = option(showModal, "IncludeSM", QStringLiteral("&Include"), true);
+  m_.UnIncludeSM = option(showModal, "UnIncludeSM", QStringLiteral("&UnInclude"), false);
+  auto [formFree, formFree1] = submenu(options, "FormFree1", QStringLiteral("Form Free Line"), false);
+  m_.FormFree1 = formFree1;
+  m_.IncludeFF = option(formFree, "IncludeFF", QStringLiteral("&Include"), true);
+  m_.UnIncludeFF = option(formFree, "UnIncludeFF", QStringLiteral("&UnInclude"), false);
+
+  auto [help, help1] = submenu(bar, "help1", QStringLiteral("&Help"));
+  m_.help1 = help1;
+  m_.About1 = item(help, "About1", QStringLiteral("&About"));
+  m_.Help2 = item(help, "Help2", QStringLiteral("&Help on Parsing.."));
+
+  fileItems_ = {m_.ToProc1, m_.ToUnit1,     m_.Save1,     m_.Close1,     m_.String1,
+                m_.Blob1,   m_.TextHeight1, m_.FormFree1, m_.ShowModal1, m_.Events1};
+}
+
+void TfmMain::FormCreate() {
+  // Until the window is shown its client area has no size of its own: lay it out now.
+  if (layout() != nullptr) layout()->activate();
+  FormResize();
+  if (programDir_.empty()) programDir_ = ProgramDir();
+}
+
+void TfmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Resize) AlignControls();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain::FormResize() {
+  // Stated on the outer width, frame included, in 16-bit arithmetic.
+  const qint16 outerWidth = static_cast<qint16>(frameGeometry().width());
+  const qint16 paneWidth = static_cast<qint16>(outerWidth / 2 - 4);
+  listDFM->resize(paneWidth, listDFM->height());
+  listPAS->resize(paneWidth, listPAS->height());
+  const int pasLeft = listDFM->width() + 4;
+  listPAS->move(pasLeft, listPAS->y());
+  labDFM->move(listDFM->x() + listDFM->width() / 2 - 20, labDFM->y());
+  labPAS->move(pasLeft + listPAS->width() / 2 - 20, labPAS->y());
+  AlignControls();
+}
+
+void TfmMain::AlignControls() {
+  const QSize client = centralWidget()->size();
+  Panel1->setGeometry(0, 0, client.width(), kBarHeight);
+  Panel2->setGeometry(0, client.height() - kBarHeight, client.width(), kBarHeight);
+  const int paneHeight = std::max(0, client.height() - 2 * kBarHeight);
+  listDFM->setGeometry(0, kBarHeight, listDFM->width(), paneHeight);
+  listPAS->setGeometry(client.width() - listPAS->width(), kBarHeight, listPAS->width(), paneHeight);
+}
+
+template <typename Command>
+void TfmMain::RunCommand(Command&& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    ReportError(error.what());
+  } catch (...) {
+    ReportError("Unexpected error");
+  }
+  RefreshPanes();
+}
+
+void TfmMain::ReportError(const std::string& message) {
+  RefreshPanes();
+  dialogs_.ShowError(kApplicationTitle, FromLocal(message) + QLatin1Char('.'));
+}
+
+void TfmMain::MenuClick(QAction* sender) {
+  generator_.State().UnitMode = false;
+  RunCommand([&] {
+    const std::array stringGroup{m_.UnIncludeStr, m_.IncludeStr, m_.AlwaysPromptStr};
+    const std::array blobGroup{m_.UnIncludeBlob, m_.IncludeBlob, m_.AlwaysPromptBlob};
+    const auto inGroup = [sender](const std::array<QAction*, 3>& group) {
+      return std::find(group.begin(), group.end(), sender) != group.end();
+    };
+
+    if (sender == m_.Open1) Open();
+    if (sender == m_.Close1) Close();
+    if (sender == m_.Save1) Save();
+    if (sender == m_.Exit1) close();
+    if (sender == m_.ToProc1) StartGeneration();
+    if (sender == m_.ToUnit1) {
+      generator_.State().UnitMode = true;
+      StartGeneration();
+    }
+    if (inGroup(stringGroup)) CheckInGroup(sender, stringGroup);
+    if (inGroup(blobGroup)) CheckInGroup(sender, blobGroup);
+    if (sender == m_.IncludeTH || sender == m_.UnIncludeTH) FlipPair(m_.IncludeTH, m_.UnIncludeTH);
+    if (sender == m_.UnIncludeSM || sender == m_.IncludeSM) FlipPair(m_.IncludeSM, m_.UnIncludeSM);
+    if (sender == m_.UnIncludeFF || sender == m_.IncludeFF) FlipPair(m_.IncludeFF, m_.UnIncludeFF);
+    if (sender == m_.About1) {
+      RefreshPanes();
+      ShowAbout(dialogs_);
+    }
+    if (sender == m_.Comment1) m_.Comment1->setChecked(!m_.Comment1->isChecked());
+    if (sender == m_.Help2) dialogs_.ShowHelp(ApplicationHelpFile(), QStringLiteral("Contents"));
+  });
+}
+
+void TfmMain::Open() {
+  if (!Execute(*OpenDialog1)) return;
+  OpenFormFile(OpenDialog1->fileName);
+}
+
+void TfmMain::OpenFormFile(const std::string& path) {
+  // Form files come from a file system that ignored letter case; so does finding them.
+  const auto found = FindFileIgnoringCase(path);
+  if (!found) return;
+  if (!LoadDFM(*found, dfmLines_, programDir_)) return;
+  EnableFileItems(true);
+  SetCaption(labDFM, FromLocal(FileNamePart(*found)));
+}
+
+void TfmMain::Close() {
+  const Message question{MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"};
+  if (Ask(question) != Answer::Yes) return;
+  EnableFileItems(false);
+  SetCaption(labDFM, QStringLiteral("DFM File"));
+  dfmLines_.Clear();
+  pasLines_.Clear();
+}
+
+void TfmMain::Save() {
+  if (!Execute(*SaveDialog1)) return;
+  // The path shows even when saving then fails.
+  SetCaption(labPAS, FromLocal(SaveDialog1->fileName));
+  SavePasFile(SaveDialog1->fileName, pasLines_);
+}
+
+void TfmMain::StartGeneration() {
+  generator_.SetFormFileLabel(ToLocal(labDFM->text()));
+  generator_.SetFormFilePath(OpenDialog1->fileName);
+  generator_.StartGeneration();
+}
+
+void TfmMain::EnableFileItems(bool enabled) {
+  for (QAction* item : fileItems_) item->setEnabled(enabled);
+}
+
+void TfmMain::CheckInGroup(QAction* clicked, const std::array<QAction*, 3>& group) {
+  if (clicked->isChecked()) return;
+  for (QAction* item : group) item->setChecked(item == clicked);
+}
+
+void TfmMain::FlipPair(QAction* first, QAction* second) {
+  first->setChecked(!first->isChecked());
+  second->setChecked(!second->isChecked());
+}
+
+bool TfmMain::Execute(TFileDialog& dialog) {
+  RefreshPanes();
+  return dialogs_.Execute(dialog);
+}
+
+Answer TfmMain::Ask(const Message& message) {
+  RefreshPanes();
+  return dialogs_.Ask(message);
+}
+
+void TfmMain::RefreshPanes() {
+  dfmModel_->Refresh();
+  pasModel_->Refresh();
+}
+
+void TfmMain::ShowOutputSoFar() {
+  pasModel_->Refresh();
+  listPAS->doItemsLayout();
+  listPAS->viewport()->repaint();
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenFile(ToLocal(urls.front().toLocalFile()));
+}
+
+void TfmMain::OpenFile(const std::string& path) {
+  generator_.State().UnitMode = false;
+  RunCommand([&] {
+    OpenDialog1->fileName = path;
+    OpenFormFile(path);
+  });
+}
+
+}  // namespace quarlin::app

@@ -1,0 +1,141 @@
+// The main window: the form text on the left, the generated Pascal source on the right, a
+// caption bar over both and the menu through which every command runs.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/dialogs.h"
+#include "forms/line_list.h"
+#include "generator/generation_options.h"
+#include "generator/generator.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+
+namespace quarlin::app {
+
+class LineListModel;
+class TListBox;
+
+// The menu's items, by the names they are known by.
+struct MainMenuItems {
+  QAction *File1, *Open1, *Save1, *Close1, *N2, *Exit1;
+  QAction *Parse1, *ToProc1, *ToUnit1;
+  QAction *Options1;
+  QAction *String1, *IncludeStr, *UnIncludeStr, *N4, *AlwaysPromptStr;
+  QAction *Blob1, *IncludeBlob, *UnIncludeBlob, *N5, *AlwaysPromptBlob;
+  QAction *Events1, *Comment1, *N1;
+  QAction *TextHeight1, *IncludeTH, *UnIncludeTH;
+  QAction *ShowModal1, *IncludeSM, *UnIncludeSM;
+  QAction *FormFree1, *IncludeFF, *UnIncludeFF;
+  QAction *help1, *About1, *Help2;
+};
+
+// The Options menu's check marks, read by the generator at each decision.
+class MenuOptions final : public GenerationOptions {
+ public:
+  explicit MenuOptions(const MainMenuItems& items) : m_(items) {}
+  bool IncludeStr() const override;
+  bool UnIncludeStr() const override;
+  bool AlwaysPromptStr() const override;
+  bool IncludeBlob() const override;
+  bool UnIncludeBlob() const override;
+  bool AlwaysPromptBlob() const override;
+  bool Comment1() const override;
+  bool IncludeTH() const override;
+  bool IncludeSM() const override;
+  bool IncludeFF() const override;
+
+ private:
+  const MainMenuItems& m_;
+};
+
+class TfmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `dialogs` answers every modal window and must outlive the window; without it the window
+  // shows Qt's dialogs. `programDir` is where loading keeps its temporary file, with a trailing
+  // "/"; empty for the running program's folder.
+  explicit TfmMain(Dialogs* dialogs = nullptr, std::string programDir = {}, QWidget* parent = nullptr);
+  ~TfmMain() override;
+
+  // The one command handler of the menu; `sender` is the item chosen.
+  void MenuClick(QAction* sender);
+  // Opens a form file as if it had been picked in the open dialog (a drop, or the program
+  // started to open one).
+  void OpenFile(const std::string& path);
+
+  const MainMenuItems& Menu() const { return m_; }
+  const LineList& FormLines() const { return dfmLines_; }
+  const LineList& PascalLines() const { return pasLines_; }
+  const GenerationState& State() const { return generator_.State(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class WindowPrompts;
+
+  void CreateControls();
+  void CreateMenu();
+  void FormCreate();
+  // The panes' widths and the captions' places follow the window's outer width.
+  void FormResize();
+  // Docks the bars to the top and bottom and the panes to the left and right edges.
+  void AlignControls();
+
+  // Runs one command; an error it does not catch ends it and is reported.
+  template <typename Command>
+  void RunCommand(Command&& command);
+  void ReportError(const std::string& message);
+
+  void Open();
+  void OpenFormFile(const std::string& path);
+  void Close();
+  void Save();
+  void StartGeneration();
+  void EnableFileItems(bool enabled);
+  static void CheckInGroup(QAction* clicked, const std::array<QAction*, 3>& group);
+  static void FlipPair(QAction* first, QAction* second);
+
+  // The dialogs, with both panes brought up to date before each shows.
+  bool Execute(TFileDialog& dialog);
+  Answer Ask(const Message& message);
+  void RefreshPanes();
+  void ShowOutputSoFar();
+
+  std::unique_ptr<Dialogs> ownDialogs_;
+  Dialogs& dialogs_;
+  std::string programDir_;
+
+  LineList dfmLines_;
+  LineList pasLines_;
+  MainMenuItems m_{};
+  MenuOptions options_{m_};
+  std::unique_ptr<WindowPrompts> prompts_;
+  Generator generator_;
+
+  QFrame* Panel1 = nullptr;
+  QLabel* labDFM = nullptr;
+  QLabel* labPAS = nullptr;
+  QFrame* Panel2 = nullptr;
+  TListBox* listDFM = nullptr;
+  TListBox* listPAS = nullptr;
+  LineListModel* dfmModel_ = nullptr;
+  LineListModel* pasModel_ = nullptr;
+  TFileDialog* OpenDialog1 = nullptr;
+  TFileDialog* SaveDialog1 = nullptr;
+  TFileDialog* OpenDialog2 = nullptr;
+  // The file-dependent items, in the order in which they are switched.
+  std::array<QAction*, 10> fileItems_{};
+};
+
+}  // namespace quarlin::app

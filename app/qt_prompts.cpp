@@ -1,0 +1,85 @@
+#include "app/qt_prompts.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/application.h"
+#include "app/help_window.h"
+
+namespace quarlin::app {
+
+std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog, QWidget* owner) {
+  auto fileDialog = std::make_unique<QFileDialog>(owner, dialog.title, QString(), dialog.filter);
+  fileDialog->setObjectName(dialog.objectName());
+  // Qt's own dialog: its filters ignore letter case, and it behaves the same everywhere.
+  fileDialog->setOption(QFileDialog::DontUseNativeDialog);
+  // A typed name of a file that does not exist is returned all the same, and saving over a
+  // file asks nothing.
+  fileDialog->setFileMode(QFileDialog::AnyFile);
+  if (dialog.kind == TFileDialog::Kind::Save) {
+    fileDialog->setAcceptMode(QFileDialog::AcceptSave);
+    fileDialog->setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  }
+  fileDialog->setDefaultSuffix(dialog.defaultExt);
+  if (!dialog.fileName.empty()) {
+    const QFileInfo last(FromLocal(dialog.fileName));
+    fileDialog->setDirectory(last.absolutePath());
+    fileDialog->selectFile(last.fileName());
+  }
+  return fileDialog;
+}
+
+bool QtDialogs::Execute(TFileDialog& dialog) {
+  const auto fileDialog = MakeFileDialog(dialog, owner_);
+  if (fileDialog->exec() != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) return false;
+  dialog.fileName = ToLocal(fileDialog->selectedFiles().front());
+  return true;
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner) {
+  const bool question = message.kind == MessageKind::Confirmation;
+  const auto buttons = message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                          : QMessageBox::Ok | QMessageBox::Cancel;
+  auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Critical,
+                                           question ? QStringLiteral("Confirm") : QStringLiteral("Error"),
+                                           QString::fromStdString(message.text), buttons, owner);
+  box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+  return box;
+}
+
+Answer QtDialogs::Ask(const Message& message) {
+  switch (MakeMessageBox(message, owner_)->exec()) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    case QMessageBox::Cancel:
+      return Answer::Cancel;
+    default:
+      return Answer::Closed;
+  }
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::MakeErrorBox(const QString& title, const QString& text, QWidget* owner) {
+  return std::make_unique<QMessageBox>(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
+}
+
+void QtDialogs::ShowError(const QString& title, const QString& text) { MakeErrorBox(title, text, owner_)->exec(); }
+
+void QtDialogs::ShowModal(QDialog& window) { window.exec(); }
+
+void QtDialogs::ShowHelp(const QString& helpFile, const QString& topic) {
+  if (help_.isNull()) help_ = new HelpWindow(owner_);
+  help_->ShowTopic(helpFile, topic);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+}  // namespace quarlin::app

@@ -1,0 +1,486 @@
+// The main window: its start state, the commands of its menu, and how it reports errors.
+#include "app/main_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <map>
+#include <set>
+
+#include "app/list_box.h"
+#include "app_fixture.h"
+
+namespace quarlin::app::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::Not;
+
+// A form with something for every option: a TextHeight line, a string list, an event.
+const std::string kForm =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'Form1'\r\n"
+    "  TextHeight = 13\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'First')\r\n"
+    "  end\r\n"
+    "  object Button1: TButton\r\n"
+    "    OnClick = Button1Click\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+const char* const kOptionItems[] = {"IncludeStr",  "UnIncludeStr",  "AlwaysPromptStr", "IncludeBlob", "UnIncludeBlob",
+                                    "AlwaysPromptBlob", "Comment1", "IncludeTH", "UnIncludeTH", "IncludeSM",
+                                    "UnIncludeSM", "IncludeFF", "UnIncludeFF"};
+
+// An item can be chosen when it and every menu on the way to it are enabled.
+bool CanBeChosen(QAction* action) {
+  if (!action->isEnabled()) return false;
+  for (QObject* owner = action->parent(); owner != nullptr; owner = owner->parent())
+    if (auto* menu = qobject_cast<QMenu*>(owner); menu != nullptr && !menu->menuAction()->isEnabled()) return false;
+  return true;
+}
+
+// The order in which the focus chain from `start` meets the widgets named.
+std::vector<std::string> TabOrder(QWidget* start, const std::set<std::string>& names) {
+  std::vector<std::string> order;
+  QWidget* widget = start;
+  do {
+    if (names.count(widget->objectName().toStdString()) != 0) order.push_back(widget->objectName().toStdString());
+    widget = widget->nextInFocusChain();
+  } while (widget != start);
+  return order;
+}
+
+std::vector<std::string> Names(const QList<QAction*>& actions) {
+  std::vector<std::string> names;
+  for (const QAction* action : actions) names.push_back(action->objectName().toStdString());
+  return names;
+}
+
+class MainWindowTest : public AppTest {
+ protected:
+  std::set<std::string> Checked() {
+    std::set<std::string> checked;
+    for (const char* name : kOptionItems)
+      if (Item(name)->isChecked()) checked.insert(name);
+    return checked;
+  }
+  std::set<std::string> Chosen() {
+    std::set<std::string> names;
+    for (QAction* action : window.findChildren<QAction*>()) {
+      const bool command = !action->isSeparator() && action->menu() == nullptr && !action->objectName().isEmpty();
+      if (command && CanBeChosen(action)) names.insert(action->objectName().toStdString());
+    }
+    return names;
+  }
+};
+
+const std::set<std::string> kStartChecked = {"IncludeStr", "IncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM",
+                                             "IncludeFF"};
+const std::set<std::string> kAlwaysChosen = {"Open1", "Exit1", "About1", "Help2"};
+
+TEST_F(MainWindowTest, StartsWithNoFileOpen) {
+  EXPECT_EQ(window.objectName(), "fmMain");
+  EXPECT_EQ(window.windowTitle(), "Delphi Quarlin V1.0");
+  EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(window.focusWidget(), Find("listDFM"));
+  EXPECT_EQ(Caption("labDFM"), "DFM file");
+  EXPECT_EQ(Caption("labPAS"), "PAS file");
+  EXPECT_EQ(Find<QLabel>("labDFM")->parent(), Find("Panel1"));
+  EXPECT_EQ(Find<QLabel>("labPAS")->y(), 3);
+  for (const char* panel : {"Panel1", "Panel2"}) {
+    EXPECT_EQ(Find(panel)->height(), 18) << panel;
+    EXPECT_EQ(Find<QFrame>(panel)->frameShadow(), QFrame::Sunken) << panel;
+  }
+  EXPECT_EQ(Find<QListView>("listDFM")->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(Find<QListView>("listPAS")->selectionMode(), QAbstractItemView::ExtendedSelection);
+  for (const char* pane : {"listDFM", "listPAS"}) {
+    EXPECT_EQ(Find(pane)->font().family(), "Courier New") << pane;
+    EXPECT_EQ(Find(pane)->font().pixelSize(), 11) << pane;
+    EXPECT_EQ(Find<TListBox>(pane)->ItemHeight(), 14) << pane;
+  }
+  EXPECT_THAT(TabOrder(Find("listPAS"), {"listPAS", "Panel2", "Panel1", "listDFM"}),
+              ElementsAre("listPAS", "Panel2", "Panel1", "listDFM"));
+
+  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  EXPECT_EQ(Checked(), kStartChecked);
+}
+
+TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
+  const std::map<std::string, std::vector<std::string>> menus = {
+      {"MainMenu1", {"File1", "Parse1", "Options1", "help1"}},
+      {"File1", {"Open1", "Save1", "Close1", "N2", "Exit1"}},
+      {"Parse1", {"ToProc1", "ToUnit1"}},
+      {"Options1", {"String1", "Blob1", "Events1", "N1", "TextHeight1", "ShowModal1", "FormFree1"}},
+      {"String1", {"IncludeStr", "UnIncludeStr", "N4", "AlwaysPromptStr"}},
+      {"Blob1", {"IncludeBlob", "UnIncludeBlob", "N5", "AlwaysPromptBlob"}},
+      {"Events1", {"Comment1"}},
+      {"TextHeight1", {"IncludeTH", "UnIncludeTH"}},
+      {"ShowModal1", {"IncludeSM", "UnIncludeSM"}},
+      {"FormFree1", {"IncludeFF", "UnIncludeFF"}},
+      {"help1", {"About1", "Help2"}},
+  };
+  for (const auto& [menu, items] : menus) {
+    const QWidget* widget = Find(menu.c_str());
+    EXPECT_THAT(Names(widget->actions()), ElementsAreArray(items)) << menu;
+  }
+  const std::map<std::string, std::string> captions = {
+      {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Save1", "&Save PAS file"},
+      {"Close1", "&Close DFM file"}, {"Exit1", "E&xit"},            {"Parse1", "&Parse"},
+      {"ToProc1", "To &Procedure"}, {"ToUnit1", "To &Unit"},       {"Options1", "&Options"},
+      {"String1", "String Properties"}, {"IncludeStr", "&Include"}, {"UnIncludeStr", "&UnInclude"},
+      {"AlwaysPromptStr", "Always &Prompt"}, {"Blob1", "Binary Properties"}, {"IncludeBlob", "&Include"},
+      {"UnIncludeBlob", "&UnInclude"}, {"AlwaysPromptBlob", "Always &Prompt"}, {"Events1", "Events"},
+      {"Comment1", "Comment"},     {"TextHeight1", "TextHeight Property"}, {"IncludeTH", "&Include as Comment"},
+      {"UnIncludeTH", "&UnInclude"}, {"ShowModal1", "ShowModal Line"}, {"IncludeSM", "&Include"},
+      {"UnIncludeSM", "&UnInclude"}, {"FormFree1", "Form Free Line"}, {"IncludeFF", "&Include"},
+      {"UnIncludeFF", "&UnInclude"}, {"help1", "&Help"},           {"About1", "&About"},
+      {"Help2", "&Help on Parsing.."},
+  };
+  for (const auto& [name, caption] : captions) EXPECT_EQ(Item(name.c_str())->text().toStdString(), caption) << name;
+  for (const char* separator : {"N1", "N2", "N4", "N5"}) EXPECT_TRUE(Item(separator)->isSeparator()) << separator;
+}
+
+TEST_F(MainWindowTest, OpenShowsTheFormAndEnablesTheTenItemsInOrder) {
+  const std::string path = Write("FORM1.DFM", kTinyForm);
+  std::vector<std::string> switched;
+  for (QAction* action : window.findChildren<QAction*>())
+    QObject::connect(action, &QAction::changed, [&switched, action] {
+      if (action->isEnabled()) switched.push_back(action->objectName().toStdString());
+    });
+
+  Open(path);
+
+  EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
+  EXPECT_THAT(Shown("listDFM"), ElementsAre("object Form1: TForm1", "  Caption = 'x'", "end"));
+  EXPECT_THAT(switched, ElementsAre("ToProc1", "ToUnit1", "Save1", "Close1", "String1", "Blob1", "TextHeight1",
+                                    "FormFree1", "ShowModal1", "Events1"));
+  // The options can be chosen now that their submenus can be opened.
+  std::set<std::string> expected = kAlwaysChosen;
+  expected.insert({"ToProc1", "ToUnit1", "Save1", "Close1"});
+  for (const char* name : kOptionItems) expected.insert(name);
+  EXPECT_EQ(Chosen(), expected);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, OpenThatFindsNoFormChangesNothingAndSaysNothing) {
+  const std::map<std::string, std::optional<std::string>> cases = {
+      {"cancelled", std::nullopt},
+      {"missing file", Path("NOFORM.DFM")},
+      {"not a form file", Write("NOTES.DFM", "")},
+  };
+  for (const auto& [what, choice] : cases) {
+    dialogs.Choose(QStringLiteral("OpenDialog1"), choice);
+    Click("Open1");
+    EXPECT_EQ(Caption("labDFM"), "DFM file") << what;
+    EXPECT_EQ(Chosen(), kAlwaysChosen) << what;
+    EXPECT_TRUE(window.FormLines().Empty()) << what;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainWindowTest, OpeningAnotherFormReplacesOnlyTheLeftPane) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToProc1");
+  const auto generated = Output();
+  Open(Write("FORM2.DFM", "object Second: TForm\r\nend\r\n"));
+  EXPECT_EQ(Caption("labDFM"), "FORM2.DFM");
+  EXPECT_THAT(Shown("listDFM"), ElementsAre("object Second: TForm", "end"));
+  EXPECT_EQ(Output(), generated);
+}
+
+TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToProc1");
+  Click("IncludeTH");
+  const auto generated = Output();
+  const auto checked = Checked();
+
+  dialogs.answers = {Answer::No};
+  Click("Close1");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Are you sure you want to close this file?");
+  EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Confirmation);
+  EXPECT_EQ(dialogs.messages[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
+  EXPECT_EQ(Output(), generated);
+  EXPECT_EQ(window.FormLines().Count(), 3);
+  EXPECT_TRUE(CanBeChosen(Item("ToProc1")));
+
+  dialogs.answers = {Answer::Yes};
+  Click("Close1");
+  EXPECT_EQ(Caption("labDFM"), "DFM File");
+  EXPECT_EQ(Caption("labPAS"), "PAS file");
+  EXPECT_TRUE(Shown("listDFM").empty());
+  EXPECT_TRUE(Shown("listPAS").empty());
+  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  EXPECT_EQ(Checked(), checked);
+}
+
+TEST_F(MainWindowTest, OptionGroupsKeepOneMarkAndPairsFlip) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  struct Case {
+    const char* click;
+    std::set<std::string> checked;
+  };
+  // Each click starts where the one before it left.
+  const Case cases[] = {
+      {"IncludeStr", kStartChecked},
+      {"AlwaysPromptStr", {"AlwaysPromptStr", "IncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM", "IncludeFF"}},
+      {"AlwaysPromptStr", {"AlwaysPromptStr", "IncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM", "IncludeFF"}},
+      {"UnIncludeBlob", {"AlwaysPromptStr", "UnIncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM", "IncludeFF"}},
+      {"IncludeStr", {"IncludeStr", "UnIncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM", "IncludeFF"}},
+      {"IncludeBlob", kStartChecked},
+      {"IncludeTH", {"IncludeStr", "IncludeBlob", "Comment1", "IncludeTH", "IncludeSM", "IncludeFF"}},
+      {"IncludeTH", kStartChecked},
+      {"UnIncludeTH", {"IncludeStr", "IncludeBlob", "Comment1", "IncludeTH", "IncludeSM", "IncludeFF"}},
+      {"UnIncludeTH", kStartChecked},
+      {"IncludeFF", {"IncludeStr", "IncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM", "UnIncludeFF"}},
+      {"IncludeFF", kStartChecked},
+      {"UnIncludeSM", {"IncludeStr", "IncludeBlob", "Comment1", "UnIncludeTH", "UnIncludeSM", "IncludeFF"}},
+      {"IncludeSM", kStartChecked},
+      {"Comment1", {"IncludeStr", "IncludeBlob", "UnIncludeTH", "IncludeSM", "IncludeFF"}},
+      {"Comment1", kStartChecked},
+  };
+  int step = 0;
+  for (const Case& c : cases) {
+    Click(c.click);
+    EXPECT_EQ(Checked(), c.checked) << "step " << step << ": " << c.click;
+    ++step;
+  }
+}
+
+TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
+  Open(Write("FORM1.DFM", kForm));
+  struct Case {
+    std::vector<const char*> clicks;
+    std::vector<Answer> answers;  // after the one that lets the run replace the last output
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {{}, {}, {"Form1.Showmodal;", "Form1.Free;", "    { OnClick := Button1Click; }", "    Lines.add('First');"},
+       {"    { TextHeight := 13; }"}},
+      {{"UnIncludeSM", "IncludeFF"}, {}, {}, {"Form1.Showmodal;", "Form1.Free;"}},
+      {{"Comment1", "IncludeTH"}, {}, {"    OnClick := Button1Click;", "    { TextHeight := 13; }"}, {}},
+      {{"UnIncludeStr"}, {}, {}, {"    Lines.add('First');"}},
+      {{"AlwaysPromptStr"}, {Answer::Ok}, {"    Lines.add('First');"}, {}},
+      {{"AlwaysPromptStr"}, {Answer::Cancel}, {}, {"    Lines.add('First');"}},
+  };
+  for (const Case& c : cases) {
+    TfmMain fresh(&dialogs, programDir);
+    dialogs.Choose(QStringLiteral("OpenDialog1"), Path("FORM1.DFM"));
+    fresh.MenuClick(fresh.Menu().Open1);
+    for (const char* click : c.clicks) fresh.findChild<QAction*>(QLatin1String(click))->trigger();
+    dialogs.messages.clear();
+    dialogs.answers.assign(c.answers.begin(), c.answers.end());
+    fresh.MenuClick(fresh.Menu().ToProc1);
+    const auto output = fresh.PascalLines().ToVector();
+    const std::string clicks = ::testing::PrintToString(c.clicks);
+    for (const auto& line : c.present) EXPECT_THAT(output, Contains(line)) << clicks;
+    for (const auto& line : c.absent) EXPECT_THAT(output, Not(Contains(line))) << clicks;
+    if (!c.answers.empty()) {
+      ASSERT_EQ(dialogs.messages.size(), 1u);
+      EXPECT_EQ(dialogs.messages[0].text, "Include the String Property of Memo1?");
+      EXPECT_EQ(dialogs.messages[0].buttons, Buttons::OkCancel);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {
+  Write("FORM1.pas", "unit Form1;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n");
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToUnit1");
+  const auto output = Output();
+  ASSERT_GE(output.size(), 8u);
+  EXPECT_THAT(std::vector(output.begin(), output.begin() + 8),
+              ElementsAre("unit", "", "interface", "", "uses", "  Forms, StdCtrls;", "", "Procedure CreateForm_Form1;"));
+  EXPECT_EQ(output.back(), "end.");
+  EXPECT_THAT(output, Contains("{** Runtime Form Creation Procedure - Parsed from FORM1.DFM **}"));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, EveryCommandStartsInProcedureModeAndOnlyToUnitLeavesIt) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  std::vector<bool> unitModeWhenAsked;
+  dialogs.onAsk = [&](const Message&) { unitModeWhenAsked.push_back(window.State().UnitMode); };
+
+  dialogs.answers = {Answer::Cancel};  // no companion file: give up the uses clause
+  Click("ToUnit1");
+  EXPECT_TRUE(window.State().UnitMode);
+  Click("Comment1");
+  EXPECT_FALSE(window.State().UnitMode);
+
+  Click("ToUnit1");  // the question about the last output, then the run stops
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  EXPECT_FALSE(window.State().UnitMode);
+  EXPECT_THAT(unitModeWhenAsked, ElementsAre(true, true, false));
+  EXPECT_EQ(Output().front(), "{** Runtime Form Creation Procedure - Parsed from FORM1.DFM **}");
+}
+
+TEST_F(MainWindowTest, MissingCompanionFileIsReportedAndAnotherCanBePicked) {
+  const std::string other = Write("OTHER.PAS", "uses Forms;\r\n");
+  Open(Write("FORM2.DFM", kTinyForm));
+  dialogs.answers = {Answer::Ok};
+  dialogs.Choose(QStringLiteral("OpenDialog2"), other);
+  Click("ToUnit1");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "File not found: " + Path("FORM2.pas"));
+  EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(dialogs.messages[0].buttons, Buttons::OkCancel);
+  EXPECT_EQ(dialogs.fileDialogs.back().dialog, "OpenDialog2");
+  EXPECT_THAT(Output(), Contains("uses Forms;"));
+}
+
+TEST_F(MainWindowTest, CancelledCompanionDialogAsksAgainWithItsFileName) {
+  Open(Write("FORM2.DFM", kTinyForm));
+  // OK, then the dialog cancelled before it was ever confirmed: its file name is empty.
+  dialogs.answers = {Answer::Ok, Answer::Cancel};
+  Click("ToUnit1");
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, "File not found: ");
+  const auto output = Output();
+  EXPECT_THAT(std::vector(output.begin(), output.begin() + 7),
+              ElementsAre("unit", "", "interface", "", "", "Procedure CreateForm_Form1;", ""));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
+  Write("FORM1.pas", "uses Forms;\r\n");
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToUnit1");
+  const std::string first = Path("FIRST.PAS");
+  dialogs.Choose(QStringLiteral("SaveDialog1"), first);
+  Click("Save1");
+  EXPECT_EQ(Caption("labPAS").toStdString(), first);
+  EXPECT_EQ(Output().front(), "unit FIRST;");
+  std::string expected;
+  for (const auto& line : Output()) expected += line + "\r\n";
+  EXPECT_EQ(Read(first), expected);
+
+  const std::string second = Path("MYFORM.PAS");
+  dialogs.Choose(QStringLiteral("SaveDialog1"), second);
+  Click("Save1");
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, first);  // the dialog starts at the last name
+  EXPECT_EQ(Caption("labPAS").toStdString(), second);
+  EXPECT_EQ(Read(second).substr(0, 13), "unit MYFORM;\r");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  const std::string path = Path("OUT.PAS");
+  dialogs.Choose(QStringLiteral("SaveDialog1"), path);
+  Click("Save1");
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin");
+  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds.");
+  EXPECT_EQ(Caption("labPAS").toStdString(), path);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(MainWindowTest, ErrorEndsTheCommandAndKeepsWhatWasWritten) {
+  Write("FORM1.pas", "uses\r\n  Forms,\r\n  Classes\r\n");  // the clause never ends
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToUnit1");
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds.");
+  EXPECT_THAT(Shown("listPAS"), ElementsAre("unit", "", "interface", "", "uses", "  Forms,", "  Classes"));
+
+  // The window goes on.
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(Shown("listPAS"), Output());
+  EXPECT_EQ(Output().back(), "end;");
+}
+
+TEST_F(MainWindowTest, PanesAreUpToDateWheneverADialogShows) {
+  Open(Write("FORM1.DFM", kForm));
+  Click("AlwaysPromptStr");
+  int shownWhenAsked = -1, storedWhenAsked = -2;
+  dialogs.onAsk = [&](const Message&) {
+    shownWhenAsked = static_cast<int>(Shown("listPAS").size());
+    storedWhenAsked = window.PascalLines().Count();
+  };
+  dialogs.answers = {Answer::Ok};
+  Click("ToProc1");
+  EXPECT_GT(storedWhenAsked, 0);
+  EXPECT_EQ(shownWhenAsked, storedWhenAsked);
+  EXPECT_EQ(Shown("listPAS"), Output());
+}
+
+TEST_F(MainWindowTest, LayoutFollowsTheOuterWidth) {
+  window.setWindowState(Qt::WindowNoState);
+  window.show();
+  struct Case {
+    int width, paneWidth, labDfmLeft, labPasLeft;
+  };
+  const int frame = window.frameGeometry().width() - window.width();
+  for (const Case c : {Case{535, 263, 111, 378}, Case{800, 396, 178, 578}}) {
+    window.resize(c.width - frame, 419);
+    QApplication::processEvents();
+    ASSERT_EQ(window.frameGeometry().width(), c.width);
+    const QWidget* client = window.centralWidget();
+    EXPECT_EQ(Find("listDFM")->geometry(), QRect(0, 18, c.paneWidth, client->height() - 36)) << c.width;
+    EXPECT_EQ(Find("listPAS")->geometry(), QRect(client->width() - c.paneWidth, 18, c.paneWidth, client->height() - 36))
+        << c.width;
+    EXPECT_EQ(Find("labDFM")->x(), c.labDfmLeft) << c.width;
+    EXPECT_EQ(Find("labPAS")->x(), c.labPasLeft) << c.width;
+    EXPECT_EQ(Find("Panel2")->geometry(), QRect(0, client->height() - 18, client->width(), 18)) << c.width;
+  }
+}
+
+TEST_F(MainWindowTest, DroppedFormFileOpensAsIfPickedInTheDialog) {
+  Write("FORM1.pas", "uses Forms;\r\n");
+  const std::string path = Write("FORM1.DFM", kTinyForm);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+
+  EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
+  EXPECT_EQ(Shown("listDFM").size(), 3u);
+  Click("ToUnit1");
+  EXPECT_THAT(Output(), Contains("uses Forms;"));
+}
+
+TEST_F(MainWindowTest, CtrlCCopiesTheSelectedLines) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToProc1");
+  auto* pane = Find<QListView>("listPAS");
+  pane->selectionModel()->select(pane->model()->index(3, 0), QItemSelectionModel::Select);
+  pane->selectionModel()->select(pane->model()->index(0, 0), QItemSelectionModel::Select);
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+  QApplication::sendEvent(pane, &copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Output()[0] + "\n" + Output()[3]);
+}
+
+TEST_F(MainWindowTest, AboutHelpAndExit) {
+  Click("About1");
+  EXPECT_EQ(dialogs.modalWindows, 1);
+  Click("Help2");
+  EXPECT_THAT(dialogs.help, ElementsAre(std::pair{QStringLiteral("E:\\QUARL\\QUARL.HLP"), QStringLiteral("Contents")}));
+  window.show();
+  Click("Exit1");
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
+}  // namespace quarlin::app::testing

@@ -1,0 +1,119 @@
+// The window's dialogs as Qt shows them, built but not shown.
+#include "app/qt_prompts.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextBrowser>
+
+#include "app/help_window.h"
+#include "app_fixture.h"
+
+namespace quarlin::app::testing {
+namespace {
+
+// Whether a dialog's filter lets `name` through, its patterns taken with letter case.
+bool Passes(const QFileDialog& dialog, const QString& name) {
+  const QString filter = dialog.nameFilters().value(0);
+  const QString patterns = filter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+  for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch()) return true;
+  return false;
+}
+
+using QtDialogsTest = AppTest;
+
+TEST_F(QtDialogsTest, FileDialogsCarryTheirNamesTitlesAndFilters) {
+  struct Case {
+    const char* name;
+    const char* title;
+    const char* description;
+    const char* ext;
+    QFileDialog::AcceptMode mode;
+    QStringList passes;
+  };
+  const Case cases[] = {
+      {"OpenDialog1", "Open Form File", "Delphi Form File", "DFM", QFileDialog::AcceptOpen, {"FORM1.DFM", "form1.dfm"}},
+      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"}},
+      {"OpenDialog2", "Open Form File", "Delphi Pascal File", "DFM", QFileDialog::AcceptOpen, {"UNIT1.PAS", "unit1.pas"}},
+  };
+  for (const Case& c : cases) {
+    const auto dialog = QtDialogs::MakeFileDialog(*Find<TFileDialog>(c.name), &window);
+    EXPECT_EQ(dialog->objectName(), c.name);
+    EXPECT_EQ(dialog->windowTitle(), c.title) << c.name;
+    EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(QLatin1String(c.description))) << c.name;
+    EXPECT_EQ(dialog->defaultSuffix(), c.ext) << c.name;
+    EXPECT_EQ(dialog->acceptMode(), c.mode) << c.name;
+    // A typed name of a missing file is returned; nothing asks before overwriting.
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile) << c.name;
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite) || c.mode == QFileDialog::AcceptOpen);
+    for (const QString& name : c.passes) EXPECT_TRUE(Passes(*dialog, name)) << c.name << " " << name.toStdString();
+    EXPECT_FALSE(Passes(*dialog, QStringLiteral("notes.txt"))) << c.name;
+  }
+}
+
+TEST_F(QtDialogsTest, FileDialogStartsAtTheFileLastChosen) {
+  auto* save = Find<TFileDialog>("SaveDialog1");
+  save->fileName = Path("LAST.PAS");
+  const auto dialog = QtDialogs::MakeFileDialog(*save, &window);
+  EXPECT_EQ(dialog->directory().absolutePath(), dir.path());
+  EXPECT_THAT(dialog->selectedFiles(), ::testing::ElementsAre(QString::fromStdString(Path("LAST.PAS"))));
+}
+
+TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
+  struct Case {
+    Message message;
+    const char* title;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+  };
+  const Case cases[] = {
+      {{MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"}, "Confirm",
+       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+      {questions::IncludeString("Memo1"), "Confirm", QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel},
+      {questions::FileNotFound("/tmp/X.pas"), "Error", QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel},
+  };
+  for (const Case& c : cases) {
+    const auto box = QtDialogs::MakeMessageBox(c.message, nullptr);
+    EXPECT_EQ(box->text().toStdString(), c.message.text);
+    EXPECT_EQ(box->windowTitle(), c.title) << c.message.text;
+    EXPECT_EQ(box->icon(), c.icon) << c.message.text;
+    EXPECT_EQ(box->standardButtons(), c.buttons) << c.message.text;
+  }
+  const auto error = QtDialogs::MakeErrorBox(QStringLiteral("Delphi Quarlin"), QStringLiteral("Stream write error."), nullptr);
+  EXPECT_EQ(error->windowTitle(), "Delphi Quarlin");
+  EXPECT_EQ(error->icon(), QMessageBox::Critical);
+  EXPECT_EQ(error->standardButtons(), QMessageBox::Ok);
+}
+
+TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
+  HelpWindow help;
+  help.ShowTopic(QStringLiteral("E:\\QUARL\\QUARL.HLP"), QStringLiteral("Contents"));
+  EXPECT_EQ(help.Browser()->source().fragment(), "Contents");
+  const QString text = help.Browser()->toPlainText();
+  for (const char* topic : {"Open DFM file", "Save PAS file", "Close DFM file", "Exit", "To Procedure", "To Unit",
+                            "String Properties", "Binary Properties", "Events", "TextHeight Property",
+                            "ShowModal Line", "Form Free Line", "About", "uses clause"})
+    EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
+}
+
+TEST(DesktopStart, WithoutADisplayPointsToTheCommandLine) {
+  QProcess quarlin;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(variable));
+  quarlin.setProcessEnvironment(environment);
+  quarlin.start(QStringLiteral(QUARLIN_EXECUTABLE), {});
+  ASSERT_TRUE(quarlin.waitForFinished());
+  EXPECT_EQ(quarlin.exitCode(), 1);
+  EXPECT_TRUE(quarlin.readAllStandardOutput().isEmpty());
+  const QString message = QString::fromLocal8Bit(quarlin.readAllStandardError());
+  EXPECT_EQ(message.count(QLatin1Char('\n')), 1);
+  EXPECT_TRUE(message.contains(QLatin1String("quarlin convert"))) << message.toStdString();
+}
+
+}  // namespace
+}  // namespace quarlin::app::testing
