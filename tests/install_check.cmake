@@ -1,0 +1,17 @@
+# Installs the build into PREFIX and checks that every installed file is there.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(file bin/quarlin share/applications/quarlin.desktop share/mime/packages/quarlin.xml
+             share/icons/hicolor/32x32/apps/quarlin.png share/man/man1/quarlin.1)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/applications/quarlin.desktop entry)
+if(NOT entry MATCHES "MimeType=application/x-delphi-form;" OR NOT entry MATCHES "Exec=quarlin --open %f")
+  message(FATAL_ERROR "the desktop entry does not open form files")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
