@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 #include <string>
 
 #include "bench/synthetic_forms.h"
-#include "cli/quarlin_cli.h"
 #include "forms/line_list.h"
 #include "generator/generator.h"
 
@@ -95,17 +95,17 @@ class FormTree {
   std::filesystem::path root_;
 };
 
+// The program itself, as a build script would run it.
 void ConvertTree(benchmark::State& state) {
   static FormTree tree;
-  const std::string threads = std::to_string(state.range(0));
+  const std::string command = std::string(QUARLIN_EXECUTABLE) + " convert -r " + (tree.root_ / "src").string() +
+                              " -d " + (tree.root_ / "out").string() + " -q -j " + std::to_string(state.range(0));
   for (auto _ : state) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    cli::Console console{in, out, err, nullptr};
-    const int code = cli::RunCommandLine({"convert", "-r", (tree.root_ / "src").string(), "-d",
-                                          (tree.root_ / "out").string(), "-j", threads, "-q"},
-                                         console);
-    if (code != 0) state.SkipWithError(err.str().c_str());
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the batch failed");
+    // Every run writes all of its outputs anew.
+    state.PauseTiming();
+    std::filesystem::remove_all(tree.root_ / "out");
+    state.ResumeTiming();
   }
   state.counters["forms/s"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -203,6 +203,17 @@ struct Outcome {
   std::unique_ptr<ReplacingFileWriter> writer;  // the output, written beside its file
 };
 
+bool SameContent(const std::string& path, const std::string& text) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != text.size())
+    return false;
+  try {
+    return ReadWholeFile(path) == text;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 Outcome Work(const BatchItem& item, const CommandLine& command) {
   Outcome outcome;
   auto& r = outcome.record;
@@ -224,9 +235,13 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
       outcome.warnings = warnings.str();
     }
     r.bytesOut = text.size();
-    outcome.writer = std::make_unique<ReplacingFileWriter>(item.output, false);
-    outcome.writer->Write(text);
-    outcome.writer->Finish();
+    // An output that already holds exactly this is left alone, so that its time stamp tells
+    // build tools that nothing changed.
+    if (!SameContent(item.output, text)) {
+      outcome.writer = std::make_unique<ReplacingFileWriter>(item.output, false);
+      outcome.writer->Write(text);
+      outcome.writer->Finish();
+    }
     r.status = "converted";
   } catch (const std::bad_alloc&) {
     r.status = "failed";
@@ -323,6 +338,7 @@ int RunBatch(const CommandLine& command, Console& console) {
       if (toCommit.empty()) continue;
       for (const std::size_t i : toCommit) {
         auto& o = *slots[i].outcome;
+        if (!o.writer) continue;  // unchanged
         try {
           o.writer->Commit();
         } catch (const std::exception& e) {
