@@ -1,6 +1,8 @@
 // Batches: folders, output places, threads, failures, the report.
 #include "cli/batch.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -77,6 +79,23 @@ TEST(Batch, ATreeGivesTheSameFilesOnOneThreadAndOnEight) {
   EXPECT_THAT(first.err.str(), HasSubstr("3 files: 3 converted, 0 failed, 0 skipped\n"));
   // The forms without a companion file are named in their warnings.
   EXPECT_THAT(first.err.str(), HasSubstr("About.DFM: quarlin: warning: File not found: "));
+}
+
+TEST(Batch, OutputsThatAlreadyHoldTheResultAreLeftAlone) {
+  Project project;
+  const std::string out = project.folder / "out";
+  const auto inode = [](const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_ino;
+  };
+  ASSERT_EQ(Cli({"convert", "-r", project.src.string(), "-d", out, "-q"}).code, 0);
+  const auto main = inode(out + "/Main.pas"), about = inode(out + "/sub/About.pas");
+  project.folder.Write("src/sub/About.DFM", Form("Changed"));
+  ASSERT_EQ(Cli({"convert", "-r", project.src.string(), "-d", out, "-q"}).code, 0);
+  EXPECT_EQ(inode(out + "/Main.pas"), main);
+  EXPECT_NE(inode(out + "/sub/About.pas"), about);
+  EXPECT_THAT(ReadFile(out + "/sub/About.pas"), HasSubstr("CreateForm_Changed"));
 }
 
 TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {
