@@ -228,7 +228,7 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
       text = FormTextOf(form, command);
     } else {
       std::ostringstream warnings;
-      TerminalPrompts prompts(nullptr, warnings);
+      TerminalPrompts prompts(nullptr, warnings, item.input);
       Conversion conversion = ConvertForm(form, item.input, item.output, command, prompts);
       text = std::move(conversion.text);
       r.components = conversion.components;
@@ -295,7 +295,7 @@ int RunBatch(const CommandLine& command, Console& console) {
     while (reported < total && slots[reported].settled) {
       const Outcome& outcome = *slots[reported].outcome;
       const ReportRecord& record = outcome.record;
-      if (!outcome.warnings.empty()) warnings += record.path + ": " + outcome.warnings;
+      warnings += outcome.warnings;
       if (record.status == "converted") {
         ++converted;
       } else {

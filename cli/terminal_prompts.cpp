@@ -8,7 +8,8 @@ namespace quarlin::cli {
 Answer TerminalPrompts::Ask(const Message& message) {
   if (message.kind == MessageKind::Error) {
     // The only error box is a missing companion file.
-    err_ << "quarlin: warning: " << message.text << "; the unit has no uses clause\n";
+    err_ << "quarlin: warning: " << (subject_.empty() ? "" : subject_ + ": ") << message.text
+         << "; the unit has no uses clause\n";
     return Answer::Cancel;
   }
   const bool yesNo = message.buttons == Buttons::YesNo;

@@ -11,8 +11,10 @@ namespace quarlin::cli {
 
 class TerminalPrompts final : public Prompts {
  public:
-  // `answers` may be nullptr: every question then counts as cancelled.
-  TerminalPrompts(std::istream* answers, std::ostream& err) : answers_(answers), err_(err) {}
+  // `answers` may be nullptr: every question then counts as cancelled. Warnings name
+  // `subject` (the form file) when it is given.
+  TerminalPrompts(std::istream* answers, std::ostream& err, std::string subject = {})
+      : answers_(answers), err_(err), subject_(std::move(subject)) {}
 
   Answer Ask(const Message& message) override;
   // The command line does not look for another companion file: the unit goes without a
@@ -22,6 +24,7 @@ class TerminalPrompts final : public Prompts {
  private:
   std::istream* answers_;
   std::ostream& err_;
+  std::string subject_;
 };
 
 }  // namespace quarlin::cli

@@ -78,7 +78,7 @@ TEST(Batch, ATreeGivesTheSameFilesOnOneThreadAndOnEight) {
   EXPECT_THAT(files.at("sub/About.pas"), StartsWith("unit About;\r\n\r\ninterface\r\n\r\n\r\n"));
   EXPECT_THAT(first.err.str(), HasSubstr("3 files: 3 converted, 0 failed, 0 skipped\n"));
   // The forms without a companion file are named in their warnings.
-  EXPECT_THAT(first.err.str(), HasSubstr("About.DFM: quarlin: warning: File not found: "));
+  EXPECT_THAT(first.err.str(), HasSubstr("quarlin: warning: " + (project.src / "sub/About.DFM").string() + ": File not found: "));
 }
 
 TEST(Batch, OutputsThatAlreadyHoldTheResultAreLeftAlone) {
