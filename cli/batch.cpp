@@ -165,7 +165,11 @@ class Progress {
       else if (record.status == "failed") err_ << "failed " << record.path << ": " << record.message << "\n";
       return;
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+    // A redraw a tenth of a second is enough to read, and far less to print.
+    const auto now = Clock::now();
+    if (done < total_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+    lastDrawn_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double left = done == 0 ? 0 : elapsed / static_cast<double>(done) * static_cast<double>(total_ - done);
     constexpr std::size_t kWidth = 24;
     const std::size_t filled = total_ == 0 ? kWidth : done * kWidth / total_;
@@ -194,6 +198,7 @@ class Progress {
   bool quiet_;
   std::size_t total_;
   Clock::time_point start_;
+  Clock::time_point lastDrawn_{};
 };
 
 // The work on one item, done on a worker thread: everything but making the output the file's.
