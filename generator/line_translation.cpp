@@ -3,6 +3,7 @@
 // handed over whole once their last line is reached.
 #include <string>
 
+#include "forms/errors.h"
 #include "generator/generator.h"
 
 namespace quarlin {
@@ -166,6 +167,11 @@ void Generator::TranslateLines() {
       if (names.size() > 1) names.pop_back();
     }
   }
+  // A list or binary value still open here was cut off: what was written for its first line
+  // would break the code after it.
+  if ((strBlockOpen || binBlockOpen) && blockStart >= 0 && blockStart == assignedLine)
+    throw QuarlinError("The value that begins on line " + std::to_string(blockStart + 1) +
+                       " of the form text never ends");
 }
 
 }  // namespace quarlin

@@ -269,6 +269,21 @@ TEST(GenerationRun, EmptyFormTextFailsWithTheListError) {
   EXPECT_EQ(run.generator.State().NameStack, nullptr);
 }
 
+TEST(GenerationRun, AValueThatNeverEndsIsAnError) {
+  for (const Lines& block : {Lines{"  Items.Strings = (", "    'a'"}, Lines{"  Glyph.Data = {", "    0102"}}) {
+    Lines form = {"object Form1: TForm1"};
+    form.insert(form.end(), block.begin(), block.end());
+    form.push_back("end");
+    GenerationRun run(form);
+    try {
+      run.Run();
+      FAIL() << block[0];
+    } catch (const QuarlinError& e) {
+      EXPECT_STREQ(e.what(), "The value that begins on line 2 of the form text never ends");
+    }
+  }
+}
+
 TEST(GenerationRun, LongLinesAreNotCut) {
   const std::string caption(600, 'x');
   GenerationRun run({"object Form1: TForm1", "  Caption = '" + caption + "'", "end"});
