@@ -55,10 +55,26 @@ void Generator::TranslateLines() {
   std::vector<Collection> collections;
   SetItemDepth(0);
 
+  // The value being collected began on a property line whose assignment was written; that
+  // line must be replaced when the value ends.
+  bool blockHasLine = false;
+  auto openBlock = [&](int start) {
+    blockStart = start;
+    blockHasLine = start >= 0 && start == assignedLine;
+  };
+  auto brokenValue = [&] {
+    return QuarlinError("The value that begins on line " + std::to_string(blockStart + 1) +
+                        " of the form text never ends");
+  };
   auto endBlock = [&](int kind) {
-    if (blockStart >= 0 && blockStart == assignedLine) TranslateBlock(blockStart, state_.LineIndex, kind);
+    if (blockHasLine) {
+      // Lines written since (a header or an end line inside the value) would be lost.
+      if (blockStart != assignedLine) throw brokenValue();
+      TranslateBlock(blockStart, state_.LineIndex, kind);
+    }
     assignedLine = -1;
     blockStart = -1;
+    blockHasLine = false;
   };
 
   for (; state_.LineIndex < formText_.Count(); ++state_.LineIndex) {
@@ -111,7 +127,7 @@ void Generator::TranslateLines() {
       assignedLine = AppendAssignment(text) ? state_.LineIndex : -1;
       if (EndsWith(line, '(')) {
         strBlockOpen = true;
-        blockStart = state_.LineIndex;
+        openBlock(state_.LineIndex);
       }
       continue;
     }
@@ -138,11 +154,11 @@ void Generator::TranslateLines() {
     if (!objectLine && !endLine) {
       if (line.find('\'') != std::string::npos) {
         if (!strBlockOpen) {
-          blockStart = state_.LineIndex - 1;
+          openBlock(state_.LineIndex - 1);
           strBlockOpen = true;
         }
       } else if (!binBlockOpen) {
-        blockStart = state_.LineIndex - 1;
+        openBlock(state_.LineIndex - 1);
         binBlockOpen = true;
       }
     }
@@ -169,9 +185,7 @@ void Generator::TranslateLines() {
   }
   // A list or binary value still open here was cut off: what was written for its first line
   // would break the code after it.
-  if ((strBlockOpen || binBlockOpen) && blockStart >= 0 && blockStart == assignedLine)
-    throw QuarlinError("The value that begins on line " + std::to_string(blockStart + 1) +
-                       " of the form text never ends");
+  if ((strBlockOpen || binBlockOpen) && blockHasLine) throw brokenValue();
 }
 
 }  // namespace quarlin

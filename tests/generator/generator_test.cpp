@@ -270,7 +270,8 @@ TEST(GenerationRun, EmptyFormTextFailsWithTheListError) {
 }
 
 TEST(GenerationRun, AValueThatNeverEndsIsAnError) {
-  for (const Lines& block : {Lines{"  Items.Strings = (", "    'a'"}, Lines{"  Glyph.Data = {", "    0102"}}) {
+  for (const Lines& block : {Lines{"  Items.Strings = (", "    'a'"}, Lines{"  Glyph.Data = {", "    0102"},
+                             Lines{"  Glyph.Data = {", "    01", "  object B: TButton", "    02}", "  end"}}) {
     Lines form = {"object Form1: TForm1"};
     form.insert(form.end(), block.begin(), block.end());
     form.push_back("end");
