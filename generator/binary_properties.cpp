@@ -81,18 +81,9 @@ void Generator::CollectHexDigits(int firstLine, int lastLine) {
 }
 
 void Generator::TranslateBinary(int firstLine, int lastLine) {
-  if (options_.UnIncludeBlob()) {
-    output_.Delete(output_.Count() - 1);
+  if (!IncludeBlock(options_.UnIncludeBlob(), options_.AlwaysPromptBlob(), options_.IncludeBlob(),
+                    questions::IncludeBinary))
     return;
-  }
-  if (options_.AlwaysPromptBlob()) {
-    if (prompts_.Ask(questions::IncludeBinary(state_.NameStack->back())) != Answer::Ok) {
-      output_.Delete(output_.Count() - 1);
-      return;
-    }
-  } else if (!options_.IncludeBlob()) {
-    return;
-  }
 
   struct DigitsScope {
     GenerationState& state;

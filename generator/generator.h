@@ -56,6 +56,9 @@ class Generator {
   bool ParseHeader(const std::string& line, Header& header);
   // Appends the assignment of a property line; false when the options leave it out.
   bool AppendAssignment(std::string_view text);
+  // The choice by option for one multi-line value: left out, asked about (`question` of the
+  // innermost object), or included. True when it is to be translated.
+  bool IncludeBlock(bool omit, bool ask, bool include, Message (*question)(const std::string& object));
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }

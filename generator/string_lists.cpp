@@ -25,19 +25,20 @@ std::string ListPrefix(const std::string& line, int& indentation) {
 }
 }  // namespace
 
-void Generator::TranslateStringList(int firstLine, int lastLine) {
-  if (options_.UnIncludeStr()) {
+bool Generator::IncludeBlock(bool omit, bool ask, bool include, Message (*question)(const std::string& object)) {
+  // Left out, or declined: the property's line goes, and nothing takes its place. The question
+  // names the object whose properties are being written.
+  if (omit || (ask && prompts_.Ask(question(state_.NameStack->back())) != Answer::Ok)) {
     output_.Delete(output_.Count() - 1);
-    return;
+    return false;
   }
-  if (options_.AlwaysPromptStr()) {
-    if (prompts_.Ask(questions::IncludeString(state_.NameStack->back())) != Answer::Ok) {
-      output_.Delete(output_.Count() - 1);
-      return;
-    }
-  } else if (!options_.IncludeStr()) {
+  return ask || include;
+}
+
+void Generator::TranslateStringList(int firstLine, int lastLine) {
+  if (!IncludeBlock(options_.UnIncludeStr(), options_.AlwaysPromptStr(), options_.IncludeStr(),
+                    questions::IncludeString))
     return;
-  }
 
   int indentation = 0;
   const std::string prefix = ListPrefix(formText_.Get(firstLine), indentation);
