@@ -356,6 +356,34 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   return IsBlank(static_cast<unsigned char>(text[keyword.size()]));
 }
 
+// Room for the text, so that it is not copied as it grows: binary data takes two digits a byte and
+// about a third more for its line ends and indentation; a text form's text is about its size.
+// Capacity that stays unused costs no memory that is touched.
+std::size_t TextSizeEstimate(std::size_t bytes, FormFileKind kind) {
+  return (kind == FormFileKind::Text ? bytes + bytes / 4 : 3 * bytes) + 256;
+}
+
+// The whole of a stream from its position on, in one piece where its size can be told.
+std::string ReadAll(std::istream& input) {
+  std::string bytes;
+  const std::istream::pos_type at = input.tellg();
+  if (at != std::istream::pos_type(-1) && input.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = input.tellg();
+    input.seekg(at);
+    if (end != std::istream::pos_type(-1) && end >= at) {
+      bytes.resize(static_cast<std::size_t>(end - at));
+      input.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<std::size_t>(input.gcount()));
+    }
+  }
+  input.clear(input.rdstate() & ~std::ios::failbit);
+  char chunk[1 << 16];
+  while (input.read(chunk, sizeof chunk) || input.gcount() > 0)
+    bytes.append(chunk, static_cast<std::size_t>(input.gcount()));
+  if (input.bad()) throw EReadError();
+  return bytes;
+}
+
 // Keeps the lines completed after `start`.
 void KeepWholeLines(std::string& text, std::size_t start) {
   const std::size_t end = text.rfind("\r\n");
@@ -396,8 +424,7 @@ const char* FormFileKindName(FormFileKind kind) {
 void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options) {
   const std::size_t start = text.size();
   const FormFileKind kind = DetectFormFileKind(bytes);
-  // The text is about twice the size of a binary file's data, about the size of a text form.
-  text.reserve(start + (kind == FormFileKind::Text ? bytes.size() + bytes.size() / 4 : 2 * bytes.size() + bytes.size() / 8) + 256);
+  text.reserve(start + TextSizeEstimate(bytes.size(), kind));
   FormTextWriter writer(text);
   try {
     switch (kind) {
@@ -428,14 +455,9 @@ std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& optio
 }
 
 void FormFileToText(std::istream& input, std::ostream& output) {
-  std::string bytes;
-  char chunk[1 << 16];
-  while (input.read(chunk, sizeof chunk) || input.gcount() > 0)
-    bytes.append(chunk, static_cast<std::size_t>(input.gcount()));
-  if (input.bad()) throw EReadError();
-
+  const std::string bytes = ReadAll(input);
   std::string text;
-  text.reserve(2 * bytes.size() + bytes.size() / 8 + 256);
+  text.reserve(TextSizeEstimate(bytes.size(), FormFileKind::Binary));
   FormTextWriter writer(text);
   const auto flush = [&] {
     output.write(text.data(), static_cast<std::streamsize>(text.size()));

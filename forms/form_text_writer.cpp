@@ -66,12 +66,14 @@ unsigned UnitAt(std::string_view utf16le, std::size_t index) {
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// A header name cut to its first 63 characters; a UTF-8 name is not cut inside a character.
+// A header name cut to its first 63 characters; a UTF-8 name is not cut inside a character, and
+// a dotted one not right after a dot, so that what is left is still a name.
 std::string_view CutName(std::string_view name) {
   if (name.size() <= kMaxNameLength) return name;
   std::size_t cut = kMaxNameLength;
   if (IsUtf8(name))
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 1 && name[cut - 1] == '.') --cut;
   return name.substr(0, cut);
 }
 

@@ -43,6 +43,8 @@ class BinaryFormWriter final : public FormSink {
       out_ += '\0';  // the parent's properties end before its first child
       objects_.back() = true;
     }
+    // A length byte from 0xF0 on would be read as the filer flags that may stand before it.
+    if (className.size() >= 0xF0) throw std::length_error("a class name of 240 characters or more");
     out_ += Short(className) + Short(objectName);
     objects_.push_back(false);
   }

@@ -280,9 +280,11 @@ TEST(FormFileToText, EveryValueKindIsWrittenByItsRule) {
 TEST(FormFileToText, HeaderLines) {
   const std::string longName(70, 'N');
   const std::string longClass = "T" + std::string(69, 'C');
+  const std::string dottedClass = "Unit1." + std::string(56, 'T') + ".TLong";  // its 63rd character a dot
   const std::string end(1, '\0');
   const std::string stream = "TPF0" + Short(longClass) + Short(longName) + end +  // no properties
                              Short("TPanel") + Short("") + end + end +
+                             Short(dottedClass) + Short("") + end + end +
                              // Inherited, with its position among the inherited children.
                              std::string("\xF3\x03\x10\x00", 4) + Short("TButton") + Short("Button1") + end + end +
                              // Inline, with no position.
@@ -290,6 +292,9 @@ TEST(FormFileToText, HeaderLines) {
   EXPECT_THAT(ConvertedLines(WithHeader(stream)), ElementsAreArray(Lines{
                                                       "object " + longName.substr(0, 63) + ": " + longClass.substr(0, 63),
                                                       "  object TPanel",
+                                                      "  end",
+                                                      // Not cut right after a dot: still a name.
+                                                      "  object " + dottedClass.substr(0, 62),
                                                       "  end",
                                                       "  object Button1: TButton",
                                                       "  end",
