@@ -125,16 +125,21 @@ int main(int argc, char** argv) {
 
   ThroughputReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Each of ours against the peer; the aim is at least 20 times its throughput.
   const auto& rates = reporter.megabytesPerSecond;
-  const auto ours = rates.find("FormFileToTextStreams");
   const auto theirs = rates.find("FreePascalObjectResourceToText");
-  if (ours != rates.end()) std::printf("ours (streams):   %8.1f MB/s\n", ours->second);
-  if (const auto memory = rates.find("ConvertFormFileInMemory"); memory != rates.end())
-    std::printf("ours (in memory): %8.1f MB/s\n", memory->second);
-  if (ours != rates.end() && theirs != rates.end() && theirs->second > 0) {
-    std::printf("Free Pascal:      %8.1f MB/s\n", theirs->second);
-    const double ratio = ours->second / theirs->second;
-    std::printf("ratio: %.1f times the peer's throughput (aim: at least 20) %s\n", ratio, ratio >= 20 ? "ok" : "BELOW AIM");
+  const bool peerRan = theirs != rates.end() && theirs->second > 0;
+  if (peerRan) std::printf("Free Pascal, memory stream to memory stream: %8.1f MB/s\n", theirs->second);
+  for (const auto& [name, what] : {std::pair{"FormFileToTextStreams", "ours, string stream to string stream:"},
+                                   std::pair{"ConvertFormFileInMemory", "ours, bytes to text in memory:       "}}) {
+    const auto ours = rates.find(name);
+    if (ours == rates.end()) continue;
+    std::printf("%s         %8.1f MB/s", what, ours->second);
+    if (peerRan) {
+      const double ratio = ours->second / theirs->second;
+      std::printf("  %6.1f times the peer %s", ratio, ratio >= 20 ? "(aim 20: ok)" : "(aim 20: BELOW)");
+    }
+    std::printf("\n");
   }
   benchmark::Shutdown();
   return 0;

@@ -257,9 +257,13 @@ class ComponentStreamReader {
   }
 
   void Need(std::size_t count, const char* what) {
-    if (count > size_ - pos_)
-      Fail(pos_, "the data ends early, inside " + Inside(what) + " (" + std::to_string(count) + " bytes needed, " +
-                     std::to_string(size_ - pos_) + " left)");
+    if (count > size_ - pos_) [[unlikely]]
+      EndsEarly(count, what);
+  }
+
+  [[noreturn, gnu::noinline, gnu::cold]] void EndsEarly(std::size_t count, const char* what) {
+    Fail(pos_, "the data ends early, inside " + Inside(what) + " (" + std::to_string(count) + " bytes needed, " +
+                   std::to_string(size_ - pos_) + " left)");
   }
 
   void Skip(std::size_t count, const char* what) {
@@ -456,21 +460,24 @@ std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& optio
 
 void FormFileToText(std::istream& input, std::ostream& output) {
   const std::string bytes = ReadAll(input);
+  // The text goes out in pieces of whole lines as it is written, from a buffer that stays small.
+  constexpr std::size_t kPiece = 1 << 18;
   std::string text;
-  text.reserve(TextSizeEstimate(bytes.size(), FormFileKind::Binary));
-  FormTextWriter writer(text);
-  const auto flush = [&] {
-    output.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.reserve(kPiece + (1 << 16));
+  const auto write = [&output](std::string_view piece) {
+    output.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     if (!output) throw EWriteError();
   };
+  FormTextWriter writer(text);
+  writer.SpillEvery(kPiece, write);
   try {
     ReadBinaryFormInto(bytes, writer);
-  } catch (const QuarlinError&) {
+  } catch (const EFormFileError&) {
     KeepWholeLines(text, 0);
-    flush();
+    write(text);
     throw;
   }
-  flush();
+  write(text);
 }
 
 }  // namespace quarlin

@@ -1,8 +1,13 @@
 #include "forms/form_text_writer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "forms/float_conversion.h"
 #include "forms/unicode.h"
@@ -52,6 +57,43 @@ void AppendUnsigned(std::string& out, std::uint64_t value) {
     *--p = static_cast<char>('0' + value);
   }
   out.append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+}
+
+// Writes the hex digits of `count` bytes. Four bytes at a time become eight digits in one 64-bit
+// word: the bytes spread to every other byte, split into high and low halves, and each half
+// turned into its digit with one addition (7 more for the letters A to F).
+void PutHex(const unsigned char* data, std::size_t count, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has SSE2, as every x86-64 one has.
+  const __m128i lowHalves = _mm_set1_epi8(0x0F);
+  const auto digits = [](__m128i halves) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    return _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters);
+  };
+  for (; i + 16 <= count; i += 16, out += 32) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowHalves);
+    const __m128i low = _mm_and_si128(bytes, lowHalves);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLowHalves = 0x0F0F0F0F0F0F0F0Full;
+    for (; i + 4 <= count; i += 4, out += 8) {
+      std::uint32_t four = 0;
+      std::memcpy(&four, data + i, 4);
+      std::uint64_t spread = four;
+      spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFull;
+      spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFull;
+      std::uint64_t halves = ((spread >> 4) & kLowHalves) | ((spread & kLowHalves) << 8);
+      const std::uint64_t letters = ((halves + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+      halves += 0x3030303030303030ull + letters * 7;
+      std::memcpy(out, &halves, 8);
+    }
+  }
+  for (; i < count; ++i, out += 2) std::memcpy(out, kTables.hex + 2 * data[i], 2);
 }
 
 void AppendCode(std::string& out, unsigned code) {
@@ -155,6 +197,16 @@ void Utf8ToUtf16le(std::string_view utf8, std::string& utf16le) {
 
 FormTextWriter::FormTextWriter(std::string& out) : out_(out) { lists_.reserve(16); }
 
+void FormTextWriter::SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill) {
+  spillAt_ = bytes;
+  spill_ = std::move(spill);
+}
+
+void FormTextWriter::Spill() {
+  spill_(out_);
+  out_.clear();
+}
+
 void FormTextWriter::Indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
 
 void FormTextWriter::BeginValue() {
@@ -174,12 +226,14 @@ void FormTextWriter::BeginObject(std::string_view className, std::string_view ob
   out_ += CutName(className);
   out_ += "\r\n";
   ++level_;
+  LineEnded();
 }
 
 void FormTextWriter::EndObject() {
   --level_;
   Indent(level_);
   out_ += "end\r\n";
+  LineEnded();
 }
 
 void FormTextWriter::BeginProperty(std::string_view path) {
@@ -189,7 +243,10 @@ void FormTextWriter::BeginProperty(std::string_view path) {
   out_ += " = ";
 }
 
-void FormTextWriter::EndProperty() { out_ += "\r\n"; }
+void FormTextWriter::EndProperty() {
+  out_ += "\r\n";
+  LineEnded();
+}
 
 void FormTextWriter::IntegerValue(std::int64_t value) {
   BeginValue();
@@ -264,8 +321,8 @@ void FormTextWriter::BinaryValue(std::string_view bytes) {
     out_.resize(at + 2 * count + 2);
     char* p = out_.data() + at;
     *p++ = '{';
-    for (std::size_t i = 0; i < count; ++i, p += 2) std::memcpy(p, kTables.hex + 2 * data[i], 2);
-    *p = '}';
+    PutHex(data, count, p);
+    p[2 * count] = '}';
     return;
   }
   // One line of 64 digits for every 32 bytes, each after its line end and indentation.
@@ -280,8 +337,10 @@ void FormTextWriter::BinaryValue(std::string_view bytes) {
     *p++ = '\n';
     std::memset(p, ' ', indent);
     p += indent;
-    const std::size_t end = count - i > 32 ? i + 32 : count;
-    for (; i < end; ++i, p += 2) std::memcpy(p, kTables.hex + 2 * data[i], 2);
+    const std::size_t line = count - i > 32 ? 32 : count - i;
+    PutHex(data + i, line, p);
+    p += 2 * line;
+    i += line;
   }
   *p = '}';
 }

@@ -14,7 +14,9 @@
 // characters joined by " + " on its one line.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/form_sink.h"
@@ -31,6 +33,10 @@ class FormTextWriter final : public FormSink {
  public:
   // Appends to `out`.
   explicit FormTextWriter(std::string& out);
+
+  // Hands the text on in pieces of whole lines: once `out` holds `bytes` or more at the end of a
+  // line, `spill` gets it and `out` is emptied, so that a long text never stands in memory whole.
+  void SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill);
 
   void BeginObject(std::string_view className, std::string_view objectName) override;
   void EndObject() override;
@@ -65,6 +71,11 @@ class FormTextWriter final : public FormSink {
   // Starts a value: a list item goes on a line of its own.
   void BeginValue();
   void Indent(int level);
+  // At the end of a line.
+  void LineEnded() {
+    if (out_.size() >= spillAt_) Spill();
+  }
+  void Spill();
 
   std::string& out_;
   int level_ = 0;      // of the next header or property line
@@ -72,6 +83,8 @@ class FormTextWriter final : public FormSink {
   std::vector<OpenList> lists_;
   bool firstMember_ = false;
   std::string scratch_;  // UTF-8 strings decoded to UTF-16
+  std::size_t spillAt_ = static_cast<std::size_t>(-1);
+  std::function<void(std::string_view)> spill_;
 };
 
 // The string text of 8-bit characters and of UTF-16 code units (little-endian byte pairs).
