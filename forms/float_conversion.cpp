@@ -12,12 +12,12 @@ constexpr std::uint32_t kPow10[10] = {1,      10,      100,      1000,      1000
                                       100000, 1000000, 10000000, 100000000, 1000000000};
 
 // A non-negative integer of any size, in 32-bit limbs, least significant first, without zero
-// limbs at the top. Only what the conversions need: multiplying and dividing by small numbers
-// and by powers of two and ten, with a note of whether a division lost anything.
+// limbs at the top. Only what the conversions need: products, shifts, and floor divisions that
+// tell whether they lost anything.
 class BigInt {
  public:
+  BigInt() = default;
   explicit BigInt(std::uint64_t value) {
-    limbs_.reserve(16);
     while (value != 0) {
       limbs_.push_back(static_cast<std::uint32_t>(value));
       value >>= 32;
@@ -25,13 +25,17 @@ class BigInt {
   }
 
   bool IsZero() const { return limbs_.empty(); }
+  std::size_t Size() const { return limbs_.size(); }
 
   std::int64_t BitLength() const {
     if (limbs_.empty()) return 0;
     return static_cast<std::int64_t>(limbs_.size() - 1) * 32 + std::bit_width(limbs_.back());
   }
 
-  bool LowBit() const { return !limbs_.empty() && (limbs_[0] & 1) != 0; }
+  bool Bit(std::int64_t index) const {
+    const auto limb = static_cast<std::size_t>(index / 32);
+    return limb < limbs_.size() && ((limbs_[limb] >> (index % 32)) & 1) != 0;
+  }
 
   // The value; only for values of at most 64 bits.
   std::uint64_t Low64() const {
@@ -52,10 +56,27 @@ class BigInt {
     if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
   }
 
-  void MulPow10(std::int64_t n) {
-    if (IsZero()) return;
+  void MulPow10Small(std::int64_t n) {
     for (; n >= 9; n -= 9) MulAdd(kPow10[9], 0);
     if (n > 0) MulAdd(kPow10[n], 0);
+  }
+
+  friend BigInt operator*(const BigInt& a, const BigInt& b) {
+    BigInt product;
+    if (a.IsZero() || b.IsZero()) return product;
+    product.limbs_.assign(a.limbs_.size() + b.limbs_.size(), 0);
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
+        const std::uint64_t t =
+            static_cast<std::uint64_t>(a.limbs_[i]) * b.limbs_[j] + product.limbs_[i + j] + carry;
+        product.limbs_[i + j] = static_cast<std::uint32_t>(t);
+        carry = t >> 32;
+      }
+      product.limbs_[i + b.limbs_.size()] = static_cast<std::uint32_t>(carry);
+    }
+    product.Trim();
+    return product;
   }
 
   void ShiftLeft(std::int64_t bits) {
@@ -77,8 +98,7 @@ class BigInt {
   // Floor division by 2^bits; true when a 1 bit was shifted out.
   bool ShiftRight(std::int64_t bits) {
     if (IsZero() || bits <= 0) return false;
-    const std::int64_t length = BitLength();
-    if (bits >= length) {
+    if (bits >= BitLength()) {
       limbs_.clear();
       return true;
     }
@@ -110,10 +130,62 @@ class BigInt {
     return remainder != 0;
   }
 
-  bool DivPow10(std::int64_t n) {
+  // Floor division by a number of two limbs or more (long division, the quotient one limb at a
+  // time, each guessed from the top limbs and corrected); true when the remainder is not zero.
+  bool Divide(const BigInt& divisor) {
+    const std::size_t n = divisor.limbs_.size();
+    if (limbs_.size() < n) {
+      const bool lost = !IsZero();
+      limbs_.clear();
+      return lost;
+    }
+    const std::size_t m = limbs_.size() - n;
+    // Normalized so that the divisor's top limb has its top bit set.
+    const int shift = std::countl_zero(divisor.limbs_.back());
+    std::vector<std::uint32_t> v(n), u(limbs_.size() + 1);
+    for (std::size_t i = n; i-- > 0;)
+      v[i] = (divisor.limbs_[i] << shift) | (shift != 0 && i > 0 ? divisor.limbs_[i - 1] >> (32 - shift) : 0);
+    u[limbs_.size()] = shift != 0 ? limbs_.back() >> (32 - shift) : 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;)
+      u[i] = (limbs_[i] << shift) | (shift != 0 && i > 0 ? limbs_[i - 1] >> (32 - shift) : 0);
+
+    constexpr std::uint64_t kBase = 1ull << 32;
+    std::vector<std::uint32_t> quotient(m + 1);
+    for (std::size_t j = m + 1; j-- > 0;) {
+      const std::uint64_t top = (static_cast<std::uint64_t>(u[j + n]) << 32) | u[j + n - 1];
+      std::uint64_t guess = top / v[n - 1];
+      std::uint64_t rest = top % v[n - 1];
+      while (guess >= kBase || guess * v[n - 2] > ((rest << 32) | u[j + n - 2])) {
+        --guess;
+        rest += v[n - 1];
+        if (rest >= kBase) break;
+      }
+      std::int64_t borrow = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t product = guess * v[i];
+        const std::int64_t t = static_cast<std::int64_t>(u[i + j]) - borrow - static_cast<std::int64_t>(product & 0xFFFFFFFF);
+        u[i + j] = static_cast<std::uint32_t>(t);
+        borrow = static_cast<std::int64_t>(product >> 32) - (t >> 32);
+      }
+      const std::int64_t t = static_cast<std::int64_t>(u[j + n]) - borrow;
+      u[j + n] = static_cast<std::uint32_t>(t);
+      if (t < 0) {
+        // The guess was one too large: add the divisor back.
+        --guess;
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint64_t sum = static_cast<std::uint64_t>(u[i + j]) + v[i] + carry;
+          u[i + j] = static_cast<std::uint32_t>(sum);
+          carry = sum >> 32;
+        }
+        u[j + n] = static_cast<std::uint32_t>(u[j + n] + carry);
+      }
+      quotient[j] = static_cast<std::uint32_t>(guess);
+    }
     bool lost = false;
-    for (; n >= 9 && !IsZero(); n -= 9) lost |= DivSmall(kPow10[9]);
-    if (n > 0 && n < 9 && !IsZero()) lost |= DivSmall(kPow10[n]);
+    for (std::size_t i = 0; i < n; ++i) lost |= u[i] != 0;
+    limbs_ = std::move(quotient);
+    Trim();
     return lost;
   }
 
@@ -124,6 +196,46 @@ class BigInt {
   std::vector<std::uint32_t> limbs_;
 };
 
+// The powers of ten the conversions scale by, up to 10^6400, at steps of 10^64: made once, on
+// first use. Finer powers are multiplied in limb by limb.
+constexpr int kPowerStep = 64;
+constexpr int kPowerSteps = 100;
+const BigInt& Pow10Step(int step) {
+  static const std::vector<BigInt> table = [] {
+    std::vector<BigInt> powers(kPowerSteps + 1);
+    powers[0] = BigInt(1);
+    BigInt stepPower(1);
+    stepPower.MulPow10Small(kPowerStep);
+    for (int i = 1; i <= kPowerSteps; ++i) powers[i] = powers[i - 1] * stepPower;
+    return powers;
+  }();
+  return table[static_cast<std::size_t>(step)];
+}
+
+BigInt Pow10(std::int64_t n) {
+  BigInt power(1);
+  const std::int64_t steps = n / kPowerStep < kPowerSteps ? n / kPowerStep : kPowerSteps;
+  if (steps > 0) power = Pow10Step(static_cast<int>(steps));
+  power.MulPow10Small(n - steps * kPowerStep);
+  return power;
+}
+
+void MulPow10(BigInt& value, std::int64_t n) {
+  if (value.IsZero() || n <= 0) return;
+  if (n <= 36) {
+    value.MulPow10Small(n);
+  } else {
+    value = value * Pow10(n);
+  }
+}
+
+// Floor division by 10^n; true when it lost anything.
+bool DivPow10(BigInt& value, std::int64_t n) {
+  if (value.IsZero() || n <= 0) return false;
+  if (n <= 9) return value.DivSmall(kPow10[n]);
+  return value.Divide(Pow10(n));
+}
+
 // floor(start * 2^binary * 10^decimal): the multiplications first, then the divisions, since
 // successive floor divisions by whole numbers give the floor of the division by their product,
 // and the result is exact only when every step was.
@@ -133,40 +245,47 @@ struct Scaled {
 };
 Scaled Scale(BigInt start, std::int64_t binary, std::int64_t decimal) {
   bool inexact = false;
-  if (decimal > 0) start.MulPow10(decimal);
+  if (decimal > 0) MulPow10(start, decimal);
   if (binary > 0) start.ShiftLeft(binary);
   if (binary < 0) inexact |= start.ShiftRight(-binary);
-  if (decimal < 0) inexact |= start.DivPow10(-decimal);
+  if (decimal < 0) inexact |= DivPow10(start, -decimal);
   return {std::move(start), inexact};
 }
 
 constexpr std::uint64_t kTen14 = 100000000000000ull;
 constexpr std::uint64_t kTen15 = 1000000000000000ull;
+constexpr std::uint64_t kTen16 = 10000000000000000ull;
+constexpr std::uint64_t kTen17 = 100000000000000000ull;
 constexpr double kLog10Of2 = 0.301029995663981195;
 constexpr double kLog2Of10 = 3.32192809488736235;
 
 // The 15 significant digits of mantissa * 2^binary * 10^decimal (mantissa > 0), rounded half
 // away from zero, as a number in [1E14, 1E15) and the power of ten of its first digit.
+//
+// The estimate of that power is low by at most one, so the value scaled to 16 digits by it has
+// 16 or 17; the digit after the fifteenth, exact in the floor, decides the rounding.
 void RoundTo15Digits(std::uint64_t mantissa, int binary, int decimal, std::uint64_t& digits, int& power) {
   const int bits = std::bit_width(mantissa);
   power = static_cast<int>(std::floor((bits - 1 + binary) * kLog10Of2)) + decimal;
   for (;;) {
-    const std::int64_t scale = 14 - power;
-    BigInt start(mantissa);
-    start.MulAdd(2, 0);
-    // Twice the value, so that the last bit tells whether the rest is at least a half.
-    const Scaled twice = Scale(std::move(start), binary, decimal + scale);
-    if (twice.value.BitLength() > 63 || twice.value.Low64() >= 2 * kTen15) {
-      ++power;
+    const Scaled scaled = Scale(BigInt(mantissa), binary, decimal + 15 - power);
+    const std::uint64_t number = scaled.value.BitLength() > 63 ? kTen17 : scaled.value.Low64();
+    if (number >= kTen17) {
+      power += 2;
       continue;
     }
-    const std::uint64_t doubled = twice.value.Low64();
-    if (doubled < 2 * kTen14) {
+    if (number < kTen15) {
       --power;
       continue;
     }
-    digits = (doubled >> 1) + (doubled & 1);
-    if (digits == kTen15) {
+    std::uint64_t next = number % 10;
+    digits = number / 10;
+    if (number >= kTen16) {
+      ++power;
+      next = digits % 10;
+      digits /= 10;
+    }
+    if (next >= 5 && ++digits == kTen15) {
       digits = kTen14;
       ++power;
     }
@@ -328,25 +447,30 @@ bool RoundToBinary(const DecimalNumber& number, BinaryFormat format, BinaryFloat
   if (log2 > limits.maxTopBit + 2) return false;
   if (log2 < limits.zeroBelow) return true;
 
+  // The value scaled to precision + 2 bits (give or take one for the estimate), but no further
+  // than one bit beyond the smallest denormal: then at least one bit below the mantissa decides
+  // the rounding, with whether anything else was lost.
   const BigInt start = FromDigits(digits);
-  std::int64_t shift = (limits.precision - 1) - static_cast<std::int64_t>(std::floor(log2));
-  if (shift > limits.maxShift) shift = limits.maxShift;
+  std::int64_t scale = (limits.precision + 1) - static_cast<std::int64_t>(std::floor(log2));
+  if (scale > limits.maxShift + 1) scale = limits.maxShift + 1;
   for (;;) {
-    // Twice the scaled value: the last bit is the rounding bit.
-    Scaled twice = Scale(start, shift + 1, number.exponent);
-    const std::int64_t length = twice.value.BitLength();
-    if (length > limits.precision + 1) {
-      --shift;
+    Scaled scaled = Scale(start, scale, number.exponent);
+    const std::int64_t length = scaled.value.BitLength();
+    if (length < limits.precision + 1 && scale <= limits.maxShift) {
+      scale += limits.precision + 2 - length;
+      if (scale > limits.maxShift + 1) scale = limits.maxShift + 1;
       continue;
     }
-    if (length < limits.precision + 1 && shift < limits.maxShift) {
-      ++shift;
-      continue;
-    }
-    const bool half = twice.value.LowBit();
-    twice.value.ShiftRight(1);
-    std::uint64_t mantissa = twice.value.Low64();
-    if (half && (twice.inexact || (mantissa & 1) != 0)) {
+    // value = mantissa * 2^-shift, with the mantissa of `precision` bits, or fewer at the bottom.
+    std::int64_t shift = scale - (length - limits.precision);
+    if (shift > limits.maxShift) shift = limits.maxShift;
+    const std::int64_t below = scale - shift;  // at least 1
+    const bool half = scaled.value.Bit(below - 1);
+    bool inexact = scaled.inexact;
+    for (std::int64_t bit = 0; bit + 1 < below && !inexact; ++bit) inexact = scaled.value.Bit(bit);
+    scaled.value.ShiftRight(below);
+    std::uint64_t mantissa = scaled.value.Low64();
+    if (half && (inexact || (mantissa & 1) != 0)) {
       const std::uint64_t full = limits.precision == 64 ? ~0ull : (1ull << limits.precision) - 1;
       if (mantissa == full) {
         mantissa = 1ull << (limits.precision - 1);
@@ -405,7 +529,7 @@ bool RoundToCurrency(const DecimalNumber& number, std::int64_t& scaled) {
   if (magnitude < -1) return true;
   Scaled twice = Scale(FromDigits(digits), 1, number.exponent + 4);
   if (twice.value.BitLength() > 65) return false;
-  const bool half = twice.value.LowBit();
+  const bool half = twice.value.Bit(0);
   twice.value.ShiftRight(1);
   std::uint64_t units = twice.value.Low64();
   const std::uint64_t limit = number.negative ? 1ull << 63 : (1ull << 63) - 1;

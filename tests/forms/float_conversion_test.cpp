@@ -158,6 +158,44 @@ TEST(RoundToBinary, AgreesWithTheCLibrarysCorrectRounding) {
   }
 }
 
+// Literals of hundreds of digits right at, just above and just below the point halfway between
+// two doubles: only exact arithmetic rounds each of them the right way.
+TEST(RoundToBinary, LongLiteralsAtHalfwayPoints) {
+  if (!kLongDoubleIsExtended) GTEST_SKIP() << "long double is not the 80-bit format here";
+  const auto rounded = [](const std::string& digits, std::int64_t exponent) {
+    BinaryFloat value;
+    EXPECT_TRUE(RoundToBinary({false, digits, exponent}, BinaryFormat::Double, value));
+    return EncodeDouble(value);
+  };
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 300; ++i) {
+    const std::uint64_t belowBits = random() & 0x7FEFFFFFFFFFFFFFull;
+    double below = 0;
+    std::memcpy(&below, &belowBits, 8);
+    const double above = std::nextafter(below, HUGE_VAL);
+    std::uint64_t aboveBits = 0;
+    std::memcpy(&aboveBits, &above, 8);
+    // Exact in long double, and printed exactly: at most 767 significant digits.
+    const long double halfway = (static_cast<long double>(below) + above) / 2;
+    char text[1000];
+    std::snprintf(text, sizeof text, "%.800Le", halfway);
+    const std::string printed = text;
+    const std::size_t e = printed.find('e');
+    std::string digits = printed.substr(0, 1) + printed.substr(2, e - 2);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    // digits * 10^exponent is the halfway point.
+    const std::int64_t exponent = std::stoll(printed.substr(e + 1)) - static_cast<std::int64_t>(digits.size()) + 1;
+
+    ASSERT_EQ(rounded(digits, exponent), (belowBits & 1) == 0 ? belowBits : aboveBits) << digits << "e" << exponent;
+    ASSERT_EQ(rounded(digits + "1", exponent - 1), aboveBits) << digits << "1e" << exponent - 1;
+    std::string less = digits;  // one unit less in its last digit, then 9: just below
+    std::size_t k = less.size();
+    while (less[--k] == '0') less[k] = '9';
+    --less[k];
+    ASSERT_EQ(rounded(less + "9", exponent - 1), belowBits) << less << "9e" << exponent - 1;
+  }
+}
+
 TEST(RoundToCurrency, TenThousandthsTiesToEvenWithinSixtyFourBits) {
   struct Case {
     const char* digits;
