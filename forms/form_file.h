@@ -8,6 +8,13 @@
 //     the form's object record;
 //   - a text form, as the IDEs write it ("object Form1: TForm1" ... "end"); see
 //     text_form_parser.h. Its values are written exactly as the binary form of the same values.
+//
+// The form text's lines are those of form_text_writer.h. Class and object names, property paths,
+// identifier values and set members must be names (identifiers.h), so that nothing but a name
+// stands where the generator expects one; a file with anything else there fails.
+//
+// Errors say why and where: "offset 1234: ..." in a binary file or component stream (counted from
+// the file's first byte), "line 12, column 5: ..." in a text form.
 #pragma once
 
 #include <iosfwd>
@@ -30,7 +37,8 @@ class EFormFileError : public QuarlinError {
 
 // Converts a binary form file (the resource header, then the "TPF0" component stream) read
 // from `input` into its form text, every line ended by CR LF, written to `output`. Fails with
-// EFormFileError on anything else; the text written before a failure stays in `output`.
+// EFormFileError on anything else, and on damaged data; the lines written before a failure stay
+// in `output`. EReadError or EWriteError when a stream fails.
 void FormFileToText(std::istream& input, std::ostream& output);
 
 enum class FormFileKind {
