@@ -69,7 +69,7 @@ class ComponentStreamReader {
     pos_ = offset;
     Need(4, "the signature \"TPF0\"");
     if (std::memcmp(data_ + pos_, "TPF0", 4) != 0)
-      Fail(pos_, "no component stream here: it begins with the signature \"TPF0\"");
+      Fail(pos_, "no component stream here: the signature \"TPF0\" is missing");
     pos_ += 4;
     frames_.reserve(32);
     BeginObject();
@@ -128,7 +128,8 @@ class ComponentStreamReader {
     const std::size_t at = pos_;
     const unsigned char first = Byte("an object's class name");
     if ((first & 0xF0) == kFilerFlagsMark) {
-      // Inherited, inline and child-position objects: only the position is stored, and skipped.
+      // Filer flags: inherited, inline, child position. Only the position takes bytes; it is
+      // skipped, and every object's header says "object".
       if ((first & kChildPositionFlag) != 0) {
         const std::size_t valueAt = pos_;
         switch (Byte("the child position")) {
