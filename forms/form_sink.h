@@ -29,7 +29,7 @@ class FormSink {
   virtual void ExtendedValue(const unsigned char (&bytes)[10]) = 0;
   virtual void SingleValue(std::uint32_t bits) = 0;
   virtual void DoubleValue(std::uint64_t bits) = 0;
-  virtual void DateValue(std::uint64_t bits) = 0;  // a double: days since the end of 1899
+  virtual void DateValue(std::uint64_t bits) = 0;  // a double: days since 30 December 1899
   virtual void CurrencyValue(std::int64_t tenThousandths) = 0;
   // 8-bit characters, in whatever code page the form was made under.
   virtual void StringValue(std::string_view characters) = 0;
