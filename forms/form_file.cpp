@@ -340,6 +340,8 @@ void ReadBinaryFormInto(std::string_view bytes, Sink& sink) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (byte(0) != 0xFF)
     Fail(0, "not a binary form file: the first byte is " + Hex(byte(0)) + ", where the resource header has 0xFF");
+  if (bytes.size() >= 2 && byte(1) == 0xFE)
+    Fail(0, "not a binary form file: it begins with the byte-order mark of UTF-16 text, which is not read");
   if (bytes.size() < 3) Fail(bytes.size(), "the data ends early, inside the resource header");
   const unsigned type = byte(1) | (byte(2) << 8);
   if (type != 10) Fail(1, "not a form resource: the resource type is " + std::to_string(type) + ", not 10 (RCDATA)");

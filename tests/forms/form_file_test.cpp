@@ -339,6 +339,7 @@ TEST(FormFileToText, RefusesWhatIsNotABinaryFormFile) {
       {"empty", "", "offset 0: not a binary form file: the file is empty"},
       {"text form", "object Form1: TForm1\r\nend\r\n", "offset 0: not a binary form file: the first byte is 0x6F"},
       {"component stream without header", stream, "offset 0: not a binary form file: the first byte is 0x54"},
+      {"UTF-16 text", "\xFF\xFEo\0b\0", "offset 0: not a binary form file: it begins with the byte-order mark of UTF-16"},
       {"other resource type", "\xFF\x0B" + WithHeader(stream).substr(2), "offset 1: not a form resource: the resource type is 11"},
       {"no signature", WithHeader("TPF1" + stream.substr(4)), "offset 16: no component stream here"},
   };
