@@ -2,10 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize bench install clean
+.PHONY: deps configure build run test test-sanitize bench fuzz install clean
 
 deps:
 	@scripts/install-deps
@@ -31,9 +33,18 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD)/bench/quarlin_bench --benchmark_repetitions=3
+	$(BUILD)/bench/quarlin_conversion_bench
+
+# The fuzz targets of the form file readers, with clang's libFuzzer, in a build folder of their own;
+# each runs FUZZ_SECONDS.
+fuzz:
+	@scripts/install-deps fuzz
+	@cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

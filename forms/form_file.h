@@ -1,5 +1,20 @@
 // Form files and their form text: the conversion of a binary form file into the lines the
 // generator reads, and the recognition of the kinds of form file people have.
+//
+// Three kinds of form file convert to the same form text:
+//   - a binary form file: a 16-bit resource header (0xFF, resource type 10, a name ended by a
+//     0 byte, flags and size), then the component stream;
+//   - a bare component stream, as forms taken from an executable's resources are: "TPF0", then
+//     the form's object record;
+//   - a text form, as the IDEs write it ("object Form1: TForm1" ... "end"); see
+//     text_form_parser.h. Its values are written exactly as the binary form of the same values.
+//
+// The form text's lines are those of form_text_writer.h. Class and object names, property paths,
+// identifier values and set members must be names (identifiers.h), so that nothing but a name
+// stands where the generator expects one; a file with anything else there fails.
+//
+// Errors say why and where: "offset 1234: ..." in a binary file or component stream (counted from
+// the file's first byte), "line 12, column 5: ..." in a text form.
 #pragma once
 
 #include <iosfwd>
@@ -7,8 +22,11 @@
 #include <string_view>
 
 #include "forms/errors.h"
+#include "forms/text_form_parser.h"
 
 namespace quarlin {
+
+class FormSink;
 
 // A file that is not a form file, or is damaged; the message says why and where (the offset
 // in a binary file, the line in a text one).
@@ -19,7 +37,36 @@ class EFormFileError : public QuarlinError {
 
 // Converts a binary form file (the resource header, then the "TPF0" component stream) read
 // from `input` into its form text, every line ended by CR LF, written to `output`. Fails with
-// EFormFileError on anything else; the text written before a failure stays in `output`.
+// EFormFileError on anything else, and on damaged data; the lines written before a failure stay
+// in `output`. EReadError or EWriteError when a stream fails.
 void FormFileToText(std::istream& input, std::ostream& output);
+
+enum class FormFileKind {
+  Binary,           // begins with 0xFF, the resource header's type marker
+  ComponentStream,  // begins with "TPF0"
+  Text,             // after an optional UTF-8 byte-order mark and blanks: object, inherited or inline
+  Unknown,
+};
+
+// The kind of form file that `bytes` (the file, or at least its first few hundred bytes) begin.
+// Only the beginning is looked at: a file of a known kind may still fail to convert.
+FormFileKind DetectFormFileKind(std::string_view bytes);
+
+// "binary form file", "component stream", "text form", "not a form file".
+const char* FormFileKindName(FormFileKind kind);
+
+// The form text of a form file of any of the three kinds, every line ended by CR LF: what
+// "tmpdfm.asc" holds after loading it. `options` apply to text forms only. EFormFileError, with
+// why and where, for a file that is not a form file or is damaged.
+std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options = {});
+
+// The same, appending to `text`. On failure `text` keeps the lines completed before it (whole
+// lines only), and the error is thrown on.
+void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options);
+
+// The readers behind the conversions, for any sink: a binary form file with its header, and a
+// component stream starting at the first byte of `bytes`. EFormFileError with the offset.
+void ReadBinaryForm(std::string_view bytes, FormSink& sink);
+void ReadComponentStream(std::string_view bytes, FormSink& sink);
 
 }  // namespace quarlin

@@ -1,0 +1,373 @@
+#include "forms/form_text_writer.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "forms/float_conversion.h"
+#include "forms/unicode.h"
+
+namespace quarlin {
+
+namespace {
+
+constexpr std::size_t kMaxPiece = 255;
+
+struct Tables {
+  char hex[512];
+  char twoDigits[200];
+  bool run8[256];  // 8-bit characters that stand inside a run between apostrophes
+};
+
+constexpr Tables MakeTables() {
+  Tables t{};
+  const char* digits = "0123456789ABCDEF";
+  for (int i = 0; i < 256; ++i) {
+    t.hex[2 * i] = digits[i >> 4];
+    t.hex[2 * i + 1] = digits[i & 15];
+    t.run8[i] = i >= 32 && i != '\'';
+  }
+  for (int i = 0; i < 100; ++i) {
+    t.twoDigits[2 * i] = static_cast<char>('0' + i / 10);
+    t.twoDigits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+constexpr Tables kTables = MakeTables();
+
+void AppendUnsigned(std::string& out, std::uint64_t value) {
+  char buffer[20];
+  char* p = buffer + sizeof buffer;
+  while (value >= 100) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    *--p = kTables.twoDigits[pair + 1];
+    *--p = kTables.twoDigits[pair];
+  }
+  if (value >= 10) {
+    const auto pair = static_cast<std::size_t>(value) * 2;
+    *--p = kTables.twoDigits[pair + 1];
+    *--p = kTables.twoDigits[pair];
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  out.append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+}
+
+// Writes the hex digits of `count` bytes. Four bytes at a time become eight digits in one 64-bit
+// word: the bytes spread to every other byte, split into high and low halves, and each half
+// turned into its digit with one addition (7 more for the letters A to F).
+void PutHex(const unsigned char* data, std::size_t count, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has SSE2, as every x86-64 one has.
+  const __m128i lowHalves = _mm_set1_epi8(0x0F);
+  const auto digits = [](__m128i halves) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    return _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters);
+  };
+  for (; i + 16 <= count; i += 16, out += 32) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowHalves);
+    const __m128i low = _mm_and_si128(bytes, lowHalves);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLowHalves = 0x0F0F0F0F0F0F0F0Full;
+    for (; i + 4 <= count; i += 4, out += 8) {
+      std::uint32_t four = 0;
+      std::memcpy(&four, data + i, 4);
+      std::uint64_t spread = four;
+      spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFull;
+      spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFull;
+      std::uint64_t halves = ((spread >> 4) & kLowHalves) | ((spread & kLowHalves) << 8);
+      const std::uint64_t letters = ((halves + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+      halves += 0x3030303030303030ull + letters * 7;
+      std::memcpy(out, &halves, 8);
+    }
+  }
+  for (; i < count; ++i, out += 2) std::memcpy(out, kTables.hex + 2 * data[i], 2);
+}
+
+void AppendCode(std::string& out, unsigned code) {
+  out += '#';
+  AppendUnsigned(out, code);
+}
+
+unsigned UnitAt(std::string_view utf16le, std::size_t index) {
+  return static_cast<unsigned char>(utf16le[2 * index]) | (static_cast<unsigned char>(utf16le[2 * index + 1]) << 8);
+}
+
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A header name cut to its first 63 characters; a UTF-8 name is not cut inside a character, and
+// a dotted one not right after a dot, so that what is left is still a name.
+std::string_view CutName(std::string_view name) {
+  if (name.size() <= kMaxNameLength) return name;
+  std::size_t cut = kMaxNameLength;
+  if (IsUtf8(name))
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 1 && name[cut - 1] == '.') --cut;
+  return name.substr(0, cut);
+}
+
+}  // namespace
+
+void AppendInteger(std::string& out, std::int64_t value) {
+  if (value < 0) {
+    out += '-';
+    AppendUnsigned(out, ~static_cast<std::uint64_t>(value) + 1);
+  } else {
+    AppendUnsigned(out, static_cast<std::uint64_t>(value));
+  }
+}
+
+void AppendStringText(std::string& out, std::string_view characters) {
+  if (characters.empty()) {
+    out += "''";
+    return;
+  }
+  const auto* s = reinterpret_cast<const unsigned char*>(characters.data());
+  const std::size_t size = characters.size();
+  for (std::size_t piece = 0; piece < size; piece += kMaxPiece) {
+    if (piece != 0) out += " + ";
+    const std::size_t end = size - piece > kMaxPiece ? piece + kMaxPiece : size;
+    std::size_t i = piece;
+    while (i < end) {
+      std::size_t j = i;
+      while (j < end && kTables.run8[s[j]]) ++j;
+      if (j > i) {
+        out += '\'';
+        out.append(characters.data() + i, j - i);
+        out += '\'';
+      }
+      for (; j < end && !kTables.run8[s[j]]; ++j) AppendCode(out, s[j]);
+      i = j;
+    }
+  }
+}
+
+void AppendWideStringText(std::string& out, std::string_view utf16le) {
+  const std::size_t size = utf16le.size() / 2;
+  if (size == 0) {
+    out += "''";
+    return;
+  }
+  const auto inRun = [](unsigned unit) { return unit >= 32 && unit <= 127 && unit != '\''; };
+  std::size_t piece = 0;
+  while (piece < size) {
+    if (piece != 0) out += " + ";
+    std::size_t end = size - piece > kMaxPiece ? piece + kMaxPiece : size;
+    // A surrogate pair stays in one piece.
+    if (end < size && IsHighSurrogate(UnitAt(utf16le, end - 1)) && IsLowSurrogate(UnitAt(utf16le, end))) --end;
+    std::size_t i = piece;
+    while (i < end) {
+      if (inRun(UnitAt(utf16le, i))) {
+        out += '\'';
+        for (; i < end && inRun(UnitAt(utf16le, i)); ++i) out += static_cast<char>(UnitAt(utf16le, i));
+        out += '\'';
+      }
+      for (; i < end && !inRun(UnitAt(utf16le, i)); ++i) AppendCode(out, UnitAt(utf16le, i));
+    }
+    piece = end;
+  }
+}
+
+void Utf8ToUtf16le(std::string_view utf8, std::string& utf16le) {
+  char32_t code = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = DecodeUtf8(utf8, i, code);
+    if (length == 0) {
+      AppendUtf16le(utf16le, 0xFFFD);
+      ++i;
+    } else {
+      AppendUtf16le(utf16le, code);
+      i += length;
+    }
+  }
+}
+
+FormTextWriter::FormTextWriter(std::string& out) : out_(out) { lists_.reserve(16); }
+
+void FormTextWriter::SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill) {
+  spillAt_ = bytes;
+  spill_ = std::move(spill);
+}
+
+void FormTextWriter::Spill() {
+  spill_(out_);
+  out_.clear();
+}
+
+void FormTextWriter::Indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
+
+void FormTextWriter::BeginValue() {
+  if (lists_.empty()) return;
+  out_ += "\r\n";
+  lineLevel_ = lists_.back().itemLevel;
+  Indent(lineLevel_);
+}
+
+void FormTextWriter::BeginObject(std::string_view className, std::string_view objectName) {
+  Indent(level_);
+  out_ += "object ";
+  if (!objectName.empty()) {
+    out_ += CutName(objectName);
+    out_ += ": ";
+  }
+  out_ += CutName(className);
+  out_ += "\r\n";
+  ++level_;
+  LineEnded();
+}
+
+void FormTextWriter::EndObject() {
+  --level_;
+  Indent(level_);
+  out_ += "end\r\n";
+  LineEnded();
+}
+
+void FormTextWriter::BeginProperty(std::string_view path) {
+  lineLevel_ = level_;
+  Indent(level_);
+  out_ += path;
+  out_ += " = ";
+}
+
+void FormTextWriter::EndProperty() {
+  out_ += "\r\n";
+  LineEnded();
+}
+
+void FormTextWriter::IntegerValue(std::int64_t value) {
+  BeginValue();
+  AppendInteger(out_, value);
+}
+
+void FormTextWriter::ExtendedValue(const unsigned char (&bytes)[10]) {
+  BinaryFloat value;
+  if (!DecodeExtended(bytes, value)) throw std::invalid_argument("not a finite value");
+  BeginValue();
+  AppendFloatText(out_, value);
+}
+
+void FormTextWriter::SingleValue(std::uint32_t bits) {
+  BinaryFloat value;
+  if (!DecodeSingle(bits, value)) throw std::invalid_argument("not a finite value");
+  BeginValue();
+  AppendFloatText(out_, value);
+}
+
+void FormTextWriter::DoubleValue(std::uint64_t bits) {
+  BinaryFloat value;
+  if (!DecodeDouble(bits, value)) throw std::invalid_argument("not a finite value");
+  BeginValue();
+  AppendFloatText(out_, value);
+}
+
+void FormTextWriter::DateValue(std::uint64_t bits) { DoubleValue(bits); }
+
+void FormTextWriter::CurrencyValue(std::int64_t tenThousandths) {
+  BeginValue();
+  AppendCurrencyText(out_, tenThousandths);
+}
+
+void FormTextWriter::StringValue(std::string_view characters) {
+  BeginValue();
+  AppendStringText(out_, characters);
+}
+
+void FormTextWriter::WideStringValue(std::string_view utf16le) {
+  BeginValue();
+  AppendWideStringText(out_, utf16le);
+}
+
+void FormTextWriter::Utf8StringValue(std::string_view utf8) {
+  scratch_.clear();
+  Utf8ToUtf16le(utf8, scratch_);
+  WideStringValue(scratch_);
+}
+
+void FormTextWriter::IdentifierValue(std::string_view identifier) {
+  BeginValue();
+  out_ += identifier;
+}
+
+void FormTextWriter::BooleanValue(bool value) {
+  BeginValue();
+  out_ += value ? "True" : "False";
+}
+
+void FormTextWriter::NilValue() {
+  BeginValue();
+  out_ += "nil";
+}
+
+void FormTextWriter::BinaryValue(std::string_view bytes) {
+  BeginValue();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t count = bytes.size();
+  if (count < 32) {
+    const std::size_t at = out_.size();
+    out_.resize(at + 2 * count + 2);
+    char* p = out_.data() + at;
+    *p++ = '{';
+    PutHex(data, count, p);
+    p[2 * count] = '}';
+    return;
+  }
+  // One line of 64 digits for every 32 bytes, each after its line end and indentation.
+  const std::size_t indent = static_cast<std::size_t>(lineLevel_ + 1) * 2;
+  const std::size_t lines = (count + 31) / 32;
+  const std::size_t at = out_.size();
+  out_.resize(at + 2 + lines * (2 + indent) + 2 * count);
+  char* p = out_.data() + at;
+  *p++ = '{';
+  for (std::size_t i = 0; i < count;) {
+    *p++ = '\r';
+    *p++ = '\n';
+    std::memset(p, ' ', indent);
+    p += indent;
+    const std::size_t line = count - i > 32 ? 32 : count - i;
+    PutHex(data + i, line, p);
+    p += 2 * line;
+    i += line;
+  }
+  *p = '}';
+}
+
+void FormTextWriter::BeginSet() {
+  BeginValue();
+  out_ += '[';
+  firstMember_ = true;
+}
+
+void FormTextWriter::SetMember(std::string_view name) {
+  if (!firstMember_) out_ += ", ";
+  firstMember_ = false;
+  out_ += name;
+}
+
+void FormTextWriter::EndSet() { out_ += ']'; }
+
+void FormTextWriter::BeginList() {
+  BeginValue();
+  out_ += '(';
+  lists_.push_back({lineLevel_ + 1});
+}
+
+void FormTextWriter::EndList() {
+  lists_.pop_back();
+  out_ += ')';
+}
+
+}  // namespace quarlin

@@ -1,0 +1,543 @@
+#include "forms/text_form_parser.h"
+
+#include <string>
+#include <vector>
+
+#include "forms/code_pages.h"
+#include "forms/float_conversion.h"
+#include "forms/form_file.h"
+#include "forms/form_sink.h"
+#include "forms/form_text_writer.h"
+#include "forms/identifiers.h"
+#include "forms/unicode.h"
+
+namespace quarlin {
+
+namespace {
+
+constexpr int kEnd = -1;
+// Longer numbers are not something a form designer writes.
+constexpr std::size_t kMaxNumberDigits = 1000;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+int HexValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool SameWord(std::string_view text, std::string_view lowerWord) {
+  if (text.size() != lowerWord.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c >= 'A' && c <= 'Z' ? c | 0x20 : c) != static_cast<unsigned char>(lowerWord[i])) return false;
+  }
+  return true;
+}
+
+bool IsObjectKeyword(std::string_view word) {
+  return SameWord(word, "object") || SameWord(word, "inherited") || SameWord(word, "inline");
+}
+
+std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+class TextFormParser {
+ public:
+  TextFormParser(std::string_view text, FormSink& sink, const TextFormOptions& options)
+      : text_(text), sink_(sink), page_(IsUtf8(options.codePage) ? nullptr : options.codePage) {}
+
+  void Parse() {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    SkipBlanks();
+    const std::size_t at = pos_;
+    const std::string_view keyword = Path(nameBuffer_);
+    if (!IsObjectKeyword(keyword)) Fail(at, "a text form begins with object, inherited or inline");
+    ObjectHeader(at);
+    while (!frames_.empty()) Step();
+  }
+
+ private:
+  enum class Frame : unsigned char { Properties, Children, List };
+
+  void Step() {
+    SkipBlanks();
+    const std::size_t at = pos_;
+    if (frames_.back() == Frame::List) {
+      if (Peek() == ')') {
+        ++pos_;
+        frames_.pop_back();
+        sink_.EndList();
+        if (frames_.back() != Frame::List) EndProperty();
+        return;
+      }
+      if (Peek() == kEnd) Fail(at, "the text ends inside the list of property " + std::string(property_));
+      Value();
+      return;
+    }
+
+    if (Peek() == kEnd) Fail(at, "the text ends before the end of the object");
+    if (!IsIdentifierStart(static_cast<unsigned char>(Peek())))
+      Fail(at, "expected a property, an object or end, not " + Shown(at));
+    const std::string_view word = Path(propertyBuffer_);
+    SkipBlanks();
+    if (Peek() == '=') {
+      ++pos_;
+      if (frames_.back() == Frame::Children)
+        Fail(at, "property " + std::string(word) + " stands after a child object; an object's properties come first");
+      property_ = word;
+      sink_.BeginProperty(property_);
+      if (Value()) EndProperty();
+      return;
+    }
+    if (IsObjectKeyword(word)) {
+      frames_.back() = Frame::Children;
+      ObjectHeader(at);
+      return;
+    }
+    if (SameWord(word, "end")) {
+      frames_.pop_back();
+      sink_.EndObject();
+      return;
+    }
+    Fail(pos_, "expected \"=\" after the property name " + std::string(word));
+  }
+
+  void EndProperty() {
+    sink_.EndProperty();
+    property_ = {};
+  }
+
+  void Push(Frame frame, std::size_t at) {
+    if (frames_.size() >= static_cast<std::size_t>(kMaxFormNesting))
+      Fail(at, "objects and lists nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
+    frames_.push_back(frame);
+  }
+
+  // After the keyword: [name ":"] class ["[" index "]"].
+  void ObjectHeader(std::size_t at) {
+    SkipBlanks();
+    std::string_view objectName;
+    std::string_view className = Name(nameBuffer_, "an object's name or class after the keyword");
+    SkipBlanks();
+    if (Peek() == ':') {
+      ++pos_;
+      SkipBlanks();
+      objectName = className;
+      className = Name(classBuffer_, "the object's class after \":\"");
+      SkipBlanks();
+    }
+    if (Peek() == '[') {
+      // The position among the inherited children: not part of the form text.
+      ++pos_;
+      SkipBlanks();
+      if (Peek() == '-') ++pos_;
+      if (!IsDigit(Peek())) Fail(pos_, "expected the child position, a number, after \"[\"");
+      while (IsDigit(Peek())) ++pos_;
+      SkipBlanks();
+      if (Peek() != ']') Fail(pos_, "expected \"]\" after the child position");
+      ++pos_;
+    }
+    Push(Frame::Properties, at);
+    sink_.BeginObject(className, objectName);
+  }
+
+  // One value; false when it opened a list, whose items follow.
+  bool Value() {
+    SkipBlanks();
+    const std::size_t at = pos_;
+    const int c = Peek();
+    switch (c) {
+      case '(':
+        ++pos_;
+        Push(Frame::List, at);
+        sink_.BeginList();
+        return false;
+      case '[':
+        Set();
+        return true;
+      case '{':
+        Binary();
+        return true;
+      case '<':
+        Fail(at, "property " + std::string(property_) + " is a collection (\"<\" ... \">\"), which is not supported yet");
+      case '\'':
+      case '#':
+        String();
+        return true;
+      case kEnd:
+        Fail(at, "the text ends where the value of property " + std::string(property_) + " should be");
+      default:
+        break;
+    }
+    if (c == '-' || c == '$' || IsDigit(c)) {
+      Number();
+      return true;
+    }
+    if (c == '.' && PeekAt(pos_ + 1) != kEnd && IsIdentifierStart(static_cast<unsigned char>(PeekAt(pos_ + 1)))) {
+      // A reference to a component of the owner.
+      ++pos_;
+      const std::string_view rest = Path(valueBuffer_);
+      if (rest.data() == valueBuffer_.data()) {
+        valueBuffer_.insert(valueBuffer_.begin(), '.');
+        sink_.IdentifierValue(valueBuffer_);
+      } else {
+        sink_.IdentifierValue(text_.substr(at, pos_ - at));
+      }
+      return true;
+    }
+    if (IsIdentifierStart(static_cast<unsigned char>(c))) {
+      const std::string_view identifier = Path(valueBuffer_);
+      if (SameWord(identifier, "false")) {
+        sink_.BooleanValue(false);
+      } else if (SameWord(identifier, "true")) {
+        sink_.BooleanValue(true);
+      } else if (SameWord(identifier, "nil")) {
+        sink_.NilValue();
+      } else {
+        sink_.IdentifierValue(identifier);
+      }
+      return true;
+    }
+    Fail(at, "expected a value of property " + std::string(property_) + ", not " + Shown(at));
+  }
+
+  void Set() {
+    ++pos_;
+    sink_.BeginSet();
+    SkipBlanks();
+    if (Peek() == ']') {
+      ++pos_;
+      sink_.EndSet();
+      return;
+    }
+    for (;;) {
+      SkipBlanks();
+      sink_.SetMember(Name(valueBuffer_, "a set member"));
+      SkipBlanks();
+      if (Peek() == ']') break;
+      if (Peek() != ',') Fail(pos_, "expected \",\" or \"]\" in the set of property " + std::string(property_));
+      ++pos_;
+    }
+    ++pos_;
+    sink_.EndSet();
+  }
+
+  void Binary() {
+    ++pos_;
+    bytes_.clear();
+    for (;;) {
+      SkipBlanks();
+      const int c = Peek();
+      if (c == '}') break;
+      const int high = HexValue(c);
+      if (high < 0)
+        Fail(pos_, "expected a hex digit or \"}\" in the binary data of property " + std::string(property_));
+      const int low = HexValue(PeekAt(pos_ + 1));
+      if (low < 0)
+        Fail(pos_ + 1, "the binary data of property " + std::string(property_) + " has a hex digit without its pair");
+      bytes_ += static_cast<char>(high * 16 + low);
+      pos_ += 2;
+    }
+    ++pos_;
+    sink_.BinaryValue(bytes_);
+  }
+
+  // Strings: pieces between apostrophes and # codes, pieces joined by "+".
+  void String() {
+    units_.clear();
+    for (;;) {
+      const std::size_t at = pos_;
+      if (Peek() != '\'' && Peek() != '#') Fail(at, "expected a string after \"+\"");
+      while (Peek() == '\'' || Peek() == '#') {
+        if (Peek() == '\'') {
+          Quoted();
+        } else {
+          Code();
+        }
+      }
+      const std::size_t after = pos_;
+      SkipBlanks();
+      if (Peek() != '+') {
+        pos_ = after;
+        break;
+      }
+      ++pos_;
+      SkipBlanks();
+    }
+    EmitString();
+  }
+
+  void Quoted() {
+    const std::size_t open = pos_++;
+    for (;;) {
+      const int c = Peek();
+      if (c == kEnd || c == '\r' || c == '\n') Fail(open, "the string is not closed on its line");
+      if (c == '\'') {
+        if (PeekAt(pos_ + 1) != '\'') {
+          ++pos_;
+          return;
+        }
+        units_.push_back(u'\'');
+        pos_ += 2;
+        continue;
+      }
+      if (c < 0x80) {
+        units_.push_back(static_cast<char16_t>(c));
+        ++pos_;
+        continue;
+      }
+      const char32_t code = Character();
+      if (code >= 0x10000) {
+        units_.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+        units_.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+      } else {
+        units_.push_back(static_cast<char16_t>(code));
+      }
+    }
+  }
+
+  // A non-ASCII character in the file's encoding.
+  char32_t Character() {
+    if (page_ != nullptr) {
+      const auto byte = static_cast<unsigned char>(text_[pos_]);
+      const char32_t code = DecodeByte(*page_, byte);
+      if (code == 0) Fail(pos_, "byte " + std::to_string(byte) + " has no character in " + page_->name);
+      ++pos_;
+      return code;
+    }
+    char32_t code = 0;
+    const std::size_t length = DecodeUtf8(text_, pos_, code);
+    if (length == 0)
+      Fail(pos_, "the text is not UTF-8 here; a file in a legacy code page can be read when its code page is named");
+    pos_ += length;
+    return code;
+  }
+
+  void Code() {
+    const std::size_t at = pos_++;
+    std::uint32_t value = 0;
+    bool any = false;
+    if (Peek() == '$') {
+      ++pos_;
+      for (int digit; (digit = HexValue(Peek())) >= 0; ++pos_, any = true) {
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+        if (value > 0xFFFF) Fail(at, "a character code above 65535");
+      }
+    } else {
+      for (; IsDigit(Peek()); ++pos_, any = true) {
+        value = value * 10 + static_cast<std::uint32_t>(Peek() - '0');
+        if (value > 0xFFFF) Fail(at, "a character code above 65535");
+      }
+    }
+    if (!any) Fail(at, "expected a character code after \"#\"");
+    units_.push_back(static_cast<char16_t>(value));
+  }
+
+  // As the form designer stores a string: as 8-bit characters when they all have a byte (ASCII,
+  // or the code page's), as UTF-16 otherwise.
+  void EmitString() {
+    bytes_.clear();
+    bool narrow = true;
+    for (const char16_t unit : units_) {
+      const int byte = page_ != nullptr ? EncodeCharacter(*page_, unit) : (unit < 0x80 ? unit : -1);
+      if (byte < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+        narrow = false;
+        break;
+      }
+      bytes_ += static_cast<char>(byte);
+    }
+    if (narrow) {
+      sink_.StringValue(bytes_);
+      return;
+    }
+    bytes_.clear();
+    for (const char16_t unit : units_) {
+      bytes_ += static_cast<char>(unit & 0xFF);
+      bytes_ += static_cast<char>(unit >> 8);
+    }
+    sink_.WideStringValue(bytes_);
+  }
+
+  void Number() {
+    const std::size_t at = pos_;
+    DecimalNumber number;
+    if (Peek() == '-') {
+      number.negative = true;
+      ++pos_;
+    }
+    if (Peek() == '$') {
+      ++pos_;
+      std::uint64_t value = 0;
+      int digits = 0;
+      for (int digit; (digit = HexValue(Peek())) >= 0; ++pos_) {
+        if (value == 0 && digit == 0) continue;
+        if (++digits > 16) Fail(at, "the number is out of the range of 64 bits");
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+      }
+      if (HexValue(PeekAt(pos_ - 1)) < 0) Fail(at, "expected hex digits after \"$\"");
+      EndOfNumber(at);
+      // Hex digits give the 64 bits of the number as they stand.
+      sink_.IntegerValue(static_cast<std::int64_t>(number.negative ? ~value + 1 : value));
+      return;
+    }
+    if (!IsDigit(Peek())) Fail(at, "expected a digit after \"-\"");
+    digits_.clear();
+    for (; IsDigit(Peek()); ++pos_) digits_ += static_cast<char>(Peek());
+    bool isFloat = false;
+    std::int64_t exponent = 0;
+    if (Peek() == '.') {
+      isFloat = true;
+      ++pos_;
+      for (; IsDigit(Peek()); ++pos_, --exponent) digits_ += static_cast<char>(Peek());
+    }
+    if ((Peek() == 'e' || Peek() == 'E') &&
+        (IsDigit(PeekAt(pos_ + 1)) || ((PeekAt(pos_ + 1) == '+' || PeekAt(pos_ + 1) == '-') && IsDigit(PeekAt(pos_ + 2))))) {
+      isFloat = true;
+      ++pos_;
+      const bool negative = Peek() == '-';
+      if (Peek() == '+' || Peek() == '-') ++pos_;
+      std::int64_t value = 0;
+      for (; IsDigit(Peek()); ++pos_)
+        if (value < 1000000000) value = value * 10 + (Peek() - '0');
+      exponent += negative ? -value : value;
+    }
+    int suffix = 0;
+    if (const int c = Peek() | 0x20; c == 's' || c == 'c' || c == 'd') {
+      suffix = c;
+      ++pos_;
+    }
+    EndOfNumber(at);
+    if (digits_.size() > kMaxNumberDigits) Fail(at, "a number of more than " + std::to_string(kMaxNumberDigits) + " digits");
+    number.digits = digits_;
+    number.exponent = exponent;
+
+    if (!isFloat && suffix == 0) {
+      std::uint64_t value = 0;
+      const std::uint64_t limit = number.negative ? 1ull << 63 : (1ull << 63) - 1;
+      for (const char digit : digits_) {
+        const auto d = static_cast<std::uint64_t>(digit - '0');
+        if (value > (limit - d) / 10) Fail(at, "the integer is out of the range of 64 bits");
+        value = value * 10 + d;
+      }
+      sink_.IntegerValue(static_cast<std::int64_t>(number.negative ? ~value + 1 : value));
+      return;
+    }
+    BinaryFloat value;
+    switch (suffix) {
+      case 'c': {
+        std::int64_t scaled = 0;
+        if (!RoundToCurrency(number, scaled)) Fail(at, "the number is out of the range of a currency value");
+        sink_.CurrencyValue(scaled);
+        return;
+      }
+      case 's':
+        if (!RoundToBinary(number, BinaryFormat::Single, value))
+          Fail(at, "the number is out of the range of a single-precision value");
+        sink_.SingleValue(EncodeSingle(value));
+        return;
+      case 'd':
+        if (!RoundToBinary(number, BinaryFormat::Double, value)) Fail(at, "the number is out of the range of a date");
+        sink_.DateValue(EncodeDouble(value));
+        return;
+      default: {
+        if (!RoundToBinary(number, BinaryFormat::Extended, value))
+          Fail(at, "the number is out of the range of an extended value");
+        unsigned char bytes[10];
+        EncodeExtended(value, bytes);
+        sink_.ExtendedValue(bytes);
+        return;
+      }
+    }
+  }
+
+  void EndOfNumber(std::size_t at) {
+    const int c = Peek();
+    if (c != kEnd && (IsIdentifierPart(static_cast<unsigned char>(c)) || c == '.'))
+      Fail(at, "a number runs into " + Shown(pos_));
+  }
+
+  // A name: a dotted identifier, which must be there.
+  std::string_view Name(std::string& buffer, const char* what) {
+    if (Peek() == kEnd || !IsIdentifierStart(static_cast<unsigned char>(Peek())))
+      Fail(pos_, std::string("expected ") + what + ", not " + Shown(pos_));
+    return Path(buffer);
+  }
+
+  // Identifiers joined by dots, from an identifier's first character on. Non-ASCII characters
+  // come out as UTF-8 (in `buffer` when the file is in a legacy code page).
+  std::string_view Path(std::string& buffer) {
+    const std::size_t start = pos_;
+    bool ascii = true;
+    for (;;) {
+      while (Peek() != kEnd && IsIdentifierPart(static_cast<unsigned char>(Peek()))) {
+        if (Peek() < 0x80) {
+          ++pos_;
+          continue;
+        }
+        ascii = false;
+        Character();
+      }
+      if (Peek() == '.' && PeekAt(pos_ + 1) != kEnd && IsIdentifierStart(static_cast<unsigned char>(PeekAt(pos_ + 1)))) {
+        ++pos_;
+        continue;
+      }
+      break;
+    }
+    const std::string_view path = text_.substr(start, pos_ - start);
+    if (ascii || page_ == nullptr) return path;
+    buffer.clear();
+    for (const char c : path) AppendUtf8(buffer, DecodeByte(*page_, static_cast<unsigned char>(c)));
+    return buffer;
+  }
+
+  void SkipBlanks() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+      ++pos_;
+    }
+  }
+
+  int Peek() const { return PeekAt(pos_); }
+  int PeekAt(std::size_t at) const { return at < text_.size() ? static_cast<unsigned char>(text_[at]) : kEnd; }
+
+  std::string Shown(std::size_t at) const {
+    const int c = PeekAt(at);
+    if (c == kEnd) return "the end of the text";
+    if (c >= 0x21 && c < 0x7F) return InQuotes(std::string(1, static_cast<char>(c)));
+    return "byte " + std::to_string(c);
+  }
+
+  // Line and column (both from 1, the column in bytes) of an offset, counted only when needed.
+  [[noreturn]] void Fail(std::size_t at, const std::string& what) const {
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
+      if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) {
+        ++line;
+        lineStart = i + 1;
+      }
+    }
+    throw EFormFileError("line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) + ": " + what);
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  FormSink& sink_;
+  const CodePage* page_;
+  std::vector<Frame> frames_;
+  std::string_view property_;
+  std::string nameBuffer_, classBuffer_, propertyBuffer_, valueBuffer_;
+  std::u16string units_;
+  std::string bytes_;
+  std::string digits_;
+};
+
+}  // namespace
+
+void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options) {
+  TextFormParser(text, sink, options).Parse();
+}
+
+}  // namespace quarlin

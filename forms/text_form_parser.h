@@ -1,0 +1,44 @@
+// Text forms: form files that the IDEs wrote in their text form, read into the same events as
+// a binary form file (form_sink.h), so that their form text comes out exactly as that of the
+// binary form holding the same values.
+//
+// The syntax, token by token, with blanks and line ends between tokens:
+//   object    = ("object" | "inherited" | "inline") [name ":"] class ["[" integer "]"]
+//               {property} {object} "end"
+//   property  = path "=" value
+//   value     = integer | float | string {"+" string} | identifier | set | list | binary
+//   integer   = ["-"] digits | ["-"] "$" hex digits
+//   float     = ["-"] digits ["." [digits]] [("e" | "E") ["+" | "-"] digits] [suffix]
+//               with a "." or an exponent or a suffix: s single, c currency, d date (any case)
+//   string    = one or more of: 'text' (with '' for an apostrophe), #decimal, #$hex
+//   set       = "[" [identifier {"," identifier}] "]"
+//   list      = "(" {value} ")"
+//   binary    = "{" {hex digit pair, blanks and line ends between pairs allowed} "}"
+// Keywords and the identifiers False, True and nil are matched in any letter case. Names, paths
+// and identifiers are identifiers joined by "."; an identifier is a letter or "_" and then
+// letters, digits and "_", where non-ASCII characters count as letters.
+//
+// Values become what the form designer would have stored: the smallest integer kind that holds
+// the number; an extended, single, currency or date floating-point value rounded from the
+// decimal literal; a string of 8-bit characters when every character is ASCII (or, with a code
+// page, has a byte in it), a wide string otherwise. "#" codes are UTF-16 code units. Collections
+// ("<" ... ">") are not supported yet and fail like anything else that is not a form.
+#pragma once
+
+#include <string_view>
+
+namespace quarlin {
+
+class FormSink;
+struct CodePage;
+
+struct TextFormOptions {
+  // The code page of non-ASCII text in the file; nullptr (or the "utf-8" page) for UTF-8.
+  const CodePage* codePage = nullptr;
+};
+
+// Reads a text form into `sink`. EFormFileError naming the line and column of the first thing
+// that is not as the syntax above says; the events sent before it stay sent.
+void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options = {});
+
+}  // namespace quarlin

@@ -1,0 +1,199 @@
+// Text forms: read by our parser and written as the binary form of the same values would be.
+#include "forms/text_form_parser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "forms/code_pages.h"
+#include "forms/form_file.h"
+#include "form_test_support.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::StartsWith;
+
+std::string Converted(std::string_view text, const char* codePage = nullptr) {
+  TextFormOptions options;
+  if (codePage != nullptr) options.codePage = FindCodePage(codePage);
+  return ConvertFormFile(text, options);
+}
+
+// The text form parsed into a binary form file, and that converted.
+std::string ViaBinary(std::string_view text, const char* codePage = nullptr) {
+  TextFormOptions options;
+  if (codePage != nullptr) options.codePage = FindCodePage(codePage);
+  BinaryFormWriter writer;
+  ParseTextForm(text, writer, options);
+  return ConvertFormFile(writer.FormFile());
+}
+
+std::string Message(std::string_view text, const char* codePage = nullptr) {
+  try {
+    Converted(text, codePage);
+  } catch (const EFormFileError& e) {
+    return e.what();
+  }
+  return "(converted)";
+}
+
+struct ValueCase {
+  std::string value;  // as the text form holds it
+  Lines lines;        // the property's lines in the form text, at level 1
+};
+
+TEST(TextForm, ValuesComeOutAsTheirBinaryFormWould) {
+  const ValueCase cases[] = {
+      {"'It''s'", {"  P = 'It'#39's'"}},
+      {"''''", {"  P = #39"}},
+      {"''", {"  P = ''"}},
+      {"'a' +\r\n    'b'#9 + #$41'c'", {"  P = 'ab'#9'Ac'"}},
+      {"'Line'#13#10", {"  P = 'Line'#13#10"}},
+      {"#$7e#126", {"  P = '~~'"}},
+      {"'caf'#233", {"  P = 'caf'#233"}},
+      {"'caf\xC3\xA9 \xF0\x9F\x98\x80'", {"  P = 'caf'#233' '#55357#56832"}},
+      {"'x' + '" + std::string(300, 'y') + "'", {"  P = 'x" + std::string(254, 'y') + "' + '" + std::string(46, 'y') + "'"}},
+      {"12", {"  P = 12"}},
+      {"-0009", {"  P = -9"}},
+      {"-9223372036854775808", {"  P = -9223372036854775808"}},
+      {"$FFFFFFFF", {"  P = 4294967295"}},
+      {"-$10", {"  P = -16"}},
+      {"1.50", {"  P = 1.5"}},
+      {"1.000000000000000000", {"  P = 1"}},
+      {"3.", {"  P = 3"}},
+      {"-2.5E-7", {"  P = -2.5E-7"}},
+      {"1e400", {"  P = 1E400"}},
+      {"1e-99999", {"  P = 0"}},
+      {"0.1s", {"  P = 0.100000001490116"}},
+      {"5S", {"  P = 5"}},
+      {"12.3456789c", {"  P = 12.3457"}},
+      {"45000.5d", {"  P = 45000.5"}},
+      {"false", {"  P = False"}},
+      {"TRUE", {"  P = True"}},
+      {"Nil", {"  P = nil"}},
+      {"clRed", {"  P = clRed"}},
+      {".Owner", {"  P = .Owner"}},
+      {"Form2.Button1", {"  P = Form2.Button1"}},
+      {"[ fsBold ,fsItalic ]", {"  P = [fsBold, fsItalic]"}},
+      {"[]", {"  P = []"}},
+      {"{}", {"  P = {}"}},
+      {"{\r\n    0A1b\r\n    2C}", {"  P = {0A1B2C}"}},
+      {"{" + std::string(66, 'F') + "}", {"  P = {", "    " + std::string(64, 'F'), "    FF}"}},
+      {"( )", {"  P = ()"}},
+      {"(\r\n    'a=b'\r\n    1 (#9) True)", {"  P = (", "    'a=b'", "    1", "    (", "      #9)", "    True)"}},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string text = "object Form1: TForm1\r\n  P = " + std::string(c.value) + "\r\nend\r\n";
+    Lines expected = {"object Form1: TForm1"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    expected.push_back("end");
+    EXPECT_THAT(CrLfLines(Converted(text)), ElementsAreArray(expected));
+    EXPECT_EQ(ViaBinary(text), Converted(text));
+  }
+}
+
+TEST(TextForm, HeadersAndLayoutAsTheIDEsWriteThem) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "inherited Form1: TForm1\n"
+      "\tLeft=8\n"
+      "  INLINE Frame1: TFrame1 [2]\r"
+      "  END\r"
+      "  object TPanel\r\n"
+      "    object Button1 : TButton end\r\n"
+      "  end\r\n"
+      "End\r\n"
+      "whatever comes after the form";
+  EXPECT_THAT(CrLfLines(Converted(text)), ElementsAreArray(Lines{
+                                              "object Form1: TForm1",
+                                              "  Left = 8",
+                                              "  object Frame1: TFrame1",
+                                              "  end",
+                                              "  object TPanel",
+                                              "    object Button1: TButton",
+                                              "    end",
+                                              "  end",
+                                              "end",
+                                          }));
+}
+
+TEST(TextForm, LegacyCodePages) {
+  struct Case {
+    const char* codePage;
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      // Every character has a byte in the page: an 8-bit string, its bytes as they are.
+      {"windows-1252", "'caf\xE9 \x80'", "'caf\xE9 \x80'"},
+      {"windows-1252", "'caf'#233", "'caf\xE9'"},
+      {"windows-1251", "'\xDF'", "'\xDF'"},
+      {"cp1251", "#1071", "'\xDF'"},
+      // A character beyond the page: a wide string.
+      {"windows-1252", "'\xE9'#1071", "#233#1071"},
+      {"windows-1251", "#233", "#233"},
+      // UTF-8, named.
+      {"utf-8", "'\xC3\xA9'", "#233"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.value);
+    const std::string text = "object Form1: TForm1\r\n  P = " + std::string(c.value) + "\r\nend\r\n";
+    EXPECT_EQ(Converted(text, c.codePage), "object Form1: TForm1\r\n  P = " + std::string(c.expected) + "\r\nend\r\n");
+    EXPECT_EQ(ViaBinary(text, c.codePage), Converted(text, c.codePage));
+  }
+  // Names in a legacy page come out in UTF-8, as a Unicode IDE stores them.
+  EXPECT_EQ(Converted("object \xCA\xED\xEE\xEF\xEA\xE0: TButton\r\nend\r\n", "windows-1251"),
+            "object \xD0\x9A\xD0\xBD\xD0\xBE\xD0\xBF\xD0\xBA\xD0\xB0: TButton\r\nend\r\n");
+  EXPECT_EQ(Message("object F: TF\r\n  P = '\x81'\r\nend\r\n", "windows-1252"),
+            "line 2, column 8: byte 129 has no character in windows-1252");
+}
+
+TEST(TextForm, WhatIsNotAFormFailsWithLineAndColumn) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"object F: TF\r\n  Left 8\r\nend", "line 2, column 8: expected \"=\" after the property name Left"},
+      {"object F: TF\r\n  Caption = 'open\r\nend", "line 2, column 13: the string is not closed on its line"},
+      {"object F: TF\r\n  P = 'a' +\r\nend", "line 3, column 1: expected a string after \"+\""},
+      {"object F: TF\r\n  P = #\r\nend", "line 2, column 7: expected a character code after \"#\""},
+      {"object F: TF\r\n  P = #65536\r\nend", "line 2, column 7: a character code above 65535"},
+      {"object F: TF\n  P = 'caf\xE9'\nend", "line 2, column 11: the text is not UTF-8 here"},
+      {"object F: TF\r\n  P = 9223372036854775808\r\nend", "line 2, column 7: the integer is out of the range of 64 bits"},
+      {"object F: TF\r\n  P = $10000000000000000\r\nend", "line 2, column 7: the number is out of the range of 64 bits"},
+      {"object F: TF\r\n  P = 1e5000\r\nend", "line 2, column 7: the number is out of the range of an extended value"},
+      {"object F: TF\r\n  P = 1e39s\r\nend", "line 2, column 7: the number is out of the range of a single-precision value"},
+      {"object F: TF\r\n  P = 1e16c\r\nend", "line 2, column 7: the number is out of the range of a currency value"},
+      {"object F: TF\r\n  P = 12px\r\nend", "line 2, column 7: a number runs into \"p\""},
+      {"object F: TF\r\n  P = 1." + std::string(1000, '1') + "\r\nend", "line 2, column 7: a number of more than 1000 digits"},
+      {"object F: TF\r\n  P = {0A1}\r\nend", "line 2, column 11: the binary data of property P has a hex digit without its pair"},
+      {"object F: TF\r\n  P = {G0}\r\nend", "line 2, column 8: expected a hex digit or \"}\" in the binary data of property P"},
+      {"object F: TF\r\n  P = [a b]\r\nend", "line 2, column 10: expected \",\" or \"]\" in the set of property P"},
+      {"object F: TF\r\n  P = [a,]\r\nend", "line 2, column 10: expected a set member, not \"]\""},
+      {"object F: TF\r\n  Panels = <\r\n    item\r\n    end>\r\nend",
+       "line 2, column 12: property Panels is a collection (\"<\" ... \">\"), which is not supported yet"},
+      {"object F: TF\r\n  P = @x\r\nend", "line 2, column 7: expected a value of property P, not \"@\""},
+      {"object F: TF\r\n  P =", "line 2, column 6: the text ends where the value of property P should be"},
+      {"object F: TF\r\n  P = (1 2", "line 2, column 11: the text ends inside the list of property P"},
+      {"object F: TF\r\n  Left = 1\r\n", "line 3, column 1: the text ends before the end of the object"},
+      {"object F: TF\r\n  object B: TB\r\n  end\r\n  Left = 1\r\nend",
+       "line 4, column 3: property Left stands after a child object; an object's properties come first"},
+      {"object F: TF\r\n  1 = 2\r\nend", "line 2, column 3: expected a property, an object or end, not \"1\""},
+      {"object F: 5\r\nend", "line 1, column 11: expected the object's class after \":\", not \"5\""},
+      {"object F: TF [x]\r\nend", "line 1, column 15: expected the child position, a number, after \"[\""},
+      {"\xEF\xBB\xBF  objects F: TF", "offset 0: not a form file"},
+  };
+  for (const Case& c : cases) EXPECT_THAT(Message(c.text), StartsWith(c.message)) << c.text.substr(0, 60);
+}
+
+TEST(TextForm, DeepNestingFailsInsteadOfOverflowingTheStack) {
+  std::string objects = "object F: TF\n";
+  for (int i = 0; i < 100000; ++i) objects += "object TP\n";
+  EXPECT_THAT(Message(objects), ::testing::HasSubstr("line 257, column 1: objects and lists nest deeper than 256 levels"));
+  EXPECT_THAT(Message("object F: TF\n  P = " + std::string(100000, '(')),
+              ::testing::HasSubstr("objects and lists nest deeper than 256 levels"));
+}
+
+}  // namespace
+}  // namespace quarlin::testing
