@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "forms/code_pages.h"
 #include "forms/file_access.h"
 
 namespace quarlin::cli {
@@ -136,6 +137,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       c.report = reader.Value(arg);
     } else if (arg == "--codepage") {
       c.codepage = reader.Value(arg);
+      if (FindCodePage(*c.codepage) == nullptr) {
+        std::string known;
+        for (const auto name : CodePageNames()) known += (known.empty() ? "" : ", ") + std::string(name);
+        throw UsageError("unknown code page '" + *c.codepage + "'; known are " + known);
+      }
     } else if (arg == "--unit") {
       convertOnly(arg);
       reader.NoValue(arg);

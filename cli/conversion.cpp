@@ -1,21 +1,18 @@
 #include "cli/conversion.h"
 
+#include "forms/code_pages.h"
 #include "forms/file_access.h"
+#include "forms/form_file.h"
 #include "forms/line_list.h"
 #include "forms/pas_file.h"
 #include "generator/generator.h"
 
 namespace quarlin::cli {
 
-std::string FormTextOf(std::string_view formFile, const CommandLine&) {
-  // Form text as it stands, with its lines ended by CR LF.
-  std::string text;
-  text.reserve(formFile.size() + formFile.size() / 16);
-  for (const auto& line : SplitLines(formFile)) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
+std::string FormTextOf(std::string_view formFile, const CommandLine& command) {
+  TextFormOptions options;
+  if (command.codepage) options.codePage = FindCodePage(*command.codepage);
+  return ConvertFormFile(formFile, options);
 }
 
 Conversion ConvertForm(std::string_view formFile, const std::string& formPath, const std::string& outputPath,

@@ -13,6 +13,7 @@
 #include "cli/terminal_prompts.h"
 #include "forms/errors.h"
 #include "forms/file_access.h"
+#include "forms/form_file.h"
 
 namespace quarlin::cli {
 
@@ -122,6 +123,9 @@ int RunSingle(const CommandLine& command, Console& console) {
     record.message = e.what();
     record.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (command.report) ReplaceFile(*command.report, ReportJson({record}));
+    // What is wrong with a form file is told with its name.
+    if (dynamic_cast<const EFormFileError*>(&e) != nullptr)
+      throw EFormFileError((fromStdin ? std::string("standard input") : input) + ": " + e.what());
     throw;
   }
   record.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -109,13 +109,14 @@ TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {
 
 TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
   Project project;
-  project.folder.Write("src/sub/Broken.dfm", "");  // no lines: the run fails
+  project.folder.Write("src/sub/Broken.dfm", "");  // not a form file
   const std::string out = project.folder / "out";
   Cli stops({"convert", "-r", project.src.string(), "-d", out, "-j", "4"});
   EXPECT_EQ(stops.code, 1);
   // In name order: Main.dfm, sub/About.DFM, sub/Broken.dfm, sub/deep/Dialog.lfm.
   EXPECT_THAT(stops.err.str(), HasSubstr("4 files: 2 converted, 1 failed, 1 skipped\nfailed:\n  " +
-                                         (project.src / "sub/Broken.dfm").string() + ": List index out of bounds\n"));
+                                         (project.src / "sub/Broken.dfm").string() +
+                                         ": offset 0: not a form file: the file is empty\n"));
   EXPECT_FALSE(fs::exists(fs::path(out) / "sub/deep/Dialog.pas"));
   for (const auto& entry : fs::recursive_directory_iterator(out))  // no half-made files either
     EXPECT_THAT(entry.path().filename().string(), Not(StartsWith(".")));
@@ -129,7 +130,7 @@ TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
   EXPECT_THAT(report, HasSubstr("{\"path\": \"" + (project.src / "Main.dfm").string() + "\", \"output\": \"" + all +
                                 "/Main.pas\", \"status\": \"converted\", \"message\": \"\", \"components\": 1, "
                                 "\"bytes_in\": " + std::to_string(Form("Main").size()) + ", \"bytes_out\": "));
-  EXPECT_THAT(report, HasSubstr("\"status\": \"failed\", \"message\": \"List index out of bounds\", \"components\": 0, "
+  EXPECT_THAT(report, HasSubstr("\"status\": \"failed\", \"message\": \"offset 0: not a form file: the file is empty\", \"components\": 0, "
                                 "\"bytes_in\": 0, \"bytes_out\": 0, \"milliseconds\": "));
 }
 

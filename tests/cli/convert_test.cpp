@@ -122,7 +122,7 @@ TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
   const std::string out = folder / "Out.pas";
   Cli run({"convert", empty, "-o", out});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err.str(), "quarlin: List index out of bounds\n");
+  EXPECT_EQ(run.err.str(), "quarlin: " + empty + ": offset 0: not a form file: the file is empty\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 
   // An unended uses clause fails the run; an existing output stays as it was.

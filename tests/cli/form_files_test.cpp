@@ -1,0 +1,105 @@
+// The command line on every kind of form file: `text`, and `convert` past the conversion.
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/quarlin_cli.h"
+#include "forms/binary_form_writer.h"
+#include "forms/text_form_parser.h"
+#include "temp_folder.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// As the IDE writes it: a string split with "+", a #$ code, a doubled apostrophe.
+const char kTextForm[] =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'It''s ' +\r\n"
+    "    'here'#$21\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'one')\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+const char kCanonical[] =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'It'#39's here!'\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'one')\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+std::string BinaryOf(const std::string& text) {
+  BinaryFormWriter writer;
+  ParseTextForm(text, writer);
+  return writer.FormFile();
+}
+
+struct Cli {
+  std::istringstream in;
+  std::ostringstream out, err;
+  int code = -1;
+  explicit Cli(std::vector<std::string> args) {
+    cli::Console console{in, out, err, nullptr};
+    code = cli::RunCommandLine(args, console);
+  }
+};
+
+TEST(FormFiles, EveryKindGivesTheSameFormTextAndTheSameSource) {
+  TempFolder folder;
+  const std::string binary = BinaryOf(kTextForm);
+  const std::string files[] = {folder.Write("Text.dfm", kTextForm), folder.Write("Binary.dfm", binary),
+                               folder.Write("Stream.dfm", binary.substr(binary.find("TPF0")))};
+  for (const auto& file : files) {
+    Cli text({"text", file});
+    EXPECT_EQ(text.code, 0) << text.err.str();
+    EXPECT_EQ(text.out.str(), kCanonical) << file;
+    Cli convert({"convert", file, "--label", "X.DFM"});
+    EXPECT_EQ(convert.code, 0) << convert.err.str();
+    EXPECT_THAT(convert.out.str(), HasSubstr("    Caption := 'It'#39's here!';\r\n"));
+    EXPECT_THAT(convert.out.str(), HasSubstr("    Lines.add('one');\r\n"));
+  }
+  Cli toFile({"text", files[1], "-o", folder / "form.txt"});
+  EXPECT_EQ(ReadFile(folder / "form.txt"), kCanonical);
+}
+
+TEST(FormFiles, WhatIsNotAFormFileIsToldWithWhyAndWhere) {
+  TempFolder folder;
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"hello", "offset 0: not a form file"},
+      {"object Form1: TForm1\r\n  Left = 1x\r\nend\r\n", "line 2, column "},
+      {BinaryOf(kTextForm).substr(0, 40), "offset "},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.Write("Bad.dfm", c.content);
+    Cli run({"convert", file, "-o", folder / "out.pas"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_THAT(run.err.str(), StartsWith("quarlin: " + file + ": " + c.message));
+  }
+}
+
+TEST(FormFiles, TextFormsInALegacyCodePage) {
+  TempFolder folder;
+  const std::string file = folder.Write("Latin.dfm", "object F: TF\r\n  Caption = 'Caf\xE9'\r\nend\r\n");
+  Cli utf8({"text", file});
+  EXPECT_EQ(utf8.code, 1);
+  Cli latin({"text", file, "--codepage", "windows-1252"});
+  EXPECT_EQ(latin.code, 0) << latin.err.str();
+  EXPECT_THAT(latin.out.str(), HasSubstr("  Caption = 'Caf\xE9'\r\n"));
+  Cli unknown({"text", file, "--codepage", "klingon"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_THAT(unknown.err.str(), HasSubstr("unknown code page 'klingon'; known are utf-8, "));
+}
+
+}  // namespace
+}  // namespace quarlin::testing
