@@ -28,7 +28,14 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   generator.StartGeneration();
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",
            output);
-  return {JoinLines(output), generator.ComponentCount()};
+  return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts()};
+}
+
+std::string AncestorPartsWarning(const std::string& formPath) {
+  return "quarlin: warning: " + formPath +
+         ": it takes components from an ancestor form or a frame (inherited or inline objects); the "
+         "components it does not change are in the ancestor's form file, not in this one, and the "
+         "generated code does not create them\n";
 }
 
 }  // namespace quarlin::cli

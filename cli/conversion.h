@@ -15,7 +15,11 @@ std::string FormTextOf(std::string_view formFile, const CommandLine& command);
 struct Conversion {
   std::string text;  // the generated lines, each followed by CR LF
   int components = 0;
+  bool ancestorParts = false;  // the form has inherited or inline objects
 };
+
+// The warning for a form with inherited or inline objects, naming `formPath`.
+std::string AncestorPartsWarning(const std::string& formPath);
 
 // Generates the source for the form file `formFile` read from `formPath` (empty for standard
 // input). In unit mode the unit is named after `outputPath`, or after the form file when the

@@ -30,6 +30,7 @@ void Generator::StartGeneration() {
   state_.LineIndex = 0;
   unnamedCounter_ = 0;
   componentCount_ = 0;
+  sawAncestorParts_ = false;
   if (output_.Empty()) {
     GenerateSource();
   } else if (prompts_.Ask(questions::SaveChanges()) == Answer::No) {
@@ -38,20 +39,35 @@ void Generator::StartGeneration() {
   }
 }
 
+std::size_t Generator::HeaderWordLength(const std::string& line, std::size_t at) {
+  auto is = [&](const char* word, std::size_t length) {
+    if (line.size() <= at + length || line[at + length] != ' ') return false;
+    for (std::size_t i = 0; i < length; ++i)
+      if ((line[at + i] | 0x20) != word[i]) return false;
+    return true;
+  };
+  if (is("object", 6)) return 6;
+  // The objects an inherited form takes from its ancestor, and the frames placed on it.
+  if (is("inherited", 9)) return 9;
+  if (is("inline", 6)) return 6;
+  return 0;
+}
+
 bool Generator::ParseHeader(const std::string& line, Header& header) {
-  // The header word: "object" as the line's first word in any letter case, else its first
-  // occurrence anywhere.
-  std::size_t lead = line.find_first_not_of(' ');
+  // The header word as the line's first word, in any letter case; else the first occurrence of
+  // "object" anywhere.
+  const std::size_t lead = line.find_first_not_of(' ');
   std::size_t word = std::string::npos;
-  if (lead != std::string::npos && line.size() > lead + 6 && line[lead + 6] == ' ') {
-    static const char kObject[] = "object";
-    bool same = true;
-    for (std::size_t i = 0; i < 6 && same; ++i) same = (line[lead + i] | 0x20) == kObject[i];
-    if (same) word = lead;
+  std::size_t length = lead == std::string::npos ? 0 : HeaderWordLength(line, lead);
+  if (length > 0) {
+    word = lead;
+    if ((line[lead] | 0x20) == 'i') sawAncestorParts_ = true;
+  } else {
+    word = line.find("object");
+    length = 6;
   }
-  if (word == std::string::npos) word = line.find("object");
   if (word == std::string::npos) return false;
-  const std::size_t nameStart = std::min(word + 7, line.size());
+  const std::size_t nameStart = std::min(word + length + 1, line.size());
   const std::size_t colon = line.find(':', nameStart);
   if (colon == std::string::npos) {
     // A nameless object: "object" and its class.

@@ -29,6 +29,9 @@ class Generator {
   GenerationState& State() { return state_; }
   // The components the last run created, the form not counted.
   int ComponentCount() const { return componentCount_; }
+  // The last run met inherited or inline objects: parts of an ancestor form or of frames, whose
+  // other components are in the ancestor's form file, not in this one.
+  bool SawAncestorParts() const { return sawAncestorParts_; }
   const GenerationState& State() const { return state_; }
 
   // A whole run: resets the state, asks whether to keep output still in the right pane, and
@@ -52,6 +55,9 @@ class Generator {
     // The form text gave no name; `name` is made up for the generated code.
     bool nameless = false;
   };
+  // The length of the header word ("object", "inherited", "inline", in any letter case,
+  // followed by a blank) at position `at` of `line`; 0 when there is none.
+  static std::size_t HeaderWordLength(const std::string& line, std::size_t at);
   // The name and class of the object header at `line`, if it is one.
   bool ParseHeader(const std::string& line, Header& header);
   // Appends the assignment of a property line; false when the options leave it out.
@@ -77,6 +83,7 @@ class Generator {
   // Numbers the names given to nameless objects in a run.
   int unnamedCounter_ = 0;
   int componentCount_ = 0;
+  bool sawAncestorParts_ = false;
   std::string statementIndent_ = "    ";
 };
 

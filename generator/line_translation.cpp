@@ -146,8 +146,9 @@ void Generator::TranslateLines() {
       }
     }
     const auto at = static_cast<std::size_t>(leadBlanks);
-    const bool objectLine = firstWord.size() == 6 && SameLetters(firstWord, "object", 6) &&
-                            line.size() > at + 6 && line[at + 6] == ' ';
+    const bool objectLine = (firstWord.size() == 6 && SameLetters(firstWord, "object", 6) &&
+                             line.size() > at + 6 && line[at + 6] == ' ') ||
+                            (firstWord.size() == 6 && Lower(firstWord[0]) == 'i' && HeaderWordLength(line, at) > 0);
     const bool endLine = !objectLine && firstWord.size() >= 3 && SameLetters(firstWord, "end", 3) &&
                          line.size() < at + 4;
 

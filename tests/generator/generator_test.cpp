@@ -245,6 +245,26 @@ TEST(TranslateLines, ComponentsThatAreNotControlsGetTheSameLines) {
   EXPECT_EQ(body[14], "    Parent:= Form1;");  // Button1 after the menu's end lines
 }
 
+TEST(TranslateLines, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
+  GenerationRun run({"inherited Form2: TForm2", "  Caption = 'Two'", "  INHERITED Button1: TButton",
+                     "    Caption = 'OK'", "  end", "  inline Frame1: TFrame1", "    inherited Label1: TLabel",
+                     "    end", "  end", "end"});
+  const Lines out = run.Run();
+  EXPECT_EQ(out[2], "Procedure CreateForm_Form2;");
+  EXPECT_THAT(Translated(out),
+              ElementsAre("    Caption := 'Two';", "    end;", "  Button1 := TButton.create(Form2);",
+                          "  with Button1 do begin", "    Parent:= Form2;", "    Name:= 'Button1';",
+                          "    Caption := 'OK';", "    end;", "  Frame1 := TFrame1.create(Form2);",
+                          "  with Frame1 do begin", "    Parent:= Form2;", "    Name:= 'Frame1';", "    end;",
+                          "  Label1 := TLabel.create(Form2);", "  with Label1 do begin", "    Parent:= Frame1;",
+                          "    Name:= 'Label1';", "    end;"));
+  EXPECT_TRUE(run.generator.SawAncestorParts());
+
+  GenerationRun plain({"object Form1: TForm1", "  object inherited1: TButton", "  end", "end"});
+  plain.Run();
+  EXPECT_FALSE(plain.generator.SawAncestorParts());
+}
+
 TEST(TranslateLines, NamelessHeadersStillGiveSource) {
   GenerationRun run({"object TForm1", "  object TButton", "    Caption = 'x'", "  end", "end"});
   const Lines out = run.Run();
