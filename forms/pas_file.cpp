@@ -7,6 +7,12 @@ namespace quarlin {
 std::string UnitNameForPath(std::string_view path) {
   std::string name = FileNamePart(path);
   if (name.size() >= 4) name.erase(name.size() - 4);
+  // The name stands in the unit heading as code: what is not a letter, digit, "_" or "." (a file
+  // name such as "a;b.pas", or one with a line break) is replaced, so that it stays a name.
+  for (char& c : name) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    if (!keep) c = '_';
+  }
   return name;
 }
 

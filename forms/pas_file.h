@@ -9,7 +9,8 @@
 namespace quarlin {
 
 // The unit name a file gives: its file-name part without the last four characters (the dot
-// and a three-letter extension); a name of three characters or fewer is used whole.
+// and a three-letter extension); a name of three characters or fewer is used whole. Characters
+// that cannot stand in a unit name become "_".
 std::string UnitNameForPath(std::string_view path);
 
 // Makes the bare first line "unit" of unit-mode output, or the unit heading an earlier save

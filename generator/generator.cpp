@@ -116,7 +116,11 @@ void Generator::GenerateSource() {
     Append("implementation");
     Append("");
   }
-  Append("{** Runtime Form Creation Procedure - Parsed from " + formFileLabel_ + " **}");
+  // The file's name stands in a comment: a "}" or a line break in it would end the comment.
+  std::string label = formFileLabel_;
+  for (char& c : label)
+    if (c == '}' || static_cast<unsigned char>(c) < 32) c = '_';
+  Append("{** Runtime Form Creation Procedure - Parsed from " + label + " **}");
   Append("");
   Append("Procedure CreateForm_" + form + ";");
   state_.TypeInsertPos = output_.Count();

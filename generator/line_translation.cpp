@@ -24,14 +24,17 @@ bool Generator::AppendAssignment(std::string_view text) {
   const bool textHeight = text.rfind("TextHeight ", 0) == 0;
   if (textHeight && !options_.IncludeTH()) return false;
   const bool comment = textHeight || (text.rfind("On", 0) == 0 && options_.Comment1());
+  // A "}" in the text would end a brace comment early and let the rest become code; such a
+  // text (no real event or text height has one) is commented out to the end of its line instead.
+  const bool lineComment = comment && text.find('}') != std::string_view::npos;
   std::string line;
   line.reserve(text.size() + 12);
   line += statementIndent_;
-  if (comment) line += "{ ";
+  if (comment) line += lineComment ? "// " : "{ ";
   line.append(text.substr(0, equals));
   line += ':';
   line.append(text.substr(equals));
-  line += comment ? "; }" : ";";
+  line += !comment || lineComment ? ";" : "; }";
   Append(std::move(line));
   return true;
 }

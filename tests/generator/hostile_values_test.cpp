@@ -1,0 +1,86 @@
+// Whatever a form file holds, its values reach the generated source only as literals: nothing
+// can break out of a string or a comment and become code.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "forms/errors.h"
+#include "forms/file_access.h"
+#include "forms/form_file.h"
+#include "forms/pas_file.h"
+#include "generation_run.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+// Whether every string and comment of `line` ends on it.
+bool Closed(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\'') {
+      do {
+        const std::size_t end = line.find('\'', i + 1);
+        if (end == std::string::npos) return false;
+        i = end;
+      } while (i + 1 < line.size() && line[i + 1] == '\'' && ++i);
+    } else if (line[i] == '{') {
+      i = line.find('}', i);
+      if (i == std::string::npos) return false;
+    } else if (line.compare(i, 2, "//") == 0) {
+      return true;
+    }
+  }
+  return true;
+}
+
+// The generated lines of a text form file, with every option that writes comments on.
+Lines Generate(const std::string& form, const std::string& label = "FORM.DFM") {
+  GenerationRun run(SplitLines(ConvertFormFile(form)), label);
+  run.options.textHeightAsComment = true;
+  return run.Run(true);
+}
+
+TEST(HostileValues, StayLiteralsOnTheirLines) {
+  const std::string form =
+      "object Form1: TForm1\r\n"
+      "  Caption = 'x''; Halt; //'\r\n"
+      "  Hint = 'a'#13#10'} end. {'\r\n"
+      "  OnClick = 'a} Halt; {'\r\n"
+      "  OnDblClick = '*) Halt; (*'\r\n"
+      "  TextHeight = 'x}y'\r\n"
+      "  object Memo1: TMemo\r\n"
+      "    Lines.Strings = (\r\n"
+      "      'a''); Halt; Lines.add('''\r\n"
+      "      '}'#10'{')\r\n"
+      "  end\r\n"
+      "end\r\n";
+  const Lines out = Generate(form, "x}\nHalt; {.dfm");
+  for (const auto& line : out) EXPECT_TRUE(Closed(line)) << line;
+  EXPECT_THAT(out, Contains("    Caption := 'x'#39'; Halt; //';"));
+  EXPECT_THAT(out, Contains("    // OnClick := 'a} Halt; {';"));
+  EXPECT_THAT(out, Contains("    // TextHeight := 'x}y';"));
+  EXPECT_THAT(out, Contains("    Lines.add('a'#39'); Halt; Lines.add('#39);"));
+  EXPECT_THAT(out, Contains("{** Runtime Form Creation Procedure - Parsed from x__Halt; {.dfm **}"));
+}
+
+TEST(HostileValues, NamesAndIdentifiersThatAreNotNamesAreRefused) {
+  const char* forms[] = {
+      "object Form1: TForm1\r\n  Color = clRed; Halt\r\nend\r\n",
+      "object Form1: TForm1\r\n  Left; Halt = 1\r\nend\r\n",
+      "object Form1; Halt: TForm1\r\nend\r\n",
+      "object Form1: TForm1; Halt\r\nend\r\n",
+      "object Form1: TForm1\r\n  Font.Style = [fsBold, fsItalic]; Halt\r\nend\r\n",
+  };
+  for (const char* form : forms) EXPECT_THROW(ConvertFormFile(form), EFormFileError) << form;
+}
+
+TEST(HostileValues, UnitNamesFromFileNamesStayNames) {
+  LineList lines;
+  lines.Assign({"unit"});
+  NameUnit("/out/a;begin Halt; end\n.pas", lines);
+  EXPECT_EQ(lines.Get(0), "unit a_begin_Halt__end_;");
+}
+
+}  // namespace
+}  // namespace quarlin::testing
