@@ -25,6 +25,10 @@ void ImportUses(std::string path, Prompts& prompts, LineList& output) {
     path = prompts.ChooseCompanionFile();
   }
 
+  CopyUsesClause(source, output);
+}
+
+void CopyUsesClause(const LineList& source, LineList& output) {
   // The search runs past the last line only to fail there, as a list read outside its lines
   // does.
   int line = 0;

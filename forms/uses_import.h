@@ -19,4 +19,7 @@ std::string CompanionPath(std::string_view formFilePath);
 // A clause that does not end raises EListError after the lines found so far were added.
 void ImportUses(std::string path, Prompts& prompts, LineList& output);
 
+// The clause of a Pascal file's lines `source`, appended to `output` as ImportUses does.
+void CopyUsesClause(const LineList& source, LineList& output);
+
 }  // namespace quarlin

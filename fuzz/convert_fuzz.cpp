@@ -1,0 +1,105 @@
+// Fuzzes the whole conversion: any form file through the converter into the generator, with
+// every option chosen by the input's first two bytes and the questions answered by its bits.
+// The generated lines must never leave a string or comment open at their end (nothing of a
+// value can become code), and their amount stays in proportion to the input.
+#include <cstdint>
+#include <string>
+
+#include "forms/errors.h"
+#include "forms/file_access.h"
+#include "forms/form_file.h"
+#include "forms/line_list.h"
+#include "generator/generator.h"
+#include "fuzz_checks.h"
+#include "support/elastra.h"
+
+namespace {
+
+class BitPrompts final : public quarlin::Prompts {
+ public:
+  explicit BitPrompts(std::uint8_t bits) : bits_(bits) {}
+  quarlin::Answer Ask(const quarlin::Message&) override {
+    const bool yes = (bits_ >> (asked_++ % 8)) & 1;
+    return yes ? quarlin::Answer::Ok : quarlin::Answer::Cancel;
+  }
+  std::string ChooseCompanionFile() override { return {}; }
+
+ private:
+  std::uint8_t bits_;
+  unsigned asked_ = 0;
+};
+
+quarlin::Inclusion InclusionOf(unsigned value) {
+  return value % 3 == 0 ? quarlin::Inclusion::Include : value % 3 == 1 ? quarlin::Inclusion::Omit : quarlin::Inclusion::Ask;
+}
+
+// Whether every string and comment of the line ends on it.
+bool Closed(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\'') {
+      for (;;) {
+        const std::size_t end = line.find('\'', i + 1);
+        if (end == std::string::npos) return false;
+        i = end;
+        if (i + 1 < line.size() && line[i + 1] == '\'') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+    } else if (line[i] == '{') {
+      i = line.find('}', i);
+      if (i == std::string::npos) return false;
+    } else if (line.compare(i, 2, "//") == 0) {
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t choice = data[0];
+  const std::uint8_t answers = data[1];
+  const std::string_view form(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  quarlin::GenerationOptionValues options;
+  options.strings = InclusionOf(choice & 3);
+  options.binary = InclusionOf((choice >> 2) & 3);
+  options.commentEvents = choice & 0x10;
+  options.textHeightAsComment = choice & 0x20;
+  options.showModal = choice & 0x40;
+  options.freeForm = choice & 0x80;
+
+  std::string text;
+  try {
+    text = quarlin::ConvertFormFile(form);
+  } catch (const quarlin::EFormFileError&) {
+    return 0;
+  }
+  quarlin::LineList formText;
+  formText.Assign(quarlin::SplitLines(text));
+  quarlin::LineList output;
+  BitPrompts prompts(answers);
+  quarlin::Generator generator(formText, output, options, prompts);
+  generator.SetFormFileLabel("FUZZ.DFM");
+  generator.State().UnitMode = answers & 1;
+  try {
+    generator.StartGeneration();
+  } catch (const quarlin::QuarlinError&) {
+    return 0;
+  } catch (const quarlin::EElastraException&) {
+    return 0;
+  }
+  std::size_t bytes = 0;
+  output.ForEach([&](const std::string& line) {
+    bytes += line.size() + 2;
+    if (!Closed(line)) quarlin::fuzz::Broken("a generated line leaves a string or comment open", line);
+  });
+  // Every form text line gives a few lines at most, besides the fixed declarations of THex and
+  // HexToStream.
+  if (bytes > 16 * text.size() + 8192) quarlin::fuzz::Broken("the generated code outgrows its form", text);
+  return 0;
+}

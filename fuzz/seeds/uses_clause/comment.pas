@@ -1,0 +1,2 @@
+{ causes; }
+uses A;

@@ -1,0 +1,10 @@
+unit Main;
+
+interface
+
+uses
+  Windows, Messages, { the API }
+  Forms;
+
+implementation
+end.
