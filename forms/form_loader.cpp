@@ -49,7 +49,8 @@ int RecreateIn(const std::string& folder, std::string& path) {
     if (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0) return -1;
     ::unlink(path.c_str());
   }
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // Made anew, never through a link that appeared at its name meanwhile.
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
 // Creates every missing folder of `path` (which ends with "/").

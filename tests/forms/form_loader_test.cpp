@@ -100,6 +100,16 @@ TEST_F(LoadDFMTest, ASecondLoadReplacesTheFirst) {
   EXPECT_EQ(ReadWholeFile(Temporary()), "object Other: TOther\r\nend\r\n");
 }
 
+TEST_F(LoadDFMTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  const std::string victim = Form("victim.txt", "keep");
+  ASSERT_EQ(::symlink(victim.c_str(), Temporary().c_str()), 0);
+  LineList lines;
+  EXPECT_TRUE(LoadDFM(Form("A.dfm", "object A: TA\r\nend\r\n"), lines, programDir_));
+  EXPECT_EQ(ReadWholeFile(victim), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(Temporary()));
+  EXPECT_EQ(ReadWholeFile(Temporary()), "object A: TA\r\nend\r\n");
+}
+
 TEST_F(LoadDFMTest, AFailureIsAPlainFalseAndLeavesThePaneAsItWas) {
   const std::string binary = BinaryForm();
   struct Case {
