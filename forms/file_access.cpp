@@ -108,6 +108,8 @@ mode_t ProcessUmask() {
   return mask;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd, data.data(), data.size());
@@ -119,7 +121,6 @@ bool WriteAll(int fd, std::string_view data) {
   }
   return true;
 }
-}  // namespace
 
 ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable) : path_(std::move(path)), durable_(durable) {
   struct stat existing {};

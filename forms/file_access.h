@@ -29,6 +29,9 @@ std::string ReadWholeFile(const std::string& path);
 // without an end counts, an empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Writes all of `data` to the open file `fd`; false when it cannot.
+bool WriteAll(int fd, std::string_view data);
+
 // The folder of the running program, with its trailing "/".
 std::string ProgramDir();
 

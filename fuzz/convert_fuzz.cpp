@@ -11,6 +11,7 @@
 #include "forms/line_list.h"
 #include "generator/generator.h"
 #include "fuzz_checks.h"
+#include "generator/pascal_lines.h"
 #include "support/elastra.h"
 
 namespace {
@@ -31,30 +32,6 @@ class BitPrompts final : public quarlin::Prompts {
 
 quarlin::Inclusion InclusionOf(unsigned value) {
   return value % 3 == 0 ? quarlin::Inclusion::Include : value % 3 == 1 ? quarlin::Inclusion::Omit : quarlin::Inclusion::Ask;
-}
-
-// Whether every string and comment of the line ends on it.
-bool Closed(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\'') {
-      for (;;) {
-        const std::size_t end = line.find('\'', i + 1);
-        if (end == std::string::npos) return false;
-        i = end;
-        if (i + 1 < line.size() && line[i + 1] == '\'') {
-          ++i;
-          continue;
-        }
-        break;
-      }
-    } else if (line[i] == '{') {
-      i = line.find('}', i);
-      if (i == std::string::npos) return false;
-    } else if (line.compare(i, 2, "//") == 0) {
-      return true;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -96,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t bytes = 0;
   output.ForEach([&](const std::string& line) {
     bytes += line.size() + 2;
-    if (!Closed(line)) quarlin::fuzz::Broken("a generated line leaves a string or comment open", line);
+    if (!quarlin::testing::LeavesNothingOpen(line)) quarlin::fuzz::Broken("a generated line leaves a string or comment open", line);
   });
   // Every form text line gives a few lines at most, besides the fixed declarations of THex and
   // HexToStream.

@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/quarlin_cli.h"
+#include "cli/cli_run.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -26,16 +26,6 @@ using ::testing::StartsWith;
 std::string Form(const std::string& name) {
   return "object " + name + ": T" + name + "\r\n  Caption = '" + name + "'\r\n  object B: TButton\r\n  end\r\nend\r\n";
 }
-
-struct Cli {
-  std::istringstream in;
-  std::ostringstream out, err;
-  int code = -1;
-  explicit Cli(std::vector<std::string> args) {
-    cli::Console console{in, out, err, nullptr};
-    code = cli::RunCommandLine(args, console);
-  }
-};
 
 // Every file below `root`, by relative path, with its content.
 std::map<std::string, std::string> Tree(const fs::path& root) {

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/quarlin_cli.h"
+#include "cli/cli_run.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -28,16 +28,6 @@ const char kForm[] =
     "    OnClick = Memo1Click\r\n"
     "  end\r\n"
     "end\r\n";
-
-struct Cli {
-  std::istringstream in;
-  std::ostringstream out, err;
-  int code = -1;
-  explicit Cli(std::vector<std::string> args, std::string input = "") : in(std::move(input)) {
-    cli::Console console{in, out, err, nullptr};
-    code = cli::RunCommandLine(args, console);
-  }
-};
 
 TEST(ConvertCommand, WritesTheProcedureToStandardOutput) {
   TempFolder folder;

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/quarlin_cli.h"
+#include "cli/cli_run.h"
 #include "forms/binary_form_writer.h"
 #include "forms/text_form_parser.h"
 #include "temp_folder.h"
@@ -40,16 +40,6 @@ std::string BinaryOf(const std::string& text) {
   ParseTextForm(text, writer);
   return writer.FormFile();
 }
-
-struct Cli {
-  std::istringstream in;
-  std::ostringstream out, err;
-  int code = -1;
-  explicit Cli(std::vector<std::string> args) {
-    cli::Console console{in, out, err, nullptr};
-    code = cli::RunCommandLine(args, console);
-  }
-};
 
 TEST(FormFiles, EveryKindGivesTheSameFormTextAndTheSameSource) {
   TempFolder folder;

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/quarlin_cli.h"
+#include "cli/cli_run.h"
 #include "forms/binary_form_writer.h"
 #include "forms/text_form_parser.h"
 #include "temp_folder.h"
@@ -16,16 +16,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-struct Cli {
-  std::istringstream in;
-  std::ostringstream out, err;
-  int code = -1;
-  explicit Cli(std::vector<std::string> args) {
-    cli::Console console{in, out, err, nullptr};
-    code = cli::RunCommandLine(args, console);
-  }
-};
 
 const char kForm[] =
     "object Form1: TForm1\r\n"

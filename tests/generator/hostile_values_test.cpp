@@ -8,31 +8,13 @@
 #include "forms/form_file.h"
 #include "forms/pas_file.h"
 #include "generation_run.h"
+#include "generator/pascal_lines.h"
 
 namespace quarlin::testing {
 namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-// Whether every string and comment of `line` ends on it.
-bool Closed(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\'') {
-      do {
-        const std::size_t end = line.find('\'', i + 1);
-        if (end == std::string::npos) return false;
-        i = end;
-      } while (i + 1 < line.size() && line[i + 1] == '\'' && ++i);
-    } else if (line[i] == '{') {
-      i = line.find('}', i);
-      if (i == std::string::npos) return false;
-    } else if (line.compare(i, 2, "//") == 0) {
-      return true;
-    }
-  }
-  return true;
-}
 
 // The generated lines of a text form file, with every option that writes comments on.
 Lines Generate(const std::string& form, const std::string& label = "FORM.DFM") {
@@ -56,7 +38,7 @@ TEST(HostileValues, StayLiteralsOnTheirLines) {
       "  end\r\n"
       "end\r\n";
   const Lines out = Generate(form, "x}\nHalt; {.dfm");
-  for (const auto& line : out) EXPECT_TRUE(Closed(line)) << line;
+  for (const auto& line : out) EXPECT_TRUE(LeavesNothingOpen(line)) << line;
   EXPECT_THAT(out, Contains("    Caption := 'x'#39'; Halt; //';"));
   EXPECT_THAT(out, Contains("    // OnClick := 'a} Halt; {';"));
   EXPECT_THAT(out, Contains("    // TextHeight := 'x}y';"));
