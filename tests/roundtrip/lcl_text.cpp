@@ -1,0 +1,209 @@
+#include "roundtrip/lcl_text.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quarlin::roundtrip {
+
+namespace {
+
+struct Line {
+  std::size_t indent;
+  std::string text;  // without the indentation
+};
+
+std::vector<Line> SplitIndented(const std::string& text) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (indent != std::string::npos) lines.push_back({indent, line.substr(indent)});
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool IsHeader(const std::string& text) {
+  for (const char* word : {"object ", "inherited ", "inline "})
+    if (text.rfind(word, 0) == 0) return true;
+  return false;
+}
+
+// The LCL writes the ")" of a list and the "}" of binary data on a line of their own, as deep as
+// the property's line.
+bool ClosesValue(const Line& line, const Line& property) {
+  return line.indent == property.indent && (line.text == ")" || line.text == "}");
+}
+
+std::string HeaderName(const std::string& header) {
+  const std::size_t colon = header.find(':');
+  if (colon == std::string::npos) return {};
+  const std::size_t space = header.find(' ');
+  return header.substr(space + 1, colon - space - 1);
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : lines_(SplitIndented(text)) {}
+
+  LclObject Root() {
+    if (lines_.empty() || !IsHeader(lines_[0].text)) throw std::runtime_error("the text does not begin with an object");
+    LclObject root = Object();
+    if (next_ != lines_.size()) throw std::runtime_error("text after the root object's end");
+    return root;
+  }
+
+ private:
+  LclObject Object() {
+    const Line& header = lines_[next_++];
+    LclObject object;
+    object.header = header.text;
+    object.name = HeaderName(header.text);
+    while (next_ < lines_.size()) {
+      const Line& line = lines_[next_];
+      if (line.indent <= header.indent) {
+        if (line.indent == header.indent && line.text == "end") {
+          ++next_;
+          return object;
+        }
+        break;
+      }
+      if (IsHeader(line.text) && line.indent == header.indent + 2) {
+        object.children.push_back(Object());
+        continue;
+      }
+      const std::size_t equals = line.text.find(" = ");
+      if (equals == std::string::npos || line.indent != header.indent + 2)
+        throw std::runtime_error("unexpected line in object " + object.header + ": " + line.text);
+      std::string value = line.text.substr(equals + 3);
+      for (++next_; next_ < lines_.size() && (lines_[next_].indent > line.indent || ClosesValue(lines_[next_], line));
+           ++next_)
+        value += "\n" + std::string(lines_[next_].indent - line.indent, ' ') + lines_[next_].text;
+      object.properties.emplace_back(line.text.substr(0, equals), std::move(value));
+    }
+    throw std::runtime_error("object " + object.header + " has no end");
+  }
+
+  std::vector<Line> lines_;
+  std::size_t next_ = 0;
+};
+
+void CollectGiven(const LclObject& object, const std::string& path,
+                  std::map<std::string, std::set<std::string>>& given) {
+  auto& paths = given[path];
+  for (const auto& [property, value] : object.properties) paths.insert(property);
+  for (std::size_t i = 0; i < object.children.size(); ++i)
+    CollectGiven(object.children[i], ObjectPath(path, object.children[i], i), given);
+}
+
+std::string Shown(const std::optional<std::string>& value) {
+  if (!value) return "absent";
+  std::string shown = *value;
+  if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
+  return shown;
+}
+
+// The two values as told in a difference: a value of several lines by its first line that
+// differs.
+std::string Difference(const std::optional<std::string>& mine, const std::optional<std::string>& other) {
+  if (mine && other && (mine->find('\n') != std::string::npos || other->find('\n') != std::string::npos)) {
+    std::size_t start = 0;
+    int line = 1;
+    for (;;) {
+      const std::size_t a = mine->find('\n', start), b = other->find('\n', start);
+      const std::string left = mine->substr(start, a == std::string::npos ? std::string::npos : a - start);
+      const std::string right = other->substr(start, b == std::string::npos ? std::string::npos : b - start);
+      if (left != right || a != b || a == std::string::npos) {
+        auto trim = [](const std::string& text) { return text.substr(std::min(text.find_first_not_of(' '), text.size())); };
+        return "line " + std::to_string(line) + " generated " + Shown(trim(left)) + ", original " + Shown(trim(right));
+      }
+      start = a + 1;
+      ++line;
+    }
+  }
+  return "generated " + Shown(mine) + ", original " + Shown(other);
+}
+
+using Properties = std::map<std::string, std::string>;
+
+Properties Normalised(const LclObject& object, const std::set<std::string>* given, bool root) {
+  Properties properties(object.properties.begin(), object.properties.end());
+  auto gives = [&](const char* property) { return given && given->count(property); };
+  properties.erase("ClientWidth");
+  properties.erase("ClientHeight");
+  if (!gives("Width") && !gives("ClientWidth")) properties.erase("Width");
+  if (!gives("Height") && !gives("ClientHeight")) properties.erase("Height");
+  if (root) {
+    properties.erase("LCLVersion");
+    if (!gives("BorderIcons")) properties.erase("BorderIcons");
+  }
+  return properties;
+}
+
+std::optional<std::string> Compare(const LclObject& generated, const LclObject& original, const std::string& path,
+                                   const std::map<std::string, std::set<std::string>>& given, bool root) {
+  const auto found = given.find(path);
+  const std::set<std::string>* givenHere = found == given.end() ? nullptr : &found->second;
+  const Properties ours = Normalised(generated, givenHere, root);
+  const Properties theirs = Normalised(original, givenHere, root);
+  auto a = ours.begin();
+  auto b = theirs.begin();
+  while (a != ours.end() || b != theirs.end()) {
+    std::string property;
+    std::optional<std::string> mine, other;
+    if (b == theirs.end() || (a != ours.end() && a->first < b->first)) {
+      property = a->first;
+      mine = (a++)->second;
+    } else if (a == ours.end() || b->first < a->first) {
+      property = b->first;
+      other = (b++)->second;
+    } else {
+      property = a->first;
+      mine = (a++)->second;
+      other = (b++)->second;
+      if (*mine == *other) continue;
+    }
+    return path + "." + property + ": " + Difference(mine, other);
+  }
+  const std::size_t common = std::min(generated.children.size(), original.children.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const LclObject& mine = generated.children[i];
+    const LclObject& other = original.children[i];
+    if (mine.header != other.header)
+      return path + ": child " + std::to_string(i + 1) + ": generated " + mine.header + ", original " + other.header;
+    if (auto difference = Compare(mine, other, ObjectPath(path, other, i), given, false)) return difference;
+  }
+  if (generated.children.size() != original.children.size()) {
+    const bool more = generated.children.size() > original.children.size();
+    const LclObject& extra = more ? generated.children[common] : original.children[common];
+    return path + ": child " + std::to_string(common + 1) + ": generated " + (more ? extra.header : "absent") +
+           ", original " + (more ? "absent" : extra.header);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LclObject ParseLclText(const std::string& text) { return Parser(text).Root(); }
+
+std::string ObjectPath(const std::string& parentPath, const LclObject& object, std::size_t index) {
+  const std::string own = object.name.empty() ? "#" + std::to_string(index + 1) : object.name;
+  return parentPath.empty() ? own : parentPath + "." + own;
+}
+
+std::map<std::string, std::set<std::string>> GivenProperties(const LclObject& stream) {
+  std::map<std::string, std::set<std::string>> given;
+  CollectGiven(stream, ObjectPath("", stream, 0), given);
+  return given;
+}
+
+std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original,
+                                        const std::map<std::string, std::set<std::string>>& given) {
+  return Compare(generated, original, ObjectPath("", original, 0), given, true);
+}
+
+}  // namespace quarlin::roundtrip

@@ -1,0 +1,51 @@
+// The LCL's text form of a component (what its writer gives for a form): parsed into objects
+// with their properties, and two such forms compared after normalising what the generated code
+// cannot and need not reproduce.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quarlin::roundtrip {
+
+struct LclObject {
+  std::string header;  // "object Button1: TButton", as written
+  std::string name;    // Button1; empty for a nameless object
+  // Path (Font.Name, Items.Strings) and value, the value's continuation lines joined to it with
+  // "\n"; in the order written.
+  std::vector<std::pair<std::string, std::string>> properties;
+  std::vector<LclObject> children;
+};
+
+// Parses the text; throws std::runtime_error for text that is not an object.
+LclObject ParseLclText(const std::string& text);
+
+// The paths each object of `stream` gives, keyed by the object's name path (see
+// ObjectPath): what the form file itself sets.
+std::map<std::string, std::set<std::string>> GivenProperties(const LclObject& stream);
+
+// "Form1", "Form1.Panel1", "Form1.#2" for a nameless third child.
+std::string ObjectPath(const std::string& parentPath, const LclObject& object, std::size_t index);
+
+// Compares the form the generated code built with the original read by the LCL, both as the
+// LCL writes them; `given` is GivenProperties of the original's own stream. Normalised first,
+// only what must differ:
+//   - the root's header: the generated form is a plain TForm whose name the code leaves empty;
+//   - the order of the properties inside each object;
+//   - the root's LCLVersion, which the LCL's reader records in every form it loads;
+//   - ClientWidth and ClientHeight: a form read without a window keeps the client size of its
+//     constructor there; the size itself is compared through Width and Height;
+//   - Width or Height that the form file gives neither directly nor as the client size: the
+//     LCL's reader then takes the control's bounds from its empty record of loaded bounds, 0,
+//     where creation at run time keeps the control's default size;
+//   - the root's BorderIcons when the form file does not give them: the LCL's BorderStyle setter
+//     gives the form the icons of the new style at run time, and not while loading.
+// Returns the first difference, "Form1.Button1.Caption: generated 'OK', original 'Cancel'",
+// or nothing when the two are the same.
+std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original,
+                                        const std::map<std::string, std::set<std::string>>& given);
+
+}  // namespace quarlin::roundtrip

@@ -1,0 +1,115 @@
+// The LCL's text of a form: its parse, and the comparison of two forms after normalising.
+#include "roundtrip/lcl_text.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace quarlin::roundtrip {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Pair;
+
+// As the LCL writes it: the closing lines of lists and binary data as deep as their property,
+// the items of collections deeper.
+const char* const kWritten =
+    "object Form1: TForm\r\n"
+    "  Caption = 'x'\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'a'\r\n"
+    "    )\r\n"
+    "    Glyph.Data = {\r\n"
+    "      0102\r\n"
+    "    }\r\n"
+    "    Columns = <    \r\n"
+    "      item\r\n"
+    "        Width = 2\r\n"
+    "      end    \r\n"
+    "      item\r\n"
+    "      end>\r\n"
+    "    TabOrder = 0\r\n"
+    "  end\r\n"
+    "  object TTimer\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST(LclText, ParsesObjectsPropertiesAndValuesOfSeveralLines) {
+  const LclObject form = ParseLclText(kWritten);
+  EXPECT_EQ(form.name, "Form1");
+  EXPECT_THAT(form.properties, ElementsAre(Pair("Caption", "'x'")));
+  ASSERT_EQ(form.children.size(), 2u);
+  const LclObject& memo = form.children[0];
+  EXPECT_EQ(memo.header, "object Memo1: TMemo");
+  EXPECT_THAT(memo.properties,
+              ElementsAre(Pair("Lines.Strings", "(\n  'a'\n)"), Pair("Glyph.Data", "{\n  0102\n}"),
+                          Pair("Columns", "<    \n  item\n    Width = 2\n  end    \n  item\n  end>"),
+                          Pair("TabOrder", "0")));
+  EXPECT_EQ(form.children[1].name, "");
+  EXPECT_EQ(ObjectPath("Form1", form.children[1], 1), "Form1.#2");
+}
+
+TEST(LclText, RefusesWhatIsNoObject) {
+  for (const char* text : {"", "Caption = 'x'\n", "object Form1: TForm\n  Caption = 'x'\n",
+                           "object Form1: TForm\n  stray\nend\n", "object A: TForm\nend\nobject B: TForm\nend\n"})
+    EXPECT_THROW(ParseLclText(text), std::runtime_error) << text;
+}
+
+// Compares a generated and an original form, both "object ...", with the original's own stream
+// giving `stream`.
+std::optional<std::string> Compared(const std::string& generated, const std::string& original,
+                                    const std::string& stream) {
+  return CompareForms(ParseLclText(generated), ParseLclText(original), GivenProperties(ParseLclText(stream)));
+}
+
+TEST(LclText, ComparesAfterNormalisingOnlyWhatMustDiffer) {
+  struct Case {
+    const char* what;
+    std::string generated, original, stream;
+    std::optional<std::string> difference;
+  };
+  const std::string stream = "object Form1: TForm1\n  Caption = 'x'\n  object B: TButton\n    Width = 75\n  end\nend\n";
+  const Case cases[] = {
+      {"the root's header, the order, LCLVersion",
+       "object TForm\n  Left = 1\n  Caption = 'x'\nend\n",
+       "object Form1: TForm\n  Caption = 'x'\n  LCLVersion = '2.2.6.0'\n  Left = 1\nend\n", stream, std::nullopt},
+      {"a value that differs", "object TForm\n  Caption = 'y'\nend\n", "object Form1: TForm\n  Caption = 'x'\nend\n",
+       stream, "Form1.Caption: generated 'y', original 'x'"},
+      {"a property on one side only", "object TForm\nend\n", "object Form1: TForm\n  Caption = 'x'\nend\n", stream,
+       "Form1.Caption: generated absent, original 'x'"},
+      {"LCLVersion of a child counts",
+       "object TForm\n  object B: TButton\n  end\nend\n",
+       "object Form1: TForm\n  object B: TButton\n    LCLVersion = '1'\n  end\nend\n", stream,
+       "Form1.B.LCLVersion: generated absent, original '1'"},
+      {"a size the form file does not give, and client sizes",
+       "object TForm\n  Height = 240\n  ClientWidth = 1\n  object B: TButton\n    Height = 25\n    Width = 75\n  end\nend\n",
+       "object Form1: TForm\n  Height = 0\n  ClientWidth = 2\n  object B: TButton\n    Height = 0\n    Width = 75\n  end\nend\n",
+       stream, std::nullopt},
+      {"a size the form file gives",
+       "object TForm\n  object B: TButton\n    Width = 70\n  end\nend\n",
+       "object Form1: TForm\n  object B: TButton\n    Width = 75\n  end\nend\n", stream,
+       "Form1.B.Width: generated 70, original 75"},
+      {"a size the form file gives as the client size",
+       "object TForm\n  Width = 292\nend\n", "object Form1: TForm\n  Width = 320\nend\n",
+       "object Form1: TForm1\n  ClientWidth = 292\nend\n", "Form1.Width: generated 292, original 320"},
+      {"the root's border icons, not given", "object TForm\n  BorderIcons = [biSystemMenu]\nend\n",
+       "object Form1: TForm\nend\n", stream, std::nullopt},
+      {"the root's border icons, given", "object TForm\nend\n",
+       "object Form1: TForm\n  BorderIcons = [biSystemMenu]\nend\n",
+       "object Form1: TForm1\n  BorderIcons = [biSystemMenu]\nend\n",
+       "Form1.BorderIcons: generated absent, original [biSystemMenu]"},
+      {"a list, by its first line that differs",
+       "object TForm\n  Items.Strings = (\n    'Form1'\n    'a'\n  )\nend\n",
+       "object Form1: TForm\n  Items.Strings = (\n    'a'\n  )\nend\n", stream,
+       "Form1.Items.Strings: line 2 generated 'Form1', original 'a'"},
+      {"another child", "object TForm\n  object C: TButton\n  end\nend\n",
+       "object Form1: TForm\n  object B: TButton\n  end\nend\n", stream,
+       "Form1: child 1: generated object C: TButton, original object B: TButton"},
+      {"a missing child", "object TForm\nend\n", "object Form1: TForm\n  object B: TButton\n  end\nend\n", stream,
+       "Form1: child 1: generated absent, original object B: TButton"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Compared(c.generated, c.original, c.stream), c.difference) << c.what;
+}
+
+}  // namespace
+}  // namespace quarlin::roundtrip

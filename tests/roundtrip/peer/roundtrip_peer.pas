@@ -1,0 +1,212 @@
+{ The LCL side of the round trip. A test program includes the generated procedure, registers
+  the classes the form uses and calls RunRoundTrip with it. The program then writes three texts
+  of the LCL's own text form:
+    ParamStr(1)  the form the generated procedure built
+    ParamStr(2)  the original form file, read by the LCL's reader into a fresh form
+    ParamStr(3)  the original form file's stream as text, before it is read
+  from the form file ParamStr(4). A failure ends the program with exit code 3 and one line on
+  standard error: "<stage>: <message>", the stage being run, load or free. }
+unit roundtrip_peer;
+
+{$mode delphi}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, Forms, LResources;
+
+procedure RunRoundTrip(CreateForm: TProcedure);
+
+implementation
+
+type
+  THandlers = class
+  public
+    SkipUnknown: TPropertyNotFoundEvent;
+    procedure ApplicationException(Sender: TObject; E: Exception);
+    procedure FindMethod(Reader: TReader; const MethodName: string; var Address: Pointer;
+      var Error: Boolean);
+    procedure PropertyNotFound(Reader: TReader; Instance: TPersistent; var PropName: string;
+      IsPath: Boolean; var Handled, Skip: Boolean);
+  end;
+
+var
+  Handlers: THandlers;
+
+procedure Fail(const Stage, Message: string);
+begin
+  WriteLn(StdErr, Stage, ': ', Message);
+  Flush(StdErr);
+  Halt(3);
+end;
+
+procedure FailWith(const Stage: string; E: Exception);
+begin
+  Fail(Stage, E.ClassName + ': ' + StringReplace(E.Message, LineEnding, ' ', [rfReplaceAll]));
+end;
+
+{ The application would show an error dialog and wait for an answer that never comes. }
+procedure THandlers.ApplicationException(Sender: TObject; E: Exception);
+begin
+  FailWith('run', E);
+end;
+
+{ The original's events name methods of its own form class, which does not exist here: they
+  stay unassigned, as the generated code leaves them (it writes them as comments). }
+procedure THandlers.FindMethod(Reader: TReader; const MethodName: string; var Address: Pointer;
+  var Error: Boolean);
+begin
+  Address := nil;
+  Error := False;
+end;
+
+{ Properties the LCL's reader does not know: those the LCL itself skips (its VCL compatibility
+  list), TextHeight and events, which the generated code leaves out as well. Anything else is an
+  error: the generated code assigned it, so it compiled only because the LCL has it. }
+procedure THandlers.PropertyNotFound(Reader: TReader; Instance: TPersistent; var PropName: string;
+  IsPath: Boolean; var Handled, Skip: Boolean);
+begin
+  if Assigned(SkipUnknown) then
+    SkipUnknown(Reader, Instance, PropName, IsPath, Handled, Skip);
+  if Skip then
+    Exit;
+  if (PropName = 'TextHeight') or (Copy(PropName, 1, 2) = 'On') then
+  begin
+    Handled := True;
+    Skip := True;
+  end;
+end;
+
+procedure WriteText(Component: TComponent; const FileName: string);
+var
+  Output: TFileStream;
+begin
+  Output := TFileStream.Create(FileName, fmCreate);
+  try
+    WriteComponentAsTextToStream(Output, Component);
+  finally
+    Output.Free;
+  end;
+end;
+
+{ The form the generated procedure created: it is owned by the application. }
+function CreatedForm: TCustomForm;
+var
+  I: Integer;
+begin
+  for I := 0 to Application.ComponentCount - 1 do
+    if Application.Components[I] is TCustomForm then
+      Exit(TCustomForm(Application.Components[I]));
+  raise Exception.Create('the generated procedure created no form');
+end;
+
+{ The component stream of a form file: a binary form file's resource header skipped, a text
+  form turned into its binary stream. }
+function ComponentStream(const FileName: string): TMemoryStream;
+var
+  Input: TMemoryStream;
+  B: Byte;
+begin
+  Result := TMemoryStream.Create;
+  Input := TMemoryStream.Create;
+  try
+    Input.LoadFromFile(FileName);
+    if (Input.Size > 0) and (PByte(Input.Memory)^ = $FF) then
+    begin
+      { type marker, resource type, the name up to its 0 byte, memory flags, data size }
+      Input.Position := 3;
+      repeat
+        Input.ReadBuffer(B, 1);
+      until B = 0;
+      Input.Seek(6, soCurrent);
+      Result.CopyFrom(Input, Input.Size - Input.Position);
+    end
+    else if (Input.Size >= 4) and (CompareByte(Input.Memory^, 'TPF0', 4) = 0) then
+      Result.CopyFrom(Input, 0)
+    else
+      ObjectTextToBinary(Input, Result);
+    Result.Position := 0;
+  finally
+    Input.Free;
+  end;
+end;
+
+procedure WriteStreamText(Stream: TStream; const FileName: string);
+var
+  Output: TFileStream;
+begin
+  Output := TFileStream.Create(FileName, fmCreate);
+  try
+    Stream.Position := 0;
+    LRSObjectBinaryToText(Stream, Output);
+    Stream.Position := 0;
+  finally
+    Output.Free;
+  end;
+end;
+
+function LoadOriginal(Stream: TStream): TForm;
+var
+  Reader: TReader;
+  DestroyDriver: Boolean;
+begin
+  Result := TForm.CreateNew(nil);
+  DestroyDriver := False;
+  Reader := CreateLRSReader(Stream, DestroyDriver);
+  try
+    Reader.OnFindMethod := Handlers.FindMethod;
+    Handlers.SkipUnknown := Reader.OnPropertyNotFound;
+    Reader.OnPropertyNotFound := Handlers.PropertyNotFound;
+    Reader.ReadRootComponent(Result);
+  finally
+    if DestroyDriver then
+      Reader.Driver.Free;
+    Reader.Free;
+  end;
+end;
+
+procedure RunRoundTrip(CreateForm: TProcedure);
+var
+  Generated: TCustomForm;
+  Original: TForm;
+  Stream: TMemoryStream;
+begin
+  Generated := nil;
+  Original := nil;
+  Stream := nil;
+  Application.OnException := Handlers.ApplicationException;
+  try
+    Application.Initialize;
+    CreateForm();
+    Generated := CreatedForm;
+    WriteText(Generated, ParamStr(1));
+  except
+    on E: Exception do
+      FailWith('run', E);
+  end;
+  try
+    Stream := ComponentStream(ParamStr(4));
+    WriteStreamText(Stream, ParamStr(3));
+    Original := LoadOriginal(Stream);
+    WriteText(Original, ParamStr(2));
+  except
+    on E: Exception do
+      FailWith('load', E);
+  end;
+  try
+    Stream.Free;
+    Original.Free;
+    Generated.Free;
+  except
+    on E: Exception do
+      FailWith('free', E);
+  end;
+end;
+
+initialization
+  Handlers := THandlers.Create;
+
+finalization
+  Handlers.Free;
+
+end.
