@@ -65,6 +65,8 @@ class Generator {
   // The choice by option for one multi-line value: left out, asked about (`question` of the
   // innermost object), or included. True when it is to be translated.
   bool IncludeBlock(bool omit, bool ask, bool include, Message (*question)(const std::string& object));
+  // The object whose header is at `headerLine` has a Caption or Text line of its own.
+  bool GivesText(int headerLine) const;
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }

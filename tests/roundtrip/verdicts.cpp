@@ -16,10 +16,12 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The lines the generated code writes for every component, which compile only for controls:
-// its parent, and the design-time position the form file gives non-visual components.
+// its parent, the emptied text, and the design-time position the form file gives non-visual
+// components.
 bool IsControlLine(const std::string& line) {
   const std::string text = Trimmed(line);
-  return text.rfind("Parent:= ", 0) == 0 || text.rfind("Left := ", 0) == 0 || text.rfind("Top := ", 0) == 0;
+  return text.rfind("Parent:= ", 0) == 0 || text == "SetTextBuf('');" || text.rfind("Left := ", 0) == 0 ||
+         text.rfind("Top := ", 0) == 0;
 }
 }  // namespace
 

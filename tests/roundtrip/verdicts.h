@@ -35,8 +35,8 @@ std::string VerdictText(const Verdict& verdict);
 std::string Reason(const Verdict& verdict);
 
 // A compiler's output: the first error, and whether every error, or any, is one of a component
-// that is not a control: an error on its Parent line or its design-time Left and Top
-// (`includeLines` are the lines of the included generated file, `includeName` its file
+// that is not a control: an error on its Parent line, its emptied text or its design-time Left
+// and Top (`includeLines` are the lines of the included generated file, `includeName` its file
 // name as the compiler writes it). The first error that is not of that kind, when there is one.
 // Nothing when the output holds no error.
 struct CompileFailure {

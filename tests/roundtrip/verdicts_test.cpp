@@ -11,8 +11,9 @@ const std::vector<std::string> kGenerated = {
     "  with Timer1 do begin",       // 2
     "    Parent:= Form1;",          // 3
     "    Name:= 'Timer1';",         // 4
-    "    Left := 8;",               // 5
-    "    OldCreateOrder := True;",  // 6
+    "    SetTextBuf('');",          // 5
+    "    Left := 8;",               // 6
+    "    OldCreateOrder := True;",  // 7
 };
 
 TEST(CompilerOutput, TellsComponentsThatAreNotControlsApart) {
@@ -25,13 +26,15 @@ TEST(CompilerOutput, TellsComponentsThatAreNotControlsApart) {
   const Case cases[] = {
       {"only lines of a component that is not a control",
        "Compiling form_check.pas\n"
-       "form.inc(3,5) Error: No member is provided to access property\n"
-       "form.inc(5,5) Error: Identifier not found \"Left\"\n"
+       "form.inc(3,5) Error: Identifier not found \"Parent\"\n"
+       "form.inc(5,5) Error: Wrong number of parameters specified for call to \"SetTextBuf\"\n"
+       "systemh.inc(1348,11) Error: Found declaration: SetTextBuf(var Text;var <Formal type>); InternProc;\n"
+       "form.inc(6,5) Error: Identifier not found \"Left\"\n"
        "form_check.pas(9) Fatal: There were 3 errors compiling module, stopping\n",
-       "No member is provided to access property at \"Parent:= Form1;\"", true, true},
+       "Identifier not found \"Parent\" at \"Parent:= Form1;\"", true, true},
       {"another error among them is the one told",
        "form.inc(3,5) Error: Identifier not found \"Parent\"\n"
-       "form.inc(6,5) Error: Identifier not found \"OldCreateOrder\"\n",
+       "form.inc(7,5) Error: Identifier not found \"OldCreateOrder\"\n",
        "Identifier not found \"OldCreateOrder\" at \"OldCreateOrder := True;\"", false, true},
       {"an error outside the generated lines",
        "form_check.pas(3,30) Fatal: Can't find unit Foo used by form_check\n",
