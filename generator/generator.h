@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "forms/line_list.h"
 #include "generator/generation_options.h"
@@ -67,6 +69,12 @@ class Generator {
   bool IncludeBlock(bool omit, bool ask, bool include, Message (*question)(const std::string& object));
   // The object whose header is at `headerLine` has a Caption or Text line of its own.
   bool GivesText(int headerLine) const;
+  // The form text line of each named object's header, by its name in lower case.
+  void FindHeaders();
+  // The assignment of `text`, a property line of the object `owner`, written after the last
+  // component's block when its value names a component whose header comes after `line`: that
+  // component does not exist yet where the line stands.
+  bool DeferForwardReference(std::string_view text, const std::string& owner, int line);
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }
@@ -87,6 +95,8 @@ class Generator {
   int componentCount_ = 0;
   bool sawAncestorParts_ = false;
   std::string statementIndent_ = "    ";
+  std::unordered_map<std::string, int> headerLines_;
+  std::vector<std::string> deferred_;
 };
 
 }  // namespace quarlin

@@ -16,7 +16,45 @@ bool SameLetters(const std::string& word, const char* lower, std::size_t count) 
     if (Lower(word[i]) != lower[i]) return false;
   return true;
 }
+bool IdentifierChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
 }  // namespace
+
+void Generator::FindHeaders() {
+  headerLines_.clear();
+  for (int i = 0; i < formText_.Count(); ++i) {
+    const std::string& line = formText_.Get(i);
+    const std::size_t lead = line.find_first_not_of(' ');
+    if (lead == std::string::npos || line.find('=') != std::string::npos) continue;
+    const std::size_t word = HeaderWordLength(line, lead);
+    if (word == 0) continue;
+    const std::size_t nameStart = lead + word + 1;
+    const std::size_t colon = line.find(':', nameStart);
+    if (colon != std::string::npos && colon > nameStart)
+      headerLines_.emplace(Lowered(std::string_view(line).substr(nameStart, colon - nameStart)), i);
+  }
+}
+
+bool Generator::DeferForwardReference(std::string_view text, const std::string& owner, int line) {
+  const std::size_t equals = text.find('=');
+  std::string_view value = text.substr(equals + 1);
+  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+  if (value.empty() || (value[0] >= '0' && value[0] <= '9')) return false;
+  for (const char c : value)
+    if (!IdentifierChar(c)) return false;
+  const auto header = headerLines_.find(Lowered(value));
+  if (header == headerLines_.end() || header->second <= line) return false;
+  std::string_view path = text.substr(0, equals);
+  path.remove_suffix(path.size() - (path.find_last_not_of(' ') + 1));
+  deferred_.push_back("  " + owner + "." + std::string(path) + " := " + std::string(value) + ";");
+  return true;
+}
 
 bool Generator::AppendAssignment(std::string_view text) {
   // The text with ":" inserted before its first "=", so that Left = 8 reads Left := 8.
@@ -57,6 +95,8 @@ void Generator::TranslateLines() {
   };
   std::vector<Collection> collections;
   SetItemDepth(0);
+  FindHeaders();
+  deferred_.clear();
 
   // The value being collected began on a property line whose assignment was written; that
   // line must be replaced when the value ends.
@@ -127,6 +167,13 @@ void Generator::TranslateLines() {
         continue;
       }
       if (text.size() >= 4 && text.substr(text.size() - 4) == "= <>") continue;  // an empty collection
+      // A reference to a component created further down is assigned once all exist (events
+      // written as comments are left where they are).
+      if (collections.empty() && !(text.rfind("On", 0) == 0 && options_.Comment1()) &&
+          DeferForwardReference(text, names.back(), state_.LineIndex)) {
+        assignedLine = -1;
+        continue;
+      }
       assignedLine = AppendAssignment(text) ? state_.LineIndex : -1;
       if (EndsWith(line, '(')) {
         strBlockOpen = true;
@@ -190,6 +237,8 @@ void Generator::TranslateLines() {
   // A list or binary value still open here was cut off: what was written for its first line
   // would break the code after it.
   if ((strBlockOpen || binBlockOpen) && blockHasLine) throw brokenValue();
+  for (auto& line : deferred_) Append(std::move(line));
+  deferred_.clear();
 }
 
 }  // namespace quarlin

@@ -267,6 +267,50 @@ TEST(TranslateLines, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
   EXPECT_FALSE(plain.generator.SawAncestorParts());
 }
 
+TEST(TranslateLines, ReferencesToComponentsFurtherDownAreAssignedOnceAllExist) {
+  // Read where they stand, they would read variables not yet assigned.
+  GenerationRun run({
+      "object Form1: TForm1",
+      "  ActiveControl = Edit1",
+      "  Caption = 'x'",
+      "  object Label1: TLabel",
+      "    Caption = '&Name'",
+      "    FocusControl = EDIT1",  // any letter case: Pascal names are
+      "    PopupMenu = Label1",    // itself: created already
+      "    OnClick = Edit1",       // written as a comment, where it stands
+      "    Left = 1",
+      "  end",
+      "  object Edit1: TEdit",
+      "    Text = 'a'",
+      "    PopupMenu = PopupMenu1",
+      "  end",
+      "  object StatusBar1: TStatusBar",
+      "    Panels = <",
+      "      item",
+      "        Control = PopupMenu1",  // items of collections keep their lines
+      "      end>",
+      "  end",
+      "  object PopupMenu1: TPopupMenu",
+      "    Left = 8",
+      "  end",
+      "end",
+  });
+  const Lines out = run.Run();
+  const Lines body = Translated(out);
+  EXPECT_EQ(body[0], "    Caption := 'x';");
+  EXPECT_THAT(Lines(body.end() - 4, body.end()),
+              ElementsAre("    end;", "  Form1.ActiveControl := Edit1;", "  Label1.FocusControl := EDIT1;",
+                          "  Edit1.PopupMenu := PopupMenu1;"));
+  EXPECT_THAT(body, Contains("    PopupMenu := Label1;"));
+  EXPECT_THAT(body, Contains("    { OnClick := Edit1; }"));
+  EXPECT_THAT(body, Contains("      Control := PopupMenu1;"));
+  for (const char* moved : {"    ActiveControl := Edit1;", "    FocusControl := EDIT1;", "    PopupMenu := PopupMenu1;"})
+    EXPECT_THAT(body, Not(Contains(moved))) << moved;
+  // The closing lines follow them.
+  EXPECT_THAT(Lines(out.end() - 6, out.end()),
+              ElementsAre("  Edit1.PopupMenu := PopupMenu1;", "", "Form1.Showmodal;", "Form1.Free;", "", "end;"));
+}
+
 TEST(CreateComponentLines, TheTextIsEmptiedWhereTheFormFileGivesNone) {
   // Getting its name, a control whose text is empty takes the name as its text; the form file
   // leaves empty texts out.
