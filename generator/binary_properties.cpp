@@ -2,6 +2,7 @@
 // enumeration THex, loaded at run time through the nested function HexToStream. THex,
 // HexToStream, MStream and "const" are written once per procedure, at the first binary
 // property that is included.
+#include <cstdint>
 #include <string>
 
 #include "generator/generator.h"
@@ -59,6 +60,42 @@ std::string BinaryPath(const std::string& line, std::size_t& indentation) {
     }
   }
   return path;
+}
+// The byte at `index` of hex digits, or -1 past their end or where they are no hex digits.
+int ByteAt(const char* digits, std::int32_t count, std::int32_t index) {
+  auto value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (index < 0 || 2 * index + 1 >= count) return -1;
+  const int high = value(digits[2 * index]), low = value(digits[2 * index + 1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// How many leading digits of a binary value do not belong to the image: 8 for the 4-byte length
+// a bitmap stores in front of its file. A picture's data begins instead with its graphic's class
+// name as a short string (TBitmap), followed by that graphic's own data, which starts with a
+// 4-byte length of the rest for a bitmap and some other graphics and directly with the image
+// for others.
+int LeadingDigits(const char* digits, std::int32_t count) {
+  const int nameLength = ByteAt(digits, count, 0);
+  // At least three characters: a bitmap's length could begin with a byte of 1 or 2 and a "T".
+  if (nameLength < 3 || nameLength > 63 || ByteAt(digits, count, 1) != 'T') return 8;
+  for (int i = 2; i <= nameLength; ++i) {
+    const int c = ByteAt(digits, count, i);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return 8;
+  }
+  const int start = 1 + nameLength;
+  std::uint32_t length = 0;
+  for (int i = 3; i >= 0; --i) {
+    const int byte = ByteAt(digits, count, start + i);
+    if (byte < 0) return 2 * start;
+    length = length * 256 + static_cast<std::uint32_t>(byte);
+  }
+  const auto rest = static_cast<std::uint32_t>(count / 2 - start - 4);
+  return length == rest ? 2 * (start + 4) : 2 * start;
 }
 }  // namespace
 
@@ -133,9 +170,10 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   insertConst("  " + name + ": T" + name + " = (");
 
   CollectHexDigits(firstLine, lastLine);
-  // The stored data starts with its own 4-byte length, which the picture's LoadFromStream does
-  // not expect.
-  for (int i = 0; i < 8; ++i) s.HexDigits->Delete(0);
+  // What LoadFromStream does not expect in front of the image: a bitmap's stored data starts
+  // with its own 4-byte length, a picture's with its graphic's class name.
+  const int skipped = LeadingDigits(static_cast<const char*>(s.HexDigits->Data()), s.HexDigits->Count());
+  for (int i = 0; i < skipped; ++i) s.HexDigits->Delete(0);
 
   const char* digits = static_cast<const char*>(s.HexDigits->Data());
   const std::size_t count = static_cast<std::size_t>(s.HexDigits->Count());

@@ -193,6 +193,37 @@ TEST(BinaryProperties, LoadingLinesHaveFourBlanksAtAnyDepth) {
   EXPECT_THAT(out, Contains("  TPictureData1 = array[0..32] of THex;"));
 }
 
+TEST(BinaryProperties, APicturesDataReachesLoadFromStreamAsTheImageAlone) {
+  // A picture stores its graphic's class name as a short string before the graphic's own data;
+  // a bitmap's data (a glyph's, or a picture's after the name) starts with its 4-byte length.
+  const std::string bitmap = "424D" + std::string(60, 'A');  // "BM" and 30 more bytes
+  struct Case {
+    const char* what;
+    std::string digits;
+    std::string firstElements;
+    int upperBound;
+  };
+  const Case cases[] = {
+      {"a bitmap in a picture: the name and the length go", "0754426974" "6D6170" "20000000" + bitmap, "_42,_4D,_AA", 31},
+      {"a graphic without a length of its own: the name goes", "05544963" "6F6E" "00000100" + std::string(56, '1'),
+       "_00,_00,_01,_00,_11", 31},
+      {"a glyph: the length goes", "20000000" + bitmap, "_42,_4D,_AA", 31},
+      // A bitmap whose length reads as a name of one or two characters stays a bitmap.
+      {"a glyph whose length begins with 1 and T", "01540000" + std::string(64, 'C'), "_CC,_CC", 31},
+  };
+  for (const auto& c : cases) {
+    Lines block = {"    Picture.Data = {"};
+    for (std::size_t i = 0; i < c.digits.size(); i += 64) block.push_back("      " + c.digits.substr(i, 64));
+    block.back() += "}";
+    GenerationRun run(FormWith({BitBtn("B", block)}));
+    const Lines out = run.Run();
+    const std::size_t header = IndexOf(out, "  PictureData1: TPictureData1 = (");
+    ASSERT_LT(header + 1, out.size()) << c.what;
+    EXPECT_EQ(out[header + 1].substr(4, std::string(c.firstElements).size()), c.firstElements) << c.what;
+    EXPECT_THAT(out, Contains("  TPictureData1 = array[0.." + std::to_string(c.upperBound) + "] of THex;")) << c.what;
+  }
+}
+
 TEST(BinaryProperties, ShortDataEndsTheRunWithTheArraysError) {
   GenerationRun run(FormWith({BitBtn("B", {"    Glyph.Data = {", "      0102}"})}));
   EXPECT_THROW(run.Run(), EElastraDelError);
