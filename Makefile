@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize bench fuzz install clean
+.PHONY: deps configure build run test test-sanitize bench fuzz roundtrip roundtrip-expected install clean
 
 deps:
 	@scripts/install-deps
@@ -42,6 +42,21 @@ fuzz:
 	@cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The round trip over the corpus of real form files: for each, whether it converts, whether the
+# generated procedure compiles with Free Pascal against the LCL, and whether it builds the same
+# form as the LCL loads from the file; then the counts per reason, closing with "N passed, N
+# failed". Regressions against tests/roundtrip/expected are told and fail it; roundtrip-expected
+# records the verdicts of this run there instead.
+CORPUS ?= ../shared/corpus
+ROUNDTRIP = xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/tests/quarlin_roundtrip --quarlin $(BUILD)/quarlin \
+  --peer tests/roundtrip/peer/roundtrip_peer.pas --work $(BUILD)/roundtrip/report
+
+roundtrip: build
+	@$(ROUNDTRIP) --expected tests/roundtrip/expected $(CORPUS)
+
+roundtrip-expected: build
+	@$(ROUNDTRIP) --write-expected tests/roundtrip/expected $(CORPUS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
