@@ -167,7 +167,7 @@ class ComponentStreamReader {
 
   void Push(Frame frame, std::size_t at) {
     if (frames_.size() >= static_cast<std::size_t>(kMaxFormNesting))
-      Fail(at, "objects and lists nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
+      Fail(at, "objects, lists and collections nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
     frames_.push_back(frame);
   }
 

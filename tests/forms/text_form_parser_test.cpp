@@ -208,12 +208,12 @@ TEST(TextForm, WhatIsNotAFormFailsWithLineAndColumn) {
 TEST(TextForm, DeepNestingFailsInsteadOfOverflowingTheStack) {
   std::string objects = "object F: TF\n";
   for (int i = 0; i < 100000; ++i) objects += "object TP\n";
-  EXPECT_THAT(Message(objects), ::testing::HasSubstr("line 257, column 1: objects and lists nest deeper than 256 levels"));
+  EXPECT_THAT(Message(objects), ::testing::HasSubstr("line 257, column 1: objects, lists and collections nest deeper than 256 levels"));
   EXPECT_THAT(Message("object F: TF\n  P = " + std::string(100000, '(')),
-              ::testing::HasSubstr("objects and lists nest deeper than 256 levels"));
+              ::testing::HasSubstr("objects, lists and collections nest deeper than 256 levels"));
   std::string collections = "object F: TF\n";
   for (int i = 0; i < 100000; ++i) collections += "P = <item\n";
-  EXPECT_THAT(Message(collections), ::testing::HasSubstr("objects and lists nest deeper than 256 levels"));
+  EXPECT_THAT(Message(collections), ::testing::HasSubstr("objects, lists and collections nest deeper than 256 levels"));
 }
 
 }  // namespace
