@@ -46,7 +46,7 @@ void Lines(FormSink& s, std::string_view path, std::initializer_list<std::string
 
 std::string SyntheticBinaryForm(int components, int glyphs, std::size_t glyphBytes) {
   testing::BinaryFormWriter s;
-  s.BeginObject("TMainForm", "MainForm");
+  s.BeginObject("TMainForm", "MainForm", ObjectKind::Plain);
   Int(s, "Left", 192);
   Int(s, "Top", 107);
   Str(s, "Caption", "Synthetic");
@@ -59,7 +59,7 @@ std::string SyntheticBinaryForm(int components, int glyphs, std::size_t glyphByt
   int made = 0;
   int glyphsMade = 0;
   for (int panel = 0; made < components; ++panel) {
-    s.BeginObject("TPanel", "Panel" + std::to_string(panel));
+    s.BeginObject("TPanel", "Panel" + std::to_string(panel), ObjectKind::Plain);
     Int(s, "Left", 8);
     Ident(s, "Align", "alTop");
     s.BeginProperty("ParentFont");
@@ -70,7 +70,7 @@ std::string SyntheticBinaryForm(int components, int glyphs, std::size_t glyphByt
       const std::string n = std::to_string(made);
       switch (child % 4) {
         case 0:
-          s.BeginObject("TSpeedButton", "Button" + n);
+          s.BeginObject("TSpeedButton", "Button" + n, ObjectKind::Plain);
           Str(s, "Caption", "Button " + n);
           Ident(s, "OnClick", "ButtonClick");
           if (glyphsMade < glyphs && made / glyphEvery >= glyphsMade) {
@@ -81,16 +81,16 @@ std::string SyntheticBinaryForm(int components, int glyphs, std::size_t glyphByt
           }
           break;
         case 1:
-          s.BeginObject("TLabel", "Label" + n);
+          s.BeginObject("TLabel", "Label" + n, ObjectKind::Plain);
           Str(s, "Caption", "It's label " + n);
           Font(s);
           break;
         case 2:
-          s.BeginObject("TMemo", "Memo" + n);
+          s.BeginObject("TMemo", "Memo" + n, ObjectKind::Plain);
           Lines(s, "Lines.Strings", {"First line", "Second line\twith a tab"});
           break;
         default:
-          s.BeginObject("TListBox", "ListBox" + n);
+          s.BeginObject("TListBox", "ListBox" + n, ObjectKind::Plain);
           Lines(s, "Items.Strings", {"Red", "Green", "Blue"});
           break;
       }

@@ -43,7 +43,9 @@ enum ValueKind : unsigned char {
 
 // The byte before a class name that carries filer flags: its high half is all ones.
 constexpr unsigned char kFilerFlagsMark = 0xF0;
+constexpr unsigned kInheritedFlag = 1;
 constexpr unsigned kChildPositionFlag = 2;
+constexpr unsigned kInlineFlag = 4;
 
 [[noreturn]] void Fail(std::size_t offset, const std::string& what) {
   throw EFormFileError("offset " + std::to_string(offset) + ": " + what);
@@ -55,9 +57,13 @@ std::string Hex(unsigned byte) {
   return text;
 }
 
-// Reads one component stream and tells the sink what it holds. Objects and lists nest through a
-// stack of its own, not through recursion, so that a deeply nested file cannot overflow the
-// machine's stack; it fails past kMaxFormNesting levels instead.
+// Reads one component stream and tells the sink what it holds. Objects, lists, collections and
+// their items nest through a stack of its own, not through recursion, so that a deeply nested file
+// cannot overflow the machine's stack; it fails past kMaxFormNesting levels instead.
+//
+// A collection (kind 14) is a run of items ended by a 0 byte. Each item may begin with its order,
+// an integer value (kinds 2 to 4), which is not part of the form text; then comes kind 1, the
+// item's properties as property records, and a 0 byte.
 template <typename Sink>
 class ComponentStreamReader {
  public:
@@ -77,7 +83,7 @@ class ComponentStreamReader {
   }
 
  private:
-  enum class Frame : unsigned char { Properties, Children, List };
+  enum class Frame : unsigned char { Properties, Children, List, Collection, Item };
 
   void Step() {
     switch (frames_.back()) {
@@ -105,12 +111,53 @@ class ComponentStreamReader {
           ++pos_;
           frames_.pop_back();
           sink_.EndList();
-          if (frames_.back() == Frame::Properties) EndProperty();
+          if (frames_.back() != Frame::List) EndProperty();
           return;
         }
         Value();
         return;
+      case Frame::Collection:
+        CollectionStep();
+        return;
+      case Frame::Item:
+        if (Peek("a property name or the end of the item") == 0) {
+          ++pos_;
+          frames_.pop_back();
+          sink_.EndItem();
+          return;
+        }
+        property_ = Name("a property name", false);
+        sink_.BeginProperty(property_);
+        if (Value()) EndProperty();
+        return;
     }
+  }
+
+  // An item of the innermost open collection, or the collection's end.
+  void CollectionStep() {
+    const std::size_t at = pos_;
+    property_ = collections_.back();
+    switch (Byte("an item of a collection or the end of the collection")) {
+      case kEndOfList:
+        frames_.pop_back();
+        collections_.pop_back();
+        sink_.EndCollection();
+        EndProperty();
+        return;
+      case kInt8: Skip(1, "the order of a collection item"); break;
+      case kInt16: Skip(2, "the order of a collection item"); break;
+      case kInt32: Skip(4, "the order of a collection item"); break;
+      case kList: --pos_; break;
+      default:
+        Fail(at, "expected an item or the end of the collection of property " + std::string(property_));
+    }
+    const std::size_t listAt = pos_;
+    if (Byte("a collection item") != kList)
+      Fail(listAt, "expected the properties of an item (value kind 1) in the collection of property " +
+                       std::string(property_));
+    Push(Frame::Item, at);
+    property_ = {};
+    sink_.BeginItem();
   }
 
   void EndProperty() {
@@ -120,16 +167,24 @@ class ComponentStreamReader {
 
   void Push(Frame frame, std::size_t at) {
     if (frames_.size() >= static_cast<std::size_t>(kMaxFormNesting))
-      Fail(at, "objects and lists nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
+      Fail(at, "objects, lists and collections nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
     frames_.push_back(frame);
   }
 
   void BeginObject() {
     const std::size_t at = pos_;
     const unsigned char first = Byte("an object's class name");
+    ObjectKind kind = ObjectKind::Plain;
     if ((first & 0xF0) == kFilerFlagsMark) {
-      // Filer flags: inherited, inline, child position. Only the position takes bytes; it is
-      // skipped, and every object's header says "object".
+      // Filer flags: inherited, inline, child position. The position (among the children the
+      // ancestor made) has no place in the form text and is skipped. An object both inherited and
+      // inline is a frame that the ancestor form already held: "inherited", as the IDEs' text
+      // forms say of the frames inside an inline frame.
+      if ((first & kInheritedFlag) != 0) {
+        kind = ObjectKind::Inherited;
+      } else if ((first & kInlineFlag) != 0) {
+        kind = ObjectKind::Inline;
+      }
       if ((first & kChildPositionFlag) != 0) {
         const std::size_t valueAt = pos_;
         switch (Byte("the child position")) {
@@ -145,10 +200,10 @@ class ComponentStreamReader {
     const std::string_view className = Name("an object's class name", false);
     const std::string_view objectName = Name("an object's name", true);
     Push(Frame::Properties, at);
-    sink_.BeginObject(className, objectName);
+    sink_.BeginObject(className, objectName, kind);
   }
 
-  // Reads one value; false when it opened a list, whose items follow.
+  // Reads one value; false when it opened a list or a collection, whose items follow.
   bool Value() {
     const std::size_t at = pos_;
     const unsigned char kind = Byte("a value");
@@ -238,9 +293,14 @@ class ComponentStreamReader {
         sink_.EndSet();
         return true;
       case kCollection:
-        // A collection is a list of items, each a run of properties; written as " = <", "item"
-        // lines with their properties, "end" lines and ">", it would take a frame of its own.
-        Fail(at, "value kind 14 (a collection) of property " + std::string(property_) + " is not supported yet");
+        // Collections are the values of properties; the form text has no shape for one in a list.
+        if (frames_.back() == Frame::List)
+          Fail(at, "value kind 14 (a collection) stands inside the list of property " + std::string(property_) +
+                       ", where only a property's value may be a collection");
+        Push(Frame::Collection, at);
+        collections_.push_back(property_);
+        sink_.BeginCollection();
+        return false;
       default:
         Fail(at, "unknown value kind " + std::to_string(kind) + " of property " + std::string(property_));
     }
@@ -332,6 +392,7 @@ class ComponentStreamReader {
   Sink& sink_;
   std::vector<Frame> frames_;
   std::string_view property_;
+  std::vector<std::string_view> collections_;  // the property of each open collection
 };
 
 template <typename Sink>

@@ -4,8 +4,11 @@
 //
 // The order is the form file's own: BeginObject, for each property BeginProperty, one value and
 // EndProperty, then the children, each complete, then EndObject. A value is one of the *Value
-// calls, a set (BeginSet, SetMember..., EndSet) or a list (BeginList, values, EndList). Values
-// carry their binary kind, so that nothing of what the form file says is lost on the way.
+// calls, a set (BeginSet, SetMember..., EndSet), a list (BeginList, values, EndList) or a
+// collection (BeginCollection, items, EndCollection), where each item is BeginItem, the item's
+// properties as an object's are, and EndItem. A collection is always a property's value, never
+// an item of a list; collections nest inside items. Values carry their binary kind, so that
+// nothing of what the form file says is lost on the way.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +16,19 @@
 
 namespace quarlin {
 
+// Where an object of a form comes from, as its header word says.
+enum class ObjectKind : unsigned char {
+  Plain,      // "object": the form itself makes it
+  Inherited,  // "inherited": made by the ancestor form; this form holds what it changes
+  Inline,     // "inline": a frame, whose own components its frame's form file holds
+};
+
 class FormSink {
  public:
   virtual ~FormSink() = default;
 
   // An object record; `objectName` may be empty. Names are identifiers, possibly dotted.
-  virtual void BeginObject(std::string_view className, std::string_view objectName) = 0;
+  virtual void BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) = 0;
   virtual void EndObject() = 0;
 
   virtual void BeginProperty(std::string_view path) = 0;
@@ -47,6 +57,11 @@ class FormSink {
 
   virtual void BeginList() = 0;
   virtual void EndList() = 0;
+
+  virtual void BeginCollection() = 0;
+  virtual void BeginItem() = 0;
+  virtual void EndItem() = 0;
+  virtual void EndCollection() = 0;
 };
 
 }  // namespace quarlin

@@ -195,7 +195,10 @@ void Utf8ToUtf16le(std::string_view utf8, std::string& utf16le) {
   }
 }
 
-FormTextWriter::FormTextWriter(std::string& out) : out_(out) { lists_.reserve(16); }
+FormTextWriter::FormTextWriter(std::string& out) : out_(out) {
+  lists_.reserve(16);
+  collections_.reserve(8);
+}
 
 void FormTextWriter::SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill) {
   spillAt_ = bytes;
@@ -216,9 +219,13 @@ void FormTextWriter::BeginValue() {
   Indent(lineLevel_);
 }
 
-void FormTextWriter::BeginObject(std::string_view className, std::string_view objectName) {
+void FormTextWriter::BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) {
   Indent(level_);
-  out_ += "object ";
+  switch (kind) {
+    case ObjectKind::Plain: out_ += "object "; break;
+    case ObjectKind::Inherited: out_ += "inherited "; break;
+    case ObjectKind::Inline: out_ += "inline "; break;
+  }
   if (!objectName.empty()) {
     out_ += CutName(objectName);
     out_ += ": ";
@@ -368,6 +375,34 @@ void FormTextWriter::BeginList() {
 void FormTextWriter::EndList() {
   lists_.pop_back();
   out_ += ')';
+}
+
+void FormTextWriter::BeginCollection() {
+  if (!lists_.empty()) throw std::invalid_argument("a collection inside a list");
+  out_ += '<';
+  collections_.push_back({lineLevel_ + 1, level_});
+}
+
+void FormTextWriter::BeginItem() {
+  const OpenCollection& collection = collections_.back();
+  // The line before ends here: the property line's "<", or the previous item's "end".
+  out_ += "\r\n";
+  Indent(collection.itemLevel);
+  out_ += "item\r\n";
+  level_ = collection.itemLevel + 1;
+  LineEnded();
+}
+
+void FormTextWriter::EndItem() {
+  // Its line ends at the next item, or with the collection's ">".
+  Indent(collections_.back().itemLevel);
+  out_ += "end";
+}
+
+void FormTextWriter::EndCollection() {
+  out_ += '>';
+  level_ = collections_.back().outerLevel;
+  collections_.pop_back();
 }
 
 }  // namespace quarlin

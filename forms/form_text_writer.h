@@ -2,12 +2,24 @@
 //
 // Every line ends with CR LF. Two blanks of indentation per level; an object's header and end
 // lines at its level, its property lines one deeper, list items and binary lines one deeper than
-// the line that opens them. Values are written as Pascal would read them:
+// the line that opens them. A header begins with its word ("object", "inherited" or "inline"),
+// then "Name: TClass", or the class alone for a nameless object. Values are written as Pascal
+// would read them:
 //   integers in decimal; floating point rounded to 15 significant digits with "." for the
 //   separator; strings as runs of printable characters between apostrophes and "#" codes for the
 //   others (the apostrophe included); identifiers as they are; False, True, nil; sets as
 //   "[a, b]"; lists as "(" items ")"; binary data as upper-case hex digits between "{" and "}",
 //   64 digits a line from 32 bytes on.
+// A collection's property line ends with "<"; each item is an "item" line one level deeper, its
+// properties one deeper still, and an "end" line at the item's level; ">" follows the last
+// item's "end" directly ("end>"), and a collection without items is "<>" on its property line:
+//     Panels = <
+//       item
+//         Width = 50
+//       end
+//       item
+//         Text = 'Ready'
+//       end>
 // Characters above 127 of 8-bit strings stay inside the runs as they are; those of wide and
 // UTF-8 strings become "#" and their UTF-16 code, so that such text stays ASCII. A string longer
 // than 255 characters, more than a Pascal literal may hold, is written as pieces of at most 255
@@ -38,7 +50,7 @@ class FormTextWriter final : public FormSink {
   // line, `spill` gets it and `out` is emptied, so that a long text never stands in memory whole.
   void SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill);
 
-  void BeginObject(std::string_view className, std::string_view objectName) override;
+  void BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) override;
   void EndObject() override;
   void BeginProperty(std::string_view path) override;
   void EndProperty() override;
@@ -64,9 +76,19 @@ class FormTextWriter final : public FormSink {
   void BeginList() override;
   void EndList() override;
 
+  // A collection inside a list has no place in the form text: std::invalid_argument.
+  void BeginCollection() override;
+  void BeginItem() override;
+  void EndItem() override;
+  void EndCollection() override;
+
  private:
   struct OpenList {
     int itemLevel;
+  };
+  struct OpenCollection {
+    int itemLevel;   // of its "item" and "end" lines
+    int outerLevel;  // of the property lines after it
   };
   // Starts a value: a list item goes on a line of its own.
   void BeginValue();
@@ -81,6 +103,7 @@ class FormTextWriter final : public FormSink {
   int level_ = 0;      // of the next header or property line
   int lineLevel_ = 0;  // of the line being written
   std::vector<OpenList> lists_;
+  std::vector<OpenCollection> collections_;
   bool firstMember_ = false;
   std::string scratch_;  // UTF-8 strings decoded to UTF-16
   std::size_t spillAt_ = static_cast<std::size_t>(-1);

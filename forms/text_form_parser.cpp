@@ -36,8 +36,20 @@ bool SameWord(std::string_view text, std::string_view lowerWord) {
   return true;
 }
 
-bool IsObjectKeyword(std::string_view word) {
-  return SameWord(word, "object") || SameWord(word, "inherited") || SameWord(word, "inline");
+// The kind of object a header word begins; false when `word` is none.
+bool IsObjectKeyword(std::string_view word, ObjectKind* kind = nullptr) {
+  ObjectKind found;
+  if (SameWord(word, "object")) {
+    found = ObjectKind::Plain;
+  } else if (SameWord(word, "inherited")) {
+    found = ObjectKind::Inherited;
+  } else if (SameWord(word, "inline")) {
+    found = ObjectKind::Inline;
+  } else {
+    return false;
+  }
+  if (kind != nullptr) *kind = found;
+  return true;
 }
 
 std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -52,33 +64,45 @@ class TextFormParser {
     SkipBlanks();
     const std::size_t at = pos_;
     const std::string_view keyword = Path(nameBuffer_);
-    if (!IsObjectKeyword(keyword)) Fail(at, "a text form begins with object, inherited or inline");
-    ObjectHeader(at);
+    ObjectKind kind;
+    if (!IsObjectKeyword(keyword, &kind)) Fail(at, "a text form begins with object, inherited or inline");
+    ObjectHeader(at, kind);
     while (!frames_.empty()) Step();
   }
 
  private:
-  enum class Frame : unsigned char { Properties, Children, List };
+  enum class Frame : unsigned char { Properties, Children, List, Collection, Item };
 
   void Step() {
     SkipBlanks();
     const std::size_t at = pos_;
-    if (frames_.back() == Frame::List) {
-      if (Peek() == ')') {
-        ++pos_;
-        frames_.pop_back();
-        sink_.EndList();
-        if (frames_.back() != Frame::List) EndProperty();
+    switch (frames_.back()) {
+      case Frame::List:
+        if (Peek() == ')') {
+          ++pos_;
+          frames_.pop_back();
+          sink_.EndList();
+          if (frames_.back() != Frame::List) EndProperty();
+          return;
+        }
+        if (Peek() == kEnd) Fail(at, "the text ends inside the list of property " + std::string(property_));
+        Value();
         return;
-      }
-      if (Peek() == kEnd) Fail(at, "the text ends inside the list of property " + std::string(property_));
-      Value();
-      return;
+      case Frame::Collection:
+        CollectionStep();
+        return;
+      case Frame::Properties:
+      case Frame::Children:
+      case Frame::Item:
+        break;
     }
 
-    if (Peek() == kEnd) Fail(at, "the text ends before the end of the object");
+    const bool inItem = frames_.back() == Frame::Item;
+    if (Peek() == kEnd)
+      Fail(at, inItem ? "the text ends inside an item of a collection" : "the text ends before the end of the object");
     if (!IsIdentifierStart(static_cast<unsigned char>(Peek())))
-      Fail(at, "expected a property, an object or end, not " + Shown(at));
+      Fail(at, std::string(inItem ? "expected a property or end" : "expected a property, an object or end") + ", not " +
+                   Shown(at));
     const std::string_view word = Path(propertyBuffer_);
     SkipBlanks();
     if (Peek() == '=') {
@@ -90,17 +114,57 @@ class TextFormParser {
       if (Value()) EndProperty();
       return;
     }
-    if (IsObjectKeyword(word)) {
+    if (ObjectKind kind; IsObjectKeyword(word, &kind)) {
+      if (inItem) Fail(at, "an object inside an item of a collection; items hold properties only");
       frames_.back() = Frame::Children;
-      ObjectHeader(at);
+      ObjectHeader(at, kind);
       return;
     }
     if (SameWord(word, "end")) {
       frames_.pop_back();
-      sink_.EndObject();
+      if (inItem) {
+        sink_.EndItem();
+      } else {
+        sink_.EndObject();
+      }
       return;
     }
     Fail(pos_, "expected \"=\" after the property name " + std::string(word));
+  }
+
+  // In a collection: "item", with its order in brackets if it has one, or the closing ">".
+  void CollectionStep() {
+    const std::size_t at = pos_;
+    property_ = collections_.back();
+    if (Peek() == '>') {
+      ++pos_;
+      frames_.pop_back();
+      sink_.EndCollection();
+      EndProperty();
+      collections_.pop_back();
+      return;
+    }
+    if (Peek() == kEnd) Fail(at, "the text ends inside the collection of property " + std::string(property_));
+    if (!IsIdentifierStart(static_cast<unsigned char>(Peek())) || !SameWord(Path(propertyBuffer_), "item"))
+      Fail(at, "expected item or \">\" in the collection of property " + std::string(property_));
+    SkipBlanks();
+    // The item's order: not part of the form text.
+    if (Peek() == '[') BracketedNumber("the item's order");
+    Push(Frame::Item, at);
+    property_ = {};
+    sink_.BeginItem();
+  }
+
+  // "[" integer "]", from the "[" on; its number is not kept.
+  void BracketedNumber(const char* what) {
+    ++pos_;
+    SkipBlanks();
+    if (Peek() == '-') ++pos_;
+    if (!IsDigit(Peek())) Fail(pos_, std::string("expected ") + what + ", a number, after \"[\"");
+    while (IsDigit(Peek())) ++pos_;
+    SkipBlanks();
+    if (Peek() != ']') Fail(pos_, std::string("expected \"]\" after ") + what);
+    ++pos_;
   }
 
   void EndProperty() {
@@ -110,12 +174,12 @@ class TextFormParser {
 
   void Push(Frame frame, std::size_t at) {
     if (frames_.size() >= static_cast<std::size_t>(kMaxFormNesting))
-      Fail(at, "objects and lists nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
+      Fail(at, "objects, lists and collections nest deeper than " + std::to_string(kMaxFormNesting) + " levels");
     frames_.push_back(frame);
   }
 
   // After the keyword: [name ":"] class ["[" index "]"].
-  void ObjectHeader(std::size_t at) {
+  void ObjectHeader(std::size_t at, ObjectKind kind) {
     SkipBlanks();
     std::string_view objectName;
     std::string_view className = Name(nameBuffer_, "an object's name or class after the keyword");
@@ -127,22 +191,13 @@ class TextFormParser {
       className = Name(classBuffer_, "the object's class after \":\"");
       SkipBlanks();
     }
-    if (Peek() == '[') {
-      // The position among the inherited children: not part of the form text.
-      ++pos_;
-      SkipBlanks();
-      if (Peek() == '-') ++pos_;
-      if (!IsDigit(Peek())) Fail(pos_, "expected the child position, a number, after \"[\"");
-      while (IsDigit(Peek())) ++pos_;
-      SkipBlanks();
-      if (Peek() != ']') Fail(pos_, "expected \"]\" after the child position");
-      ++pos_;
-    }
+    // The position among the children the ancestor made: not part of the form text.
+    if (Peek() == '[') BracketedNumber("the child position");
     Push(Frame::Properties, at);
-    sink_.BeginObject(className, objectName);
+    sink_.BeginObject(className, objectName, kind);
   }
 
-  // One value; false when it opened a list, whose items follow.
+  // One value; false when it opened a list or a collection, whose items follow.
   bool Value() {
     SkipBlanks();
     const std::size_t at = pos_;
@@ -160,7 +215,15 @@ class TextFormParser {
         Binary();
         return true;
       case '<':
-        Fail(at, "property " + std::string(property_) + " is a collection (\"<\" ... \">\"), which is not supported yet");
+        // Collections are the values of properties; the form text has no shape for one in a list.
+        if (frames_.back() == Frame::List)
+          Fail(at, "a collection (\"<\" ... \">\") stands inside the list of property " + std::string(property_) +
+                       ", where only a property's value may be a collection");
+        ++pos_;
+        Push(Frame::Collection, at);
+        collections_.emplace_back(property_);
+        sink_.BeginCollection();
+        return false;
       case '\'':
       case '#':
         String();
@@ -528,6 +591,7 @@ class TextFormParser {
   const CodePage* page_;
   std::vector<Frame> frames_;
   std::string_view property_;
+  std::vector<std::string> collections_;  // the property of each open collection
   std::string nameBuffer_, classBuffer_, propertyBuffer_, valueBuffer_;
   std::u16string units_;
   std::string bytes_;

@@ -7,6 +7,7 @@
 //               {property} {object} "end"
 //   property  = path "=" value
 //   value     = integer | float | string {"+" string} | identifier | set | list | binary
+//               | collection (the value of a property only, never an item of a list)
 //   integer   = ["-"] digits | ["-"] "$" hex digits
 //   float     = ["-"] digits ["." [digits]] [("e" | "E") ["+" | "-"] digits] [suffix]
 //               with a "." or an exponent or a suffix: s single, c currency, d date (any case)
@@ -14,6 +15,7 @@
 //   set       = "[" [identifier {"," identifier}] "]"
 //   list      = "(" {value} ")"
 //   binary    = "{" {hex digit pair, blanks and line ends between pairs allowed} "}"
+//   collection = "<" {"item" ["[" integer "]"] {property} "end"} ">"
 // Keywords and the identifiers False, True and nil are matched in any letter case. Names, paths
 // and identifiers are identifiers joined by "."; an identifier is a letter or "_" and then
 // letters, digits and "_", where non-ASCII characters count as letters.
@@ -21,8 +23,9 @@
 // Values become what the form designer would have stored: the smallest integer kind that holds
 // the number; an extended, single, currency or date floating-point value rounded from the
 // decimal literal; a string of 8-bit characters when every character is ASCII (or, with a code
-// page, has a byte in it), a wide string otherwise. "#" codes are UTF-16 code units. Collections
-// ("<" ... ">") are not supported yet and fail like anything else that is not a form.
+// page, has a byte in it), a wide string otherwise. "#" codes are UTF-16 code units. The header
+// word becomes the object's kind; an object's child position and an item's order (the numbers in
+// brackets) are read and dropped, as the form text has no place for them.
 #pragma once
 
 #include <string_view>

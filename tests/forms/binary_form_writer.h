@@ -38,13 +38,16 @@ class BinaryFormWriter final : public FormSink {
   // The whole form file: resource header and stream.
   std::string FormFile(std::string_view resourceName = "TFORM1") const { return WithHeader(out_, resourceName); }
 
-  void BeginObject(std::string_view className, std::string_view objectName) override {
+  void BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) override {
     if (!objects_.empty() && !objects_.back()) {
       out_ += '\0';  // the parent's properties end before its first child
       objects_.back() = true;
     }
     // A length byte from 0xF0 on would be read as the filer flags that may stand before it.
     if (className.size() >= 0xF0) throw std::length_error("a class name of 240 characters or more");
+    // The filer flags: 1 inherited, 4 inline.
+    if (kind == ObjectKind::Inherited) out_ += '\xF1';
+    if (kind == ObjectKind::Inline) out_ += '\xF4';
     out_ += Short(className) + Short(objectName);
     objects_.push_back(false);
   }
@@ -95,6 +98,12 @@ class BinaryFormWriter final : public FormSink {
   void EndSet() override { out_ += '\0'; }
   void BeginList() override { out_ += '\x01'; }
   void EndList() override { out_ += '\0'; }
+  // Kind 14, then each item as kind 1 and its property records ended by a 0 byte; a 0 byte ends
+  // the items.
+  void BeginCollection() override { out_ += '\x0E'; }
+  void BeginItem() override { out_ += '\x01'; }
+  void EndItem() override { out_ += '\0'; }
+  void EndCollection() override { out_ += '\0'; }
 
  private:
   std::string out_ = "TPF0";

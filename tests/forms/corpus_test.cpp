@@ -1,11 +1,11 @@
-// Real form files from public projects: binary ones convert, text ones come out as their binary
-// form would, and both read back as text forms to the same text.
+// Real form files from public projects: every one converts; text ones come out as their binary
+// form would, and binary ones read back as text forms to the same text.
 #include <dirent.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 
 #include "forms/code_pages.h"
@@ -15,8 +15,6 @@
 
 namespace quarlin::testing {
 namespace {
-
-using ::testing::HasSubstr;
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
@@ -33,47 +31,97 @@ std::vector<std::string> CorpusFiles() {
 
 // The text forms written in a legacy code page.
 const std::map<std::string, const char*> kCodePages = {
+    {"q092_U_ChessboardFallacy.dfm", "windows-1252"},
     {"q162_fJvEditorTest.dfm", "windows-1251"},
     {"q225_wstimportdlg.lfm", "windows-1252"},
 };
 
-std::string Trimmed(const std::string& line) {
+// Without blanks at either end (the IDEs leave some after "<" and "end"), nor a byte-order mark.
+std::string Trimmed(std::string line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
   const std::size_t first = line.find_first_not_of(" \t");
-  return first == std::string::npos ? std::string() : line.substr(first);
+  return first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
-// How many header lines and end lines a text form's own lines hold.
-std::pair<int, int> ObjectsAndEnds(const std::string& text) {
+// How many header lines, collection items and end lines (an object's or an item's) a text form's
+// own lines hold.
+struct LineCounts {
   int objects = 0;
+  int items = 0;
   int ends = 0;
+};
+LineCounts CountedLines(const std::string& text) {
+  LineCounts counts;
   for (const std::string& line : SplitLines(text)) {
     std::string word = Trimmed(line);
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (word == "end") ++ends;
+    if (word == "end" || word == "end>") ++counts.ends;
+    if (word == "item" || word.starts_with("item[") || word.starts_with("item [")) ++counts.items;
     for (const char* keyword : {"object ", "inherited ", "inline "})
-      if (word.rfind(keyword, 0) == 0 && word.find('=') == std::string::npos) ++objects;
+      if (word.rfind(keyword, 0) == 0 && word.find('=') == std::string::npos) ++counts.objects;
   }
-  return {objects, ends};
+  return counts;
 }
 
-// The shape every form text has: a header first, "end" last, and headers and ends in pairs at
-// the same indentation.
-void ExpectFormTextShape(const Lines& lines) {
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front().rfind("object ", 0), 0u);
+bool IsHeader(std::string_view text) {
+  if (text.find('=') != std::string_view::npos) return false;
+  for (const std::string_view word : {"object ", "inherited ", "inline "})
+    if (text.starts_with(word)) return true;
+  return false;
+}
+
+// What a form text holds, for the counts of the corpus tests.
+struct Shapes {
+  bool collections = false;
+  bool inheritedOrInline = false;
+};
+
+// The shape every form text has: a header first, "end" last, headers and ends in pairs at the
+// same indentation, and each collection's items one level deeper than its property line, the
+// last one's end followed by ">".
+Shapes ExpectFormTextShape(const Lines& lines) {
+  Shapes shapes;
+  if (lines.empty()) {
+    ADD_FAILURE() << "no lines";
+    return shapes;
+  }
+  EXPECT_TRUE(IsHeader(lines.front())) << lines.front();
   EXPECT_EQ(lines.back(), "end");
-  std::vector<std::size_t> open;
+  enum Open { kObject, kCollection, kItem };
+  std::vector<std::pair<Open, std::size_t>> open;  // with its indentation
+  const auto innermost = [&](Open what, std::size_t indent, const std::string& line) {
+    const bool is = !open.empty() && open.back() == std::make_pair(what, indent);
+    if (!is) ADD_FAILURE() << "out of place: " << line;
+    return is;
+  };
+  const auto close = [&](Open what, std::size_t indent, const std::string& line) {
+    if (!innermost(what, indent, line)) return false;
+    open.pop_back();
+    return true;
+  };
   for (const std::string& line : lines) {
     const std::size_t indent = line.find_first_not_of(' ');
-    ASSERT_EQ(indent % 2, 0u) << line;
-    if (line.compare(indent, 7, "object ") == 0 && line.find('=') == std::string::npos) open.push_back(indent);
-    if (line.compare(indent, std::string::npos, "end") == 0) {
-      ASSERT_FALSE(open.empty());
-      EXPECT_EQ(open.back(), indent);
-      open.pop_back();
+    if (indent % 2 != 0) ADD_FAILURE() << "odd indentation: " << line;
+    const std::string_view text = std::string_view(line).substr(indent);
+    if (IsHeader(text)) {
+      if (!text.starts_with("object ")) shapes.inheritedOrInline = true;
+      open.emplace_back(kObject, indent);
+    } else if (text.ends_with(" = <")) {
+      shapes.collections = true;
+      open.emplace_back(kCollection, indent);
+    } else if (text.ends_with(" = <>")) {
+      shapes.collections = true;
+    } else if (text == "item") {
+      innermost(kCollection, indent - 2, line);
+      open.emplace_back(kItem, indent);
+    } else if (text == "end") {
+      close(!open.empty() && open.back().first == kItem ? kItem : kObject, indent, line);
+    } else if (text == "end>") {
+      if (close(kItem, indent, line)) close(kCollection, indent - 2, line);
     }
   }
   EXPECT_TRUE(open.empty());
+  return shapes;
 }
 
 // A line with its string texts replaced by the characters they stand for: 'It'#39's' becomes
@@ -108,10 +156,28 @@ void ExpectSameLines(const Lines& actual, const Lines& expected, bool byValue = 
   EXPECT_EQ(actual.size(), expected.size());
 }
 
+// How many forms converted, and how many of them hold collections and inherited or inline
+// objects; printed, so that a run shows them.
+struct Counts {
+  int converted = 0;
+  int collections = 0;
+  int inheritedOrInline = 0;
+
+  void Add(const Shapes& shapes) {
+    ++converted;
+    collections += shapes.collections;
+    inheritedOrInline += shapes.inheritedOrInline;
+  }
+  void Print(const char* what) const {
+    std::printf("%s: %d converted, %d of them with collections, %d with inherited or inline objects\n", what, converted,
+                collections, inheritedOrInline);
+  }
+};
+
 TEST(Corpus, TextFormsComeOutAsTheirBinaryFormsWould) {
   const auto files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no form files in " << QUARLIN_CORPUS;
-  int converted = 0;
+  Counts counts;
   for (const std::string& name : files) {
     const std::string bytes = ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name);
     if (DetectFormFileKind(bytes) != FormFileKind::Text) continue;
@@ -122,27 +188,31 @@ TEST(Corpus, TextFormsComeOutAsTheirBinaryFormsWould) {
     try {
       ConvertFormFile(bytes, text, options);
     } catch (const EFormFileError& e) {
-      // Collections are for later; nothing else may fail.
-      EXPECT_THAT(e.what(), HasSubstr("which is not supported yet"));
+      ADD_FAILURE() << e.what();
       continue;
     }
-    ++converted;
     const Lines lines = CrLfLines(text);
-    ExpectFormTextShape(lines);
-    // As many objects as the file has header lines, and as many ends.
-    EXPECT_EQ(ObjectsAndEnds(text), ObjectsAndEnds(bytes));
+    counts.Add(ExpectFormTextShape(lines));
+    // As many objects as the file has header lines, items as it has, and as many ends.
+    const LineCounts written = CountedLines(text), read = CountedLines(bytes);
+    EXPECT_EQ(written.objects, read.objects);
+    EXPECT_EQ(written.items, read.items);
+    EXPECT_EQ(written.ends, read.ends);
 
     BinaryFormWriter binary;
     ParseTextForm(bytes, binary, options);
     ExpectSameLines(CrLfLines(ConvertFormFile(binary.FormFile())), lines);
   }
-  EXPECT_GE(converted, 30);
+  counts.Print("text forms");
+  EXPECT_GE(counts.converted, 60);
+  EXPECT_GE(counts.collections, 20);
+  EXPECT_GE(counts.inheritedOrInline, 5);
 }
 
 TEST(Corpus, BinaryFormsConvertAndReadBackAsTheirOwnText) {
   const auto files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no form files in " << QUARLIN_CORPUS;
-  int converted = 0;
+  Counts counts;
   for (const std::string& name : files) {
     const std::string bytes = ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name);
     if (DetectFormFileKind(bytes) != FormFileKind::Binary) continue;
@@ -151,11 +221,10 @@ TEST(Corpus, BinaryFormsConvertAndReadBackAsTheirOwnText) {
     try {
       lines = ConvertedLines(bytes);
     } catch (const EFormFileError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("(a collection)"));
+      ADD_FAILURE() << e.what();
       continue;
     }
-    ++converted;
-    ExpectFormTextShape(lines);
+    counts.Add(ExpectFormTextShape(lines));
     // Their 8-bit strings hold the bytes of some code page: read back as Latin-1 their text
     // keeps its characters, though characters of wide strings then come back as 8-bit ones.
     std::string text;
@@ -164,7 +233,9 @@ TEST(Corpus, BinaryFormsConvertAndReadBackAsTheirOwnText) {
     latin1.codePage = FindCodePage("iso-8859-1");
     ExpectSameLines(CrLfLines(ConvertFormFile(text, latin1)), lines, true);
   }
-  EXPECT_GE(converted, 15);
+  counts.Print("binary forms");
+  EXPECT_GE(counts.converted, 20);
+  EXPECT_GE(counts.collections, 5);
 }
 
 }  // namespace

@@ -288,7 +288,13 @@ TEST(FormFileToText, HeaderLines) {
                              // Inherited, with its position among the inherited children.
                              std::string("\xF3\x03\x10\x00", 4) + Short("TButton") + Short("Button1") + end + end +
                              // Inline, with no position.
-                             "\xF4" + Short("TFrame1") + Short("Frame1") + end + end + end;
+                             "\xF4" + Short("TFrame1") + Short("Frame1") + end + end +
+                             // A frame the ancestor already held: inherited and inline.
+                             "\xF7\x02\x01" + Short("TFrame2") + Short("Frame2") + end + end +
+                             // A position alone, nameless and inherited, a position of four bytes.
+                             std::string("\xF2\x02\x00", 3) + Short("TLabel") + Short("Label1") + end + end +
+                             "\xF1" + Short("TBevel") + Short("") + end + end +
+                             "\xF6\x04" + Le(70000, 4) + Short("TFrame3") + Short("Frame3") + end + end + end;
   EXPECT_THAT(ConvertedLines(WithHeader(stream)), ElementsAreArray(Lines{
                                                       "object " + longName.substr(0, 63) + ": " + longClass.substr(0, 63),
                                                       "  object TPanel",
@@ -296,12 +302,68 @@ TEST(FormFileToText, HeaderLines) {
                                                       // Not cut right after a dot: still a name.
                                                       "  object " + dottedClass.substr(0, 62),
                                                       "  end",
-                                                      "  object Button1: TButton",
+                                                      "  inherited Button1: TButton",
                                                       "  end",
-                                                      "  object Frame1: TFrame1",
+                                                      "  inline Frame1: TFrame1",
+                                                      "  end",
+                                                      "  inherited Frame2: TFrame2",
+                                                      "  end",
+                                                      "  object Label1: TLabel",
+                                                      "  end",
+                                                      "  inherited TBevel",
+                                                      "  end",
+                                                      "  inline Frame3: TFrame3",
                                                       "  end",
                                                       "end",
                                                   }));
+}
+
+struct CollectionCase {
+  const char* name;
+  FormBuilder::Value value;
+  Lines lines;  // the property's lines, at level 1
+};
+
+// Collections as the IDEs write them, between an object's other properties and its children.
+// Read back as a text form, each form text gives the same bytes again.
+TEST(FormFileToText, CollectionsInTheShapeTheIDEsWrite) {
+  const CollectionCase cases[] = {
+      {"empty", Collection({}), {"  P = <>"}},
+      {"one item without properties", Collection({{}}), {"  P = <", "    item", "    end>"}},
+      {"several items",
+       Collection({{{"Width", Integer(50)}}, {{"Text", String("Ready")}, {"Width", Integer(100)}}, {}}),
+       {"  P = <", "    item", "      Width = 50", "    end", "    item", "      Text = 'Ready'", "      Width = 100",
+        "    end", "    item", "    end>"}},
+      {"string list and binary data inside items",
+       Collection({{{"Items.Strings", StringList({"a", "b=c"})}, {"Glyph.Data", Binary(Data(33))}},
+                   {{"Glyph.Data", Binary(Data(32))}}}),
+       {"  P = <", "    item", "      Items.Strings = (", "        'a'", "        'b=c')", "      Glyph.Data = {",
+        "        " + Hex(32), "        " + Hex(33).substr(64) + "}", "    end", "    item", "      Glyph.Data = {",
+        "        " + Hex(32) + "}", "    end>"}},
+      {"nested, with an empty one inside an item",
+       Collection({{{"Columns", Collection({{{"Width", Integer(10)}}, {{"Sub", Collection({{}})}}})},
+                    {"Tags", Collection({})},
+                    {"Width", Integer(3)}}}),
+       {"  P = <", "    item", "      Columns = <", "        item", "          Width = 10", "        end", "        item",
+        "          Sub = <", "            item", "            end>", "        end>", "      Tags = <>", "      Width = 3",
+        "    end>"}},
+  };
+  for (const CollectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormBuilder f;
+    f.Object("TForm1", "Form1").Property("P", c.value).Int("Left", 1).Object("TLabel", "Label1").End().End();
+    Lines expected = {"object Form1: TForm1"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    expected.insert(expected.end(), {"  Left = 1", "  object Label1: TLabel", "  end", "end"});
+    const Lines lines = ConvertedLines(f.FormFile());
+    EXPECT_THAT(lines, ElementsAreArray(expected));
+
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    BinaryFormWriter again;
+    ParseTextForm(text, again);
+    EXPECT_EQ(again.Stream(), f.Stream());
+  }
 }
 
 TEST(FormFileToText, BytesAfterTheFormAreNotRead) {
@@ -351,21 +413,36 @@ TEST(FormFileToText, RefusesWhatIsNotABinaryFormFile) {
   }
 }
 
+// A status bar's panels, the first with an order before its item, and a nested collection.
+std::string CollectionsFormFile() {
+  FormBuilder f;
+  f.Object("TForm1", "Form1").Object("TStatusBar", "StatusBar1");
+  f.Property("Panels", Collection({{{"Text", String("Ready")}, {"Width", Integer(100)}},
+                                   {{"Bands", Collection({{{"Width", Integer(7)}}, {}})}}}));
+  f.Bool("SimplePanel", false).End().End();
+  std::string file = f.FormFile();
+  // The order of the first item, an int8 value before its list.
+  file.insert(file.find("\x0E\x01") + 1, std::string("\x02\x00", 2));
+  return file;
+}
+
 TEST(FormFileToText, DataEndingEarlyFailsAndKeepsTheLinesWrittenSoFar) {
-  const std::string file = MainWindowFormFile();
-  std::string whole;
-  for (const auto& line : kMainWindowText) whole += line + "\r\n";
-  // Cut at every length: each fails, with whole lines of the text written before the cut.
-  for (std::size_t length = 0; length < file.size(); ++length) {
-    const Failure failure = ConversionFailure(file.substr(0, length));
-    ASSERT_FALSE(failure.message.empty()) << "cut at " << length;
-    if (length > 30) {
-      ASSERT_THAT(failure.message, HasSubstr("the data ends early")) << "cut at " << length;
+  for (const std::string& file : {MainWindowFormFile(), CollectionsFormFile()}) {
+    std::string whole;
+    ASSERT_NO_THROW(whole = ConvertFormFile(file));
+    // Cut at every length: each fails, with whole lines of the text written before the cut.
+    for (std::size_t length = 0; length < file.size(); ++length) {
+      const Failure failure = ConversionFailure(file.substr(0, length));
+      ASSERT_FALSE(failure.message.empty()) << "cut at " << length;
+      if (length > 30) {
+        ASSERT_THAT(failure.message, HasSubstr("the data ends early")) << "cut at " << length;
+      }
+      ASSERT_EQ(whole.substr(0, failure.written.size()), failure.written) << "cut at " << length;
+      ASSERT_TRUE(failure.written.empty() || failure.written.ends_with("\r\n")) << "cut at " << length;
     }
-    ASSERT_EQ(whole.substr(0, failure.written.size()), failure.written) << "cut at " << length;
-    ASSERT_TRUE(failure.written.empty() || failure.written.ends_with("\r\n")) << "cut at " << length;
   }
   // Inside the caption of the label: the lines up to its Height.
+  const std::string file = MainWindowFormFile();
   const std::size_t caption = file.find("DFM file");
   const Failure failure = ConversionFailure(file.substr(0, caption + 3));
   EXPECT_EQ(failure.message, "offset " + std::to_string(caption) +
@@ -384,7 +461,15 @@ TEST(FormFileToText, DamagedAndHostileValuesFailWithKindPropertyAndOffset) {
     std::string file;
     const char* message;
   } cases[] = {
-      {"collection", WithValue("\x0E\x00"), "offset 35: value kind 14 (a collection) of property P is not supported yet"},
+      {"collection inside a list", WithValue("\x01\x0E\x00\x00"),
+       "offset 36: value kind 14 (a collection) stands inside the list of property P"},
+      {"collection item neither a list nor an order", WithValue("\x0E\x06" + Short("x")),
+       "offset 36: expected an item or the end of the collection of property P"},
+      {"order of 8 bytes", WithValue("\x0E\x13" + Le(1, 8) + "\x01\x00\x00"),
+       "offset 36: expected an item or the end of the collection of property P"},
+      {"order without its item", WithValue("\x0E\x02\x01\x00"),
+       "offset 38: expected the properties of an item (value kind 1) in the collection of property P"},
+      {"unknown kind inside an item", WithValue("\x0E\x01" + Short("W") + "\x16"), "offset 39: unknown value kind 22 of property W"},
       {"unknown kind", WithValue("\x16"), "offset 35: unknown value kind 22 of property P"},
       {"kind 0 as a value", WithValue(std::string(1, '\0')), "offset 35: unknown value kind 0 of property P"},
       {"huge binary count", WithValue("\x0A" + Le(0x7FFFFFFF, 4) + "abc"),
@@ -410,6 +495,15 @@ TEST(FormFileToText, DamagedAndHostileValuesFailWithKindPropertyAndOffset) {
   }
 }
 
+TEST(FormFileToText, TheOrderBeforeAnItemIsDropped) {
+  const std::string item = "\x01" + Short("W") + "\x02\x05" + '\0';
+  const std::string orders = "\x0E" + std::string("\x02\x00", 2) + item + "\x03" + Le(300, 2) + item + "\x04" +
+                             Le(70000, 4) + item + '\0';
+  EXPECT_THAT(ConvertedLines(WithValue(orders)),
+              ElementsAreArray(Lines{"object Form1: TForm1", "  P = <", "    item", "      W = 5", "    end", "    item",
+                                     "      W = 5", "    end", "    item", "      W = 5", "    end>", "end"}));
+}
+
 TEST(FormFileToText, DeepNestingFailsInsteadOfOverflowingTheStack) {
   const auto nested = [](int depth, const std::string& open, const std::string& leaf) {
     std::string stream = "TPF0" + Short("TForm1") + Short("F");
@@ -418,9 +512,11 @@ TEST(FormFileToText, DeepNestingFailsInsteadOfOverflowingTheStack) {
   };
   const std::string child = std::string(1, '\0') + Short("TPanel") + Short("");
   const std::string list = Short("P") + "\x01";
-  // A million levels of objects, or of lists inside lists.
+  // A million levels of objects, of lists inside lists, or of collections inside items.
   EXPECT_THAT(ConversionFailure(nested(1000000, child, "")).message, HasSubstr("nest deeper than 256 levels"));
   EXPECT_THAT(ConversionFailure(nested(1, list, std::string(1000000, '\x01'))).message,
+              HasSubstr("nest deeper than 256 levels"));
+  EXPECT_THAT(ConversionFailure(nested(1000000, Short("P") + "\x0E\x01", "")).message,
               HasSubstr("nest deeper than 256 levels"));
   // The deepest nesting allowed converts.
   std::string deepest = "TPF0" + Short("TForm1") + Short("F");

@@ -119,7 +119,8 @@ TEST_F(LoadDFMTest, AFailureIsAPlainFalseAndLeavesThePaneAsItWas) {
   } cases[] = {
       {"not a form file", Form("unit1.pas", "unit Unit1;\r\n"), ""},
       {"cut short", Form("short.dfm", binary.substr(0, binary.size() - 5)), Joined({kFormText[0], kFormText[1], kFormText[2]})},
-      {"a collection", Form("collection.dfm", "object F: TF\r\n  Left = 1\r\n  Panels = <>\r\nend\r\n"), "object F: TF\r\n  Left = 1\r\n"},
+      {"a damaged text form", Form("damaged.dfm", "object F: TF\r\n  Left = 1\r\n  Panels = <\r\n    itm\r\nend\r\n"),
+       "object F: TF\r\n  Left = 1\r\n"},
       {"missing", root_ + "/missing.dfm", ""},
   };
   for (const Case& c : cases) {

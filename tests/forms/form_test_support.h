@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,8 +49,8 @@ class FormBuilder {
  public:
   using Value = std::function<void(FormSink&)>;
 
-  FormBuilder& Object(std::string_view className, std::string_view objectName) {
-    writer.BeginObject(className, objectName);
+  FormBuilder& Object(std::string_view className, std::string_view objectName, ObjectKind kind = ObjectKind::Plain) {
+    writer.BeginObject(className, objectName, kind);
     return *this;
   }
   FormBuilder& End() {
@@ -98,6 +99,29 @@ inline FormBuilder::Value StringList(std::vector<std::string> items) {
 }
 inline FormBuilder::Value Binary(std::string bytes) {
   return [=](FormSink& s) { s.BinaryValue(bytes); };
+}
+inline FormBuilder::Value Integer(std::int64_t value) {
+  return [=](FormSink& s) { s.IntegerValue(value); };
+}
+inline FormBuilder::Value String(std::string characters) {
+  return [=](FormSink& s) { s.StringValue(characters); };
+}
+// A collection, each item its properties: paths and values.
+using Item = std::vector<std::pair<std::string, FormBuilder::Value>>;
+inline FormBuilder::Value Collection(std::vector<Item> items) {
+  return [=](FormSink& s) {
+    s.BeginCollection();
+    for (const Item& item : items) {
+      s.BeginItem();
+      for (const auto& [path, value] : item) {
+        s.BeginProperty(path);
+        value(s);
+        s.EndProperty();
+      }
+      s.EndItem();
+    }
+    s.EndCollection();
+  };
 }
 
 }  // namespace quarlin::testing

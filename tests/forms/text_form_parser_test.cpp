@@ -82,6 +82,16 @@ TEST(TextForm, ValuesComeOutAsTheirBinaryFormWould) {
       {"{" + std::string(66, 'F') + "}", {"  P = {", "    " + std::string(64, 'F'), "    FF}"}},
       {"( )", {"  P = ()"}},
       {"(\r\n    'a=b'\r\n    1 (#9) True)", {"  P = (", "    'a=b'", "    1", "    (", "      #9)", "    True)"}},
+      {"<>", {"  P = <>"}},
+      {"<  \r\n  >", {"  P = <>"}},
+      {"<\r\n    item\r\n    end>", {"  P = <", "    item", "    end>"}},
+      // Orders dropped, keywords in any case, blanks anywhere.
+      {"<item [3] W = $10 end ITEM[0]\r\n end\r\n Item [ -1 ]End >",
+       {"  P = <", "    item", "      W = 16", "    end", "    item", "    end", "    item", "    end>"}},
+      {"<\r\n    item\r\n      Items.Strings = (\r\n        'a')\r\n      Data = {0A0B}\r\n      Sub = <\r\n"
+       "        item\r\n        end>\r\n      Tags = <>\r\n    end>",
+       {"  P = <", "    item", "      Items.Strings = (", "        'a')", "      Data = {0A0B}", "      Sub = <", "        item",
+        "        end>", "      Tags = <>", "    end>"}},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -101,15 +111,18 @@ TEST(TextForm, HeadersAndLayoutAsTheIDEsWriteThem) {
       "\tLeft=8\n"
       "  INLINE Frame1: TFrame1 [2]\r"
       "  END\r"
+      "  Inherited TBevel[1] end\n"
       "  object TPanel\r\n"
       "    object Button1 : TButton end\r\n"
       "  end\r\n"
       "End\r\n"
       "whatever comes after the form";
   EXPECT_THAT(CrLfLines(Converted(text)), ElementsAreArray(Lines{
-                                              "object Form1: TForm1",
+                                              "inherited Form1: TForm1",
                                               "  Left = 8",
-                                              "  object Frame1: TFrame1",
+                                              "  inline Frame1: TFrame1",
+                                              "  end",
+                                              "  inherited TBevel",
                                               "  end",
                                               "  object TPanel",
                                               "    object Button1: TButton",
@@ -171,8 +184,13 @@ TEST(TextForm, WhatIsNotAFormFailsWithLineAndColumn) {
       {"object F: TF\r\n  P = {G0}\r\nend", "line 2, column 8: expected a hex digit or \"}\" in the binary data of property P"},
       {"object F: TF\r\n  P = [a b]\r\nend", "line 2, column 10: expected \",\" or \"]\" in the set of property P"},
       {"object F: TF\r\n  P = [a,]\r\nend", "line 2, column 10: expected a set member, not \"]\""},
-      {"object F: TF\r\n  Panels = <\r\n    item\r\n    end>\r\nend",
-       "line 2, column 12: property Panels is a collection (\"<\" ... \">\"), which is not supported yet"},
+      {"object F: TF\r\n  P = (<>)\r\nend", "line 2, column 8: a collection (\"<\" ... \">\") stands inside the list of property P"},
+      {"object F: TF\r\n  P = <\r\n    Width = 1\r\n  >\r\nend", "line 3, column 5: expected item or \">\" in the collection of property P"},
+      {"object F: TF\r\n  P = <\r\n    item\r\n      object B: TB\r\n", "line 4, column 7: an object inside an item of a collection"},
+      {"object F: TF\r\n  P = <\r\n    item\r\n    >", "line 4, column 5: expected a property or end, not \">\""},
+      {"object F: TF\r\n  P = <\r\n    item [x]", "line 3, column 11: expected the item's order, a number, after \"[\""},
+      {"object F: TF\r\n  P = <\r\n    item\r\n      W = 1\r\n", "line 5, column 1: the text ends inside an item of a collection"},
+      {"object F: TF\r\n  P = <item end", "line 2, column 16: the text ends inside the collection of property P"},
       {"object F: TF\r\n  P = @x\r\nend", "line 2, column 7: expected a value of property P, not \"@\""},
       {"object F: TF\r\n  P =", "line 2, column 6: the text ends where the value of property P should be"},
       {"object F: TF\r\n  P = (1 2", "line 2, column 11: the text ends inside the list of property P"},
@@ -190,9 +208,12 @@ TEST(TextForm, WhatIsNotAFormFailsWithLineAndColumn) {
 TEST(TextForm, DeepNestingFailsInsteadOfOverflowingTheStack) {
   std::string objects = "object F: TF\n";
   for (int i = 0; i < 100000; ++i) objects += "object TP\n";
-  EXPECT_THAT(Message(objects), ::testing::HasSubstr("line 257, column 1: objects and lists nest deeper than 256 levels"));
+  EXPECT_THAT(Message(objects), ::testing::HasSubstr("line 257, column 1: objects, lists and collections nest deeper than 256 levels"));
   EXPECT_THAT(Message("object F: TF\n  P = " + std::string(100000, '(')),
-              ::testing::HasSubstr("objects and lists nest deeper than 256 levels"));
+              ::testing::HasSubstr("objects, lists and collections nest deeper than 256 levels"));
+  std::string collections = "object F: TF\n";
+  for (int i = 0; i < 100000; ++i) collections += "P = <item\n";
+  EXPECT_THAT(Message(collections), ::testing::HasSubstr("objects, lists and collections nest deeper than 256 levels"));
 }
 
 }  // namespace
