@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -131,6 +132,19 @@ TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
   Cli itself({"convert", form, "-o", form});
   EXPECT_EQ(itself.code, 1);
   EXPECT_EQ(ReadFile(form), kForm);
+}
+
+TEST(ConvertCommand, AFormWithInheritedPartsIsWarnedAboutOnce) {
+  TempFolder folder;
+  const std::string form = folder.Write(
+      "Child.dfm", "inherited Child: TChild\r\n  inherited Button1: TButton\r\n  end\r\n  inherited Edit1: TEdit\r\n"
+                   "  end\r\nend\r\n");
+  Cli run({"convert", form});
+  EXPECT_EQ(run.code, 0) << run.err.str();
+  EXPECT_THAT(run.err.str(), StartsWith("quarlin: warning: " + form + ": it takes components from an ancestor"));
+  const std::string err = run.err.str();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  EXPECT_THAT(run.out.str(), HasSubstr("  Edit1 := TEdit.create(Child);\r\n"));
 }
 
 TEST(ConvertCommand, UsageErrorsExitWith2) {
