@@ -242,8 +242,16 @@ Verdict RunForm(const Options& options, const Toolchain& tools, const fs::path& 
   auto file = [&](const char* name) { return (dir / name).string(); };
   Verdict verdict;
 
-  auto converted = RunProcess(options.quarlin, {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")},
-                              dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
+  auto convert = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProcess(options.quarlin, args, dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
+  };
+  auto converted = convert({});
+  // A text form that is not UTF-8 is, in this corpus, in the Western code page; a user names it
+  // as the message says.
+  if (converted.exitCode != 0 && ReadFile(file("convert.err")).find("is not UTF-8") != std::string::npos)
+    converted = convert({"--codepage", "windows-1252"});
   if (converted.exitCode != 0) {
     verdict.stage = Stage::NotConverted;
     verdict.detail = FirstLine(ReadFile(file("convert.err")));
@@ -254,6 +262,7 @@ Verdict RunForm(const Options& options, const Toolchain& tools, const fs::path& 
   }
 
   const std::string generated = ReadFile(file("form.inc"));
+  verdict.collections = generated.find(".Add do begin") != std::string::npos;
   WriteFile(file("form_check.pas"), TestProgram("form.inc", generated));
   auto args = CompilerArguments(tools, dir);
   args.push_back("-Fu" + tools.peerUnits.string());
@@ -325,6 +334,17 @@ void PrintSummary(const std::vector<fs::path>& forms, const std::vector<Verdict>
   std::cout << "\n" << forms.size() << " forms: " << reached(Stage::NotCompiled) << " converted, "
             << reached(Stage::RunFailed) << " compiled, " << reached(Stage::Different) << " ran, "
             << atStage[Stage::Same] << " same\n";
+  std::map<Stage, int> withCollections;
+  int collectionForms = 0;
+  for (const auto& verdict : verdicts) {
+    if (!verdict.collections) continue;
+    ++collectionForms;
+    for (const Stage stage : {Stage::NotCompiled, Stage::RunFailed, Stage::Different, Stage::Same})
+      if (verdict.stage >= stage) ++withCollections[stage];
+  }
+  std::cout << "with collections: " << collectionForms << " converted, " << withCollections[Stage::RunFailed]
+            << " compiled, " << withCollections[Stage::Different] << " ran, " << withCollections[Stage::Same]
+            << " same\n";
   auto byCount = [](const std::map<std::string, int>& counts) {
     std::vector<std::pair<std::string, int>> sorted(counts.begin(), counts.end());
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });

@@ -25,6 +25,8 @@ struct Verdict {
   // on those among others.
   bool notAControl = false;
   bool anyNotAControl = false;
+  // The form holds a collection, which the converter once refused; the summary counts these apart.
+  bool collections = false;
 };
 
 // "converted, compiled, ran, same" and the like, with the detail.
@@ -43,6 +45,8 @@ struct CompileFailure {
   std::string message;
   bool notAControl = false;
   bool anyNotAControl = false;
+  // The form holds a collection, which the converter once refused; the summary counts these apart.
+  bool collections = false;
 };
 std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, const std::string& includeName,
                                                  const std::vector<std::string>& includeLines);
