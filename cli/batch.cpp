@@ -237,7 +237,7 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
       Conversion conversion = ConvertForm(form, item.input, item.output, command, prompts);
       text = std::move(conversion.text);
       r.components = conversion.components;
-      if (conversion.ancestorParts) warnings << AncestorPartsWarning(item.input);
+      warnings << ConversionWarnings(conversion, item.input);
       outcome.warnings = warnings.str();
     }
     r.bytesOut = text.size();

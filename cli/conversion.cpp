@@ -28,14 +28,18 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   generator.StartGeneration();
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",
            output);
-  return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts()};
+  return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts(), generator.Notices()};
 }
 
-std::string AncestorPartsWarning(const std::string& formPath) {
-  return "quarlin: warning: " + formPath +
-         ": it takes components from an ancestor form or a frame (inherited or inline objects); the "
-         "components it does not change are in the ancestor's form file, not in this one, and the "
-         "generated code does not create them\n";
+std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath) {
+  std::string warnings;
+  if (conversion.ancestorParts)
+    warnings += "quarlin: warning: " + formPath +
+                ": it takes components from an ancestor form or a frame (inherited or inline objects); the "
+                "components it does not change are in the ancestor's form file, not in this one, and the "
+                "generated code does not create them\n";
+  for (const auto& notice : conversion.notices) warnings += "quarlin: warning: " + formPath + ": " + notice + "\n";
+  return warnings;
 }
 
 }  // namespace quarlin::cli

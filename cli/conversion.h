@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "generator/prompts.h"
@@ -16,10 +17,11 @@ struct Conversion {
   std::string text;  // the generated lines, each followed by CR LF
   int components = 0;
   bool ancestorParts = false;  // the form has inherited or inline objects
+  std::vector<std::string> notices;  // what the generated code leaves out
 };
 
-// The warning for a form with inherited or inline objects, naming `formPath`.
-std::string AncestorPartsWarning(const std::string& formPath);
+// The warnings about a conversion of the form file at `formPath`, each a line.
+std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath);
 
 // Generates the source for the form file `formFile` read from `formPath` (empty for standard
 // input). In unit mode the unit is named after `outputPath`, or after the form file when the

@@ -109,7 +109,7 @@ int RunSingle(const CommandLine& command, Console& console) {
                                           command.output ? *command.output : std::string(), command, prompts);
       text = std::move(conversion.text);
       record.components = conversion.components;
-      if (conversion.ancestorParts) console.err << AncestorPartsWarning(fromStdin ? "standard input" : input);
+      console.err << ConversionWarnings(conversion, fromStdin ? "standard input" : input);
     }
     record.bytesOut = text.size();
     if (command.output) {

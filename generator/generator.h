@@ -34,6 +34,8 @@ class Generator {
   // The last run met inherited or inline objects: parts of an ancestor form or of frames, whose
   // other components are in the ancestor's form file, not in this one.
   bool SawAncestorParts() const { return sawAncestorParts_; }
+  // What the last run left out because the generated code has no way to write it.
+  const std::vector<std::string>& Notices() const { return notices_; }
   const GenerationState& State() const { return state_; }
 
   // A whole run: resets the state, asks whether to keep output still in the right pane, and
@@ -94,6 +96,7 @@ class Generator {
   int unnamedCounter_ = 0;
   int componentCount_ = 0;
   bool sawAncestorParts_ = false;
+  std::vector<std::string> notices_;
   std::string statementIndent_ = "    ";
   std::unordered_map<std::string, int> headerLines_;
   std::vector<std::string> deferred_;

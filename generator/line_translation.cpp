@@ -97,13 +97,20 @@ void Generator::TranslateLines() {
   SetItemDepth(0);
   FindHeaders();
   deferred_.clear();
+  notices_.clear();
 
   // The value being collected began on a property line whose assignment was written; that
   // line must be replaced when the value ends.
   bool blockHasLine = false;
+  // In a list: how many lists inside it are open, and whether any list or binary value stood
+  // among its items.
+  int listDepth = 0;
+  bool listNested = false;
   auto openBlock = [&](int start) {
     blockStart = start;
     blockHasLine = start >= 0 && start == assignedLine;
+    listDepth = 0;
+    listNested = false;
   };
   auto brokenValue = [&] {
     return QuarlinError("The value that begins on line " + std::to_string(blockStart + 1) +
@@ -125,9 +132,25 @@ void Generator::TranslateLines() {
 
     if (strBlockOpen) {
       // Every line of a list is an item, whatever it holds ("=", only #codes), up to the one
-      // that ends with ")".
-      if (EndsWith(line, ')')) {
-        endBlock(1);
+      // whose ")" closes the list. A list among the items opens a level that its own ")"
+      // closes; it, or a binary value among them, has no add call to become, and the whole
+      // property is left out.
+      const std::size_t lead = line.find_first_not_of(' ');
+      if (lead != std::string::npos && (line[lead] == '(' || line[lead] == '{')) listNested = true;
+      if (lead != std::string::npos && line[lead] == '(') ++listDepth;
+      for (std::size_t i = line.size(); i > 0 && line[i - 1] == ')'; --i) --listDepth;
+      if (listDepth < 0) {
+        if (!listNested) {
+          endBlock(1);
+        } else {
+          if (blockHasLine) output_.Delete(output_.Count() - 1);
+          notices_.push_back("the list on line " + std::to_string(blockStart + 1) +
+                             " of the form text holds lists or binary values, which no add call can take; it is "
+                             "left out");
+          assignedLine = -1;
+          blockStart = -1;
+          blockHasLine = false;
+        }
         strBlockOpen = false;
       }
       continue;

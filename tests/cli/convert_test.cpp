@@ -147,6 +147,18 @@ TEST(ConvertCommand, AFormWithInheritedPartsIsWarnedAboutOnce) {
   EXPECT_THAT(run.out.str(), HasSubstr("  Edit1 := TEdit.create(Child);\r\n"));
 }
 
+TEST(ConvertCommand, WhatTheCodeLeavesOutIsWarnedAbout) {
+  TempFolder folder;
+  const std::string form =
+      folder.Write("Nested.dfm", "object F: TF\r\n  L = (\r\n    (\r\n      1)\r\n    2)\r\n  Top = 1\r\nend\r\n");
+  Cli run({"convert", form});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err.str(), "quarlin: warning: " + form +
+                               ": the list on line 2 of the form text holds lists or binary values, which no add call "
+                               "can take; it is left out\n");
+  EXPECT_THAT(run.out.str(), HasSubstr("  with F do begin\r\n    Top := 1;\r\n"));
+}
+
 TEST(ConvertCommand, UsageErrorsExitWith2) {
   const std::vector<std::vector<std::string>> cases = {
       {},

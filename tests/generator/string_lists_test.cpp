@@ -81,6 +81,28 @@ TEST(StringLists, ItemsAreCopiedAsTheyStand) {
   for (const auto& c : cases) EXPECT_EQ(MemoBlock(c.properties), c.written) << c.what;
 }
 
+TEST(StringLists, AListHoldingListsOrBinaryValuesIsLeftOutAndToldAbout) {
+  struct Case {
+    const char* what;
+    Lines properties;
+  };
+  const Case cases[] = {
+      {"binary data", {"    L = (", "      'a'", "      {", "        " + std::string(64, '0'), "        00})", "    Top = 1"}},
+      {"a short binary value", {"    L = (", "      {0A1B}", "      1)", "    Top = 1"}},
+      {"an empty list", {"    L = (", "      ()", "      1)", "    Top = 1"}},
+      {"a list closed with the outer one", {"    L = (", "      'x'", "      (", "        1", "        2))", "    Top = 1"}},
+      {"a list and items after it", {"    L = (", "      (", "        1", "        2)", "      'y')", "    Top = 1"}},
+  };
+  for (const auto& c : cases) {
+    GenerationRun run({});
+    EXPECT_THAT(MemoBlock(c.properties, run), ElementsAre("    Top := 1;")) << c.what;
+    EXPECT_THAT(run.generator.Notices(),
+                ElementsAre("the list on line 3 of the form text holds lists or binary values, which no add "
+                            "call can take; it is left out"))
+        << c.what;
+  }
+}
+
 TEST(StringLists, AListWhoseLineIsLeftOutIsLeftOutWhole) {
   EXPECT_THAT(MemoBlock({"    Left = 1", "    TextHeight = (", "      'x')"}), ElementsAre("    Left := 1;"));
 }
