@@ -1,5 +1,7 @@
 // Whatever a form file holds, its values reach the generated source only as literals: nothing
 // can break out of a string or a comment and become code.
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,25 @@ TEST(HostileValues, StayLiteralsOnTheirLines) {
   EXPECT_THAT(out, Contains("    // TextHeight := 'x}y';"));
   EXPECT_THAT(out, Contains("    Lines.add('a'#39'); Halt; Lines.add('#39);"));
   EXPECT_THAT(out, Contains("{** Runtime Form Creation Procedure - Parsed from x__Halt; {.dfm **}"));
+}
+
+// Inputs the whole conversion's fuzz target once found generated lines left open with: two
+// bytes of options, then a form file.
+TEST(HostileValues, FuzzFindingsGiveClosedLines) {
+  const std::string folder = std::string(QUARLIN_FIXTURES) + "/fuzz-convert/";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    const std::string bytes = ReadWholeFile(entry.path().string());
+    ASSERT_GE(bytes.size(), 2u);
+    for (const Inclusion strings : {Inclusion::Include, Inclusion::Ask}) {
+      GenerationRun run(SplitLines(ConvertFormFile(std::string_view(bytes).substr(2))));
+      run.options.strings = strings;
+      run.prompts.answers.assign(8, Answer::Ok);
+      for (const auto& line : run.Run()) EXPECT_TRUE(LeavesNothingOpen(line)) << entry.path() << ": " << line;
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST(HostileValues, NamesAndIdentifiersThatAreNotNamesAreRefused) {
