@@ -285,12 +285,27 @@ int RunBatch(const CommandLine& command, Console& console) {
     bool settled = false;  // made the file's, or failed
   };
   std::vector<Slot> slots(total);
+  // The items are worked on folder by folder in turn: threads that write into one folder at the
+  // same time wait for each other in the file system.
+  std::vector<std::size_t> order(total);
+  {
+    std::map<std::string, std::vector<std::size_t>> byFolder;
+    for (std::size_t i = 0; i < total; ++i) byFolder[fs::path(items[i].output).parent_path().string()].push_back(i);
+    std::vector<std::vector<std::size_t>*> folders;
+    for (auto& [folder, indexes] : byFolder) folders.push_back(&indexes);
+    std::sort(folders.begin(), folders.end(), [](auto* a, auto* b) { return a->front() < b->front(); });
+    std::size_t placed = 0;
+    for (std::size_t round = 0; placed < total; ++round)
+      for (auto* indexes : folders)
+        if (round < indexes->size()) order[placed++] = (*indexes)[round];
+  }
   std::mutex mutex;
   std::size_t next = 0;      // the next item to start
   std::size_t prefix = 0;    // every item before it is done and was handed on
   std::size_t reported = 0;  // every item before it is reported
   bool stop = false;
-  std::size_t stopAt = total;  // the failure that stopped the batch
+  std::size_t stopAt = total;        // the failure that stopped the batch
+  std::size_t firstFailure = total;  // the first failure known so far
 
   Progress progress(console.err, console.errIsTerminal, command.quiet, total);
   std::vector<ReportRecord> records;
@@ -321,8 +336,10 @@ int RunBatch(const CommandLine& command, Console& console) {
       std::size_t index = 0;
       {
         std::lock_guard lock(mutex);
+        // Nothing after a failure is made its file's, so nothing after it is worked on.
+        while (next < total && order[next] > firstFailure) ++next;
         if (stop || next >= total) return;
-        index = next++;
+        index = order[next++];
       }
       Outcome outcome = Work(items[index], command);
       std::vector<std::size_t> toCommit;
@@ -330,6 +347,7 @@ int RunBatch(const CommandLine& command, Console& console) {
         std::lock_guard lock(mutex);
         slots[index].outcome = std::move(outcome);
         slots[index].settled = slots[index].outcome->record.status != "converted";
+        if (slots[index].settled && !command.keepGoing) firstFailure = std::min(firstFailure, index);
         while (!stop && prefix < total && slots[prefix].outcome) {
           if (slots[prefix].outcome->record.status == "converted") {
             toCommit.push_back(prefix);
