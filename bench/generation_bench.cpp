@@ -76,15 +76,24 @@ void GenerateGlyph(benchmark::State& state) {
 }
 BENCHMARK(GenerateGlyph)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
-// A project of 2,000 form files of 300 components each, converted as one batch on the given
-// number of threads.
+// A project of 2,000 form files, converted as one batch on the given number of threads.
 class FormTree {
  public:
   FormTree() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quarlin-bench-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
+    // Like the forms of real projects (about 145 KB on average in our corpus): 300 components
+    // and two buttons with pictures of 16 KB.
+    std::vector<std::string> lines = SyntheticForm(300);
+    lines.pop_back();  // the form's end line
+    for (const char* button : {"BitBtn1", "BitBtn2"}) {
+      lines.push_back(std::string("  object ") + button + ": TBitBtn");
+      for (auto& line : BinaryPropertyLines("Glyph.Data", 16 << 10, 4)) lines.push_back(std::move(line));
+      lines.push_back("  end");
+    }
+    lines.push_back("end");
     std::string text;
-    for (const auto& line : SyntheticForm(300)) text += line + "\r\n";
+    for (const auto& line : lines) text += line + "\r\n";
     for (int i = 0; i < 2000; ++i) {
       const auto folder = root_ / "src" / ("unit" + std::to_string(i / 100));
       std::filesystem::create_directories(folder);

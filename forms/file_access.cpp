@@ -72,6 +72,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
   const std::size_t size = text.size();
   while (start < size) {
