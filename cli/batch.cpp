@@ -59,10 +59,7 @@ class AbsolutePaths {
 // file.
 bool WouldReplace(const std::string& input, const std::string& output, const std::string& inputKey,
                   const std::string& outputKey) {
-  if (inputKey == outputKey) return true;
-  struct stat out {}, in {};
-  return ::stat(output.c_str(), &out) == 0 && ::stat(input.c_str(), &in) == 0 && out.st_dev == in.st_dev &&
-         out.st_ino == in.st_ino;
+  return inputKey == outputKey || SameFile(input, output);
 }
 
 }  // namespace

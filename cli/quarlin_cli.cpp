@@ -70,12 +70,6 @@ half-written output is left behind), 2 usage error.
 
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // One form file to standard output or to -o.
 int RunSingle(const CommandLine& command, Console& console) {
   const std::string& input = command.inputs.front();
