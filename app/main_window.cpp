@@ -50,6 +50,7 @@ bool MenuOptions::Comment1() const { return m_.Comment1->isChecked(); }
 bool MenuOptions::IncludeTH() const { return m_.IncludeTH->isChecked(); }
 bool MenuOptions::IncludeSM() const { return m_.IncludeSM->isChecked(); }
 bool MenuOptions::IncludeFF() const { return m_.IncludeFF->isChecked(); }
+bool MenuOptions::Compilable1() const { return false; }
 
 // The generator's questions, asked through the window's dialogs.
 class TfmMain::WindowPrompts final : public Prompts {

@@ -50,6 +50,7 @@ class MenuOptions final : public GenerationOptions {
   bool IncludeTH() const override;
   bool IncludeSM() const override;
   bool IncludeFF() const override;
+  bool Compilable1() const override;
 
  private:
   const MainMenuItems& m_;

@@ -166,6 +166,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       convertOnly(arg);
       reader.NoValue(arg);
       c.options.freeForm = false;
+    } else if (arg == "--compilable") {
+      convertOnly(arg);
+      reader.NoValue(arg);
+      c.options.compilable = true;
+    } else if (arg == "--classes") {
+      convertOnly(arg);
+      c.classes = reader.Value(arg);
     } else if (arg == "--label") {
       convertOnly(arg);
       c.label = reader.Value(arg);

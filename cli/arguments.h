@@ -33,6 +33,8 @@ struct CommandLine {
   GenerationOptionValues options;
   std::optional<std::string> label;
   std::optional<std::string> uses;
+  // --classes: the user's own table of component classes, added to the one compiled in.
+  std::optional<std::string> classes;
   // Text forms in a legacy code page.
   std::optional<std::string> codepage;
 };

@@ -24,6 +24,10 @@ class GenerationOptions {
   // ShowModal Line and Form Free Line: checked, the procedure ends with that line.
   virtual bool IncludeSM() const = 0;
   virtual bool IncludeFF() const = 0;
+  // Compilable Code: checked, the code is written to compile and build the same form: each
+  // component is created as what it is (a control, a menu item, a non-visual component), not
+  // every one as a control.
+  virtual bool Compilable1() const = 0;
 };
 
 enum class Inclusion { Include, Omit, Ask };
@@ -37,6 +41,7 @@ struct GenerationOptionValues final : GenerationOptions {
   bool textHeightAsComment = false;
   bool showModal = true;
   bool freeForm = true;
+  bool compilable = false;
 
   bool IncludeStr() const override { return strings == Inclusion::Include; }
   bool UnIncludeStr() const override { return strings == Inclusion::Omit; }
@@ -48,6 +53,7 @@ struct GenerationOptionValues final : GenerationOptions {
   bool IncludeTH() const override { return textHeightAsComment; }
   bool IncludeSM() const override { return showModal; }
   bool IncludeFF() const override { return freeForm; }
+  bool Compilable1() const override { return compilable; }
 };
 
 }  // namespace quarlin
