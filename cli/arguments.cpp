@@ -188,4 +188,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return c;
 }
 
+void LoadComponentClasses(CommandLine& command) {
+  if (!command.classes) return;
+  auto classes = std::make_shared<ComponentClasses>();
+  classes->Add(ReadWholeFile(*command.classes), *command.classes);
+  command.componentClasses = std::move(classes);
+}
+
 }  // namespace quarlin::cli

@@ -1,11 +1,13 @@
 // The command line's arguments, read into one value.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "generator/component_classes.h"
 #include "generator/generation_options.h"
 
 namespace quarlin::cli {
@@ -35,11 +37,17 @@ struct CommandLine {
   std::optional<std::string> uses;
   // --classes: the user's own table of component classes, added to the one compiled in.
   std::optional<std::string> classes;
+  // The standard classes and those of --classes; read by LoadComponentClasses.
+  std::shared_ptr<const ComponentClasses> componentClasses;
   // Text forms in a legacy code page.
   std::optional<std::string> codepage;
 };
 
 // Reads `args` (without the program name). UsageError for anything it cannot take.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Reads the table --classes names into `command.componentClasses`; QuarlinError for a table it
+// cannot read or a line it cannot take.
+void LoadComponentClasses(CommandLine& command);
 
 }  // namespace quarlin::cli

@@ -24,6 +24,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   generator.SetFormFileLabel(command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath)));
   generator.SetFormFilePath(formPath);
   if (command.uses) generator.SetUsesFile(*command.uses);
+  generator.SetComponentClasses(command.componentClasses.get());
   generator.State().UnitMode = command.unit;
   generator.StartGeneration();
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",

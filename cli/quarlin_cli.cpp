@@ -59,6 +59,14 @@ Options of convert:
   --textheight omit|comment the TextHeight line (default omit)
   --no-showmodal            no ShowModal line at the end
   --no-free                 no Free line at the end
+  --compilable              code that compiles and builds the same form: controls get
+                            their Parent, non-visual components (dialogs, timers, image
+                            and action lists) none and no design-time position, menu
+                            items are added to their menu; strings suit both Delphi
+                            and Free Pascal
+  --classes FILE            further component classes for --compilable, one a line:
+                            NAME control|component|menu|menu-item [children=PROPERTY]
+                            [keep-text] (see the README)
 
 "ask" asks about each property on the terminal: y includes it, n or the end of
 input leaves it out; it takes one form file at a time.
@@ -136,11 +144,12 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       console.out << VersionText();
       return 0;
     }
-    const CommandLine command = ParseCommandLine(args);
+    CommandLine command = ParseCommandLine(args);
     if (command.help) {
       console.out << HelpText();
       return 0;
     }
+    LoadComponentClasses(command);
     return IsBatch(command) ? RunBatch(command, console) : RunSingle(command, console);
   } catch (const UsageError& e) {
     console.err << "quarlin: " << e.what() << "\nTry 'quarlin --help'.\n";

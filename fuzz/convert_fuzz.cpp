@@ -1,5 +1,6 @@
 // Fuzzes the whole conversion: any form file through the converter into the generator, with
-// every option chosen by the input's first two bytes and the questions answered by its bits.
+// every option chosen by the input's first two bytes (the second's top bit: compilable code)
+// and the questions answered by the second's bits.
 // The generated lines must never leave a string or comment open at their end (nothing of a
 // value can become code), and their amount stays in proportion to the input.
 #include <cstdint>
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.textHeightAsComment = choice & 0x20;
   options.showModal = choice & 0x40;
   options.freeForm = choice & 0x80;
+  options.compilable = answers & 0x80;
 
   std::string text;
   try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/line_list.h"
+#include "generator/component_classes.h"
 #include "generator/generation_options.h"
 #include "generator/generation_state.h"
 #include "generator/prompts.h"
@@ -27,6 +28,9 @@ class Generator {
   void SetFormFilePath(std::string path) { formFilePath_ = std::move(path); }
   // A Pascal file to take the uses clause from instead; empty for the companion file.
   void SetUsesFile(std::string path) { usesFile_ = std::move(path); }
+  // The classes compilable code is written for; the standard ones when none are set. Must
+  // outlive the generator's runs.
+  void SetComponentClasses(const ComponentClasses* classes) { classes_ = classes; }
 
   GenerationState& State() { return state_; }
   // The components the last run created, the form not counted.
@@ -64,13 +68,39 @@ class Generator {
   static std::size_t HeaderWordLength(const std::string& line, std::size_t at);
   // The name and class of the object header at `line`, if it is one.
   bool ParseHeader(const std::string& line, Header& header);
-  // Appends the assignment of a property line; false when the options leave it out.
-  bool AppendAssignment(std::string_view text);
+  // Appends the assignment of a property line; false when the options leave it out. `event`:
+  // the line sets an event although its text does not begin with "On".
+  bool AppendAssignment(std::string_view text, bool event = false);
   // The choice by option for one multi-line value: left out, asked about (`question` of the
   // innermost object), or included. True when it is to be translated.
   bool IncludeBlock(bool omit, bool ask, bool include, Message (*question)(const std::string& object));
-  // The object whose header is at `headerLine` has a Caption or Text line of its own.
-  bool GivesText(int headerLine) const;
+  // For compilable code: what each component is, from the class tables and from its own
+  // property lines, found in one pass over the form text before it is translated.
+  struct ComponentInfo {
+    std::string className;
+    ComponentKind kind = ComponentKind::Control;
+    std::string childProperty;
+    bool keepsText = false;
+    bool givesText = false;  // a Caption or Text line of its own
+  };
+  void SurveyComponents();
+  // What compilable code makes of the property line `text` of the innermost component: keeps
+  // it (as `rewritten`), leaves it out, writes it for Delphi alone, or assigns the TabOrder or
+  // ItemIndex `rewritten` once every component and its items exist.
+  enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex };
+  Rewrite CompilableRewrite(std::string_view text, std::string& rewritten) const;
+  // `value` with every character above ASCII in its strings written as the #codes of its UTF-8
+  // bytes, which the LCL's strings hold; false when it has none.
+  static bool Utf8Strings(std::string_view value, std::string& out);
+  // A value for Delphi and one for Free Pascal where their strings differ.
+  static std::string ForBothCompilers(std::string_view value);
+  // `value` with the braces and stars of its strings written as #codes.
+  static std::string CommentCharsAsCodes(std::string_view value);
+  // A path whose last part names an event (OnClick, OKButton.OnClick).
+  static bool EventPath(std::string_view path);
+  // The lines after the with-line of the component `name` at State().LineIndex: what ties it
+  // to `parent`, its Name, and what empties its text again.
+  void AppendCompilableOpening(const std::string& name, const std::string& parent, bool nameless);
   // The form text line of each named object's header, by its name in lower case.
   void FindHeaders();
   // The assignment of `text`, a property line of the object `owner`, written after the last
@@ -100,6 +130,14 @@ class Generator {
   std::string statementIndent_ = "    ";
   std::unordered_map<std::string, int> headerLines_;
   std::vector<std::string> deferred_;
+  const ComponentClasses* classes_ = nullptr;
+  // The survey, by header line, and the components open around the current line, the form first.
+  std::unordered_map<int, ComponentInfo> components_;
+  ComponentInfo formInfo_;
+  std::vector<const ComponentInfo*> openComponents_;
+  // TabOrder assignments in compilable code, written once every control exists.
+  std::vector<std::pair<long long, std::string>> tabOrders_;
+  std::vector<std::string> itemIndexes_;
 };
 
 }  // namespace quarlin

@@ -1,6 +1,7 @@
 // The line translation loop: property lines become assignments in the current with-block,
 // object lines open a component's block, end lines close blocks, and multi-line values are
 // handed over whole once their last line is reached.
+#include <algorithm>
 #include <string>
 
 #include "forms/errors.h"
@@ -56,12 +57,12 @@ bool Generator::DeferForwardReference(std::string_view text, const std::string& 
   return true;
 }
 
-bool Generator::AppendAssignment(std::string_view text) {
+bool Generator::AppendAssignment(std::string_view text, bool event) {
   // The text with ":" inserted before its first "=", so that Left = 8 reads Left := 8.
   const std::size_t equals = text.find('=');
   const bool textHeight = text.rfind("TextHeight ", 0) == 0;
   if (textHeight && !options_.IncludeTH()) return false;
-  const bool comment = textHeight || (text.rfind("On", 0) == 0 && options_.Comment1());
+  const bool comment = textHeight || ((event || text.rfind("On", 0) == 0) && options_.Comment1());
   // A "}" in the text would end a brace comment early and let the rest become code; such a
   // text (no real event or text height has one) is commented out to the end of its line instead.
   const bool lineComment = comment && text.find('}') != std::string_view::npos;
@@ -71,7 +72,12 @@ bool Generator::AppendAssignment(std::string_view text) {
   if (comment) line += lineComment ? "// " : "{ ";
   line.append(text.substr(0, equals));
   line += ':';
-  line.append(text.substr(equals));
+  if (!comment && options_.Compilable1()) {
+    line += "= ";
+    line += ForBothCompilers(text.substr(std::min(text.find_first_not_of(' ', equals + 1), text.size())));
+  } else {
+    line.append(text.substr(equals));
+  }
   line += !comment || lineComment ? ";" : "; }";
   Append(std::move(line));
   return true;
@@ -96,6 +102,12 @@ void Generator::TranslateLines() {
   std::vector<Collection> collections;
   SetItemDepth(0);
   FindHeaders();
+  formInfo_ = ComponentInfo();
+  openComponents_.assign(1, &formInfo_);
+  components_.clear();
+  tabOrders_.clear();
+  itemIndexes_.clear();
+  if (options_.Compilable1()) SurveyComponents();
   deferred_.clear();
   notices_.clear();
 
@@ -183,21 +195,54 @@ void Generator::TranslateLines() {
     if (line.find('=') != std::string::npos) {
       state_.JustClosed = false;
       if (binBlockOpen) continue;
-      const std::string_view text = std::string_view(line).substr(line.find_first_not_of(' '));
+      std::string_view text = std::string_view(line).substr(line.find_first_not_of(' '));
       if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
         collections.push_back({std::string(text.substr(0, text.find_last_not_of(' ', text.size() - 4) + 1)), false});
         assignedLine = -1;
         continue;
       }
       if (text.size() >= 4 && text.substr(text.size() - 4) == "= <>") continue;  // an empty collection
+      bool event = text.rfind("On", 0) == 0;
+      std::string rewritten;
+      if (collections.empty() && options_.Compilable1()) {
+        const Rewrite rewrite = CompilableRewrite(text, rewritten);
+        if (rewrite == Rewrite::DelphiOnly && !EndsWith(line, '(') && !EndsWith(line, '{')) {
+          Append(statementIndent_ + "{$IFNDEF FPC} " + rewritten + " {$ENDIF}");
+          assignedLine = -1;
+          continue;
+        }
+        if (rewrite == Rewrite::TabOrder) {
+          // Set in form order, a TabOrder above the number of siblings that exist so far would
+          // be cut down; set in rising order once all exist, each stays as given.
+          tabOrders_.emplace_back(std::stoll(rewritten), "  " + names.back() + ".TabOrder := " + rewritten + ";");
+          assignedLine = -1;
+          continue;
+        }
+        if (rewrite == Rewrite::ItemIndex) {
+          itemIndexes_.push_back("  " + names.back() + ".ItemIndex := " + rewritten + ";");
+          assignedLine = -1;
+          continue;
+        }
+        if (rewrite != Rewrite::Keep) {
+          // Left out, with the items or data of a value that begins here.
+          assignedLine = -1;
+          if (EndsWith(line, '(')) {
+            strBlockOpen = true;
+            openBlock(state_.LineIndex);
+          }
+          continue;
+        }
+        text = rewritten;
+        event = event || EventPath(text.substr(0, text.find('=')));
+      }
       // A reference to a component created further down is assigned once all exist (events
       // written as comments are left where they are).
-      if (collections.empty() && !(text.rfind("On", 0) == 0 && options_.Comment1()) &&
+      if (collections.empty() && !(event && options_.Comment1()) &&
           DeferForwardReference(text, names.back(), state_.LineIndex)) {
         assignedLine = -1;
         continue;
       }
-      assignedLine = AppendAssignment(text) ? state_.LineIndex : -1;
+      assignedLine = AppendAssignment(text, event) ? state_.LineIndex : -1;
       if (EndsWith(line, '(')) {
         strBlockOpen = true;
         openBlock(state_.LineIndex);
@@ -255,11 +300,18 @@ void Generator::TranslateLines() {
       state_.JustClosed = true;
       assignedLine = -1;
       if (names.size() > 1) names.pop_back();
+      if (openComponents_.size() > names.size()) openComponents_.pop_back();
     }
   }
   // A list or binary value still open here was cut off: what was written for its first line
   // would break the code after it.
   if ((strBlockOpen || binBlockOpen) && blockHasLine) throw brokenValue();
+  std::stable_sort(tabOrders_.begin(), tabOrders_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& order : tabOrders_) Append(std::move(order.second));
+  tabOrders_.clear();
+  for (auto& line : itemIndexes_) Append(std::move(line));
+  itemIndexes_.clear();
   for (auto& line : deferred_) Append(std::move(line));
   deferred_.clear();
 }

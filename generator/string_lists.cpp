@@ -23,6 +23,16 @@ std::string ListPrefix(const std::string& line, int& indentation) {
     return path.substr(0, path.size() - kStrings.size());
   return path.substr(0, path.find('.'));
 }
+// An integer or a decimal number, as the form text writes one.
+bool Number(std::string_view text) {
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') digits = true;
+    else if (text[i] != '.') return false;
+  }
+  return digits;
+}
 }  // namespace
 
 bool Generator::IncludeBlock(bool omit, bool ask, bool include, Message (*question)(const std::string& object)) {
@@ -45,12 +55,41 @@ void Generator::TranslateStringList(int firstLine, int lastLine) {
   output_.Delete(output_.Count() - 1);
   // The form text indents a list's items two blanks deeper than its property line.
   const auto itemIndentation = static_cast<std::size_t>(indentation) + 2;
-  for (int k = firstLine + 1; k <= lastLine; ++k) {
+  auto item = [&](int k) {
     const std::string& line = formText_.Get(k);
-    std::string item = line.size() > itemIndentation ? line.substr(itemIndentation) : std::string();
-    if (k == lastLine && !item.empty() && item.back() == ')') item.pop_back();
-    Append(statementIndent_ + prefix + ".add(" + item + ");");
+    std::string text = line.size() > itemIndentation ? line.substr(itemIndentation) : std::string();
+    if (k == lastLine && !text.empty() && text.back() == ')') text.pop_back();
+    return text;
+  };
+  if (options_.Compilable1()) {
+    // A list of numbers is an array property (ColWidths): each item is set at its index.
+    bool numbers = true;
+    for (int k = firstLine + 1; k <= lastLine && numbers; ++k) numbers = Number(item(k));
+    if (numbers) {
+      for (int k = firstLine + 1; k <= lastLine; ++k)
+        Append(statementIndent_ + prefix + "[" + std::to_string(k - firstLine - 1) + "] := " + item(k) + ";");
+      return;
+    }
+    // A string grid keeps its cells as their number, then column, row and text of each.
+    const int count = lastLine - firstLine;
+    if (prefix.size() >= 5 && prefix.compare(prefix.size() - 5, 5, "Cells") == 0 && count % 3 == 1 &&
+        Number(item(firstLine + 1)) && std::stoll(std::string(item(firstLine + 1)).substr(0, 9)) == count / 3) {
+      bool cells = true;
+      for (int k = firstLine + 2; k + 2 <= lastLine && cells; k += 3)
+        cells = Number(item(k)) && Number(item(k + 1)) && item(k).find('.') == std::string::npos &&
+                item(k + 1).find('.') == std::string::npos;
+      if (cells) {
+        for (int k = firstLine + 2; k + 2 <= lastLine; k += 3)
+          Append(statementIndent_ + prefix + "[" + item(k) + ", " + item(k + 1) + "] := " + ForBothCompilers(item(k + 2)) +
+                 ";");
+        return;
+      }
+    }
+    // Reading a form file replaces a list's lines, also those it starts with.
+    Append(statementIndent_ + prefix + ".Clear;");
   }
+  for (int k = firstLine + 1; k <= lastLine; ++k)
+    Append(statementIndent_ + prefix + ".add(" + (options_.Compilable1() ? ForBothCompilers(item(k)) : item(k)) + ");");
 }
 
 }  // namespace quarlin

@@ -59,6 +59,30 @@ TEST(ConvertCommand, OptionsChooseWhatIsWritten) {
   EXPECT_THAT(text, HasSubstr("    end;\r\n\r\n\r\nend;\r\n"));
 }
 
+TEST(ConvertCommand, CompilableCodeTakesTheUsersClassTable) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm",
+                                        "object Form1: TForm1\r\n"
+                                        "  object Tray1: TJvTray\r\n"
+                                        "    Width = 4\r\n"
+                                        "  end\r\n"
+                                        "end\r\n");
+  Cli standard({"convert", form, "--compilable"});
+  ASSERT_EQ(standard.code, 0) << standard.err.str();
+  EXPECT_THAT(standard.out.str(), HasSubstr("    Parent:= Form1;\r\n    Name:= 'Tray1';\r\n    SetTextBuf('');"));
+
+  const std::string table = folder.Write("classes.txt", "TJvTray component\n");
+  Cli own({"convert", form, "--compilable", "--classes", table});
+  ASSERT_EQ(own.code, 0) << own.err.str();
+  EXPECT_THAT(own.out.str(), HasSubstr("  with Tray1 do begin\r\n    Name:= 'Tray1';\r\n    Width := 4;"));
+
+  const std::string bad = folder.Write("bad.txt", "TJvTray gadget\n");
+  Cli refused({"convert", form, "--compilable", "--classes", bad});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_THAT(refused.err.str(), HasSubstr("bad.txt:1: unknown kind 'gadget'"));
+  EXPECT_EQ(refused.out.str(), "");
+}
+
 TEST(ConvertCommand, AskReadsAnswersAndTheEndOfInputCancels) {
   TempFolder folder;
   const std::string form = folder.Write(
@@ -169,6 +193,9 @@ TEST(ConvertCommand, UsageErrorsExitWith2) {
       {"convert", "a.dfm", "--events"},
       {"convert", "a.dfm", "--unit=yes"},
       {"convert", "a.dfm", "--colour"},
+      {"convert", "a.dfm", "--compilable=yes"},
+      {"convert", "a.dfm", "--classes"},
+      {"text", "a.dfm", "--compilable"},
   };
   for (const auto& args : cases) {
     Cli run(args);

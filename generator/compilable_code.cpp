@@ -1,0 +1,347 @@
+// Code that compiles and builds the same form: each component is created as what it is. A
+// control is placed on its parent; a non-visual component gets no parent and loses the
+// design-time position the form file keeps for it; a menu item is added to its menu or its
+// parent item; a child that its owner holds in a list of its own (an action, a field) is tied
+// to it by the property that puts it there. Naming a control whose text is empty copies the
+// name into the text, which loading a form file does not do; where the form text gives no
+// text, it is emptied again.
+#include <algorithm>
+
+#include "generator/generator.h"
+
+namespace quarlin {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool SameText(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (Lower(text[i]) != lower[i]) return false;
+  return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The class named by an object header line whose header word ends at `word`.
+std::string HeaderClass(const std::string& line, std::size_t word) {
+  const std::size_t colon = line.find(':', word);
+  const std::size_t start = colon == std::string::npos ? word + 1 : colon + 1;
+  return std::string(Trimmed(std::string_view(line).substr(std::min(start, line.size()))));
+}
+
+bool Integer(std::string_view text, long long& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  long long result = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    result = result * 10 + (text[i] - '0');
+  }
+  value = text[0] == '-' ? -result : result;
+  return true;
+}
+
+// Windows-1252, the code page of the 8-bit strings of Western Delphi forms, from 0x80 to 0x9F.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(char32_t code, std::string& out) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  auto byte = [&](unsigned value) {
+    out += "#$";
+    out += kDigits[(value >> 4) & 15];
+    out += kDigits[value & 15];
+  };
+  if (code < 0x800) {
+    byte(0xC0 | (code >> 6));
+  } else if (code < 0x10000) {
+    byte(0xE0 | (code >> 12));
+    byte(0x80 | ((code >> 6) & 0x3F));
+  } else {
+    byte(0xF0 | (code >> 18));
+    byte(0x80 | ((code >> 12) & 0x3F));
+    byte(0x80 | ((code >> 6) & 0x3F));
+  }
+  byte(0x80 | (code & 0x3F));
+}
+
+// Reads the #code at `i` (decimal or $hex); false when there is none.
+bool ReadCode(std::string_view text, std::size_t& i, char32_t& code) {
+  std::size_t k = i + 1;
+  const bool hex = k < text.size() && text[k] == '$';
+  if (hex) ++k;
+  const std::size_t start = k;
+  char32_t value = 0;
+  for (; k < text.size() && k - start < 8; ++k) {
+    const char c = text[k];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) break;
+    value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+  }
+  if (k == start) return false;
+  i = k;
+  code = value;
+  return true;
+}
+
+const ComponentClasses& StandardClasses() {
+  static const ComponentClasses classes;
+  return classes;
+}
+
+}  // namespace
+
+bool Generator::Utf8Strings(std::string_view value, std::string& out) {
+  out.clear();
+  bool changed = false;
+  bool quoted = false;
+  for (std::size_t i = 0; i < value.size();) {
+    const char c = value[i];
+    if (c == '\'') {
+      // '' inside a literal is a quote of its text; the literal goes on.
+      quoted = !quoted;
+      out += c;
+      ++i;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (quoted && byte >= 0x80) {
+      // An 8-bit string's own byte, in the Western code page.
+      out += '\'';
+      AppendUtf8(byte < 0xA0 ? kWindows1252[byte - 0x80] : byte, out);
+      out += '\'';
+      changed = true;
+      ++i;
+      continue;
+    }
+    char32_t code = 0;
+    std::size_t next = i;
+    if (!quoted && c == '#' && ReadCode(value, next, code) && code >= 0x80) {
+      // A UTF-16 code unit; a surrogate pair is one character.
+      std::size_t after = next;
+      char32_t low = 0;
+      if (code >= 0xD800 && code < 0xDC00 && after < value.size() && value[after] == '#' &&
+          ReadCode(value, after, low) && low >= 0xDC00 && low < 0xE000) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        next = after;
+      }
+      AppendUtf8(code, out);
+      changed = true;
+      i = next;
+      continue;
+    }
+    out.append(value.substr(i, next > i ? next - i : 1));
+    i = next > i ? next : i + 1;
+  }
+  return changed;
+}
+
+std::string Generator::ForBothCompilers(std::string_view value) {
+  std::string utf8;
+  if (!Utf8Strings(value, utf8)) return std::string(value);
+  // A compiler skipping the other branch looks for comments, not strings: a brace or star in
+  // one would open a comment there that swallows the rest.
+  return "{$IFDEF FPC}" + CommentCharsAsCodes(utf8) + "{$ELSE}" + CommentCharsAsCodes(value) + "{$ENDIF}";
+}
+
+std::string Generator::CommentCharsAsCodes(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  bool quoted = false;
+  for (const char c : value) {
+    if (c == '\'') quoted = !quoted;
+    if (quoted && (c == '{' || c == '}' || c == '*')) {
+      out += c == '{' ? "'#123'" : c == '}' ? "'#125'" : "'#42'";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool Generator::EventPath(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? path : path.substr(dot + 1);
+  return last.size() > 2 && last[0] == 'O' && last[1] == 'n' && last[2] >= 'A' && last[2] <= 'Z';
+}
+
+void Generator::SurveyComponents() {
+  components_.clear();
+  openComponents_.clear();
+  tabOrders_.clear();
+  const ComponentClasses& table = classes_ ? *classes_ : StandardClasses();
+  formInfo_ = ComponentInfo();
+  if (state_.LineIndex > 0) {
+    const std::string& header = formText_.Get(0);
+    const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
+    formInfo_.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
+  }
+  openComponents_.push_back(&formInfo_);
+
+  // One pass: the components open around each line, the values and collections to step over.
+  std::vector<ComponentInfo*> open{&formInfo_};
+  std::vector<bool> collections;  // an item open in each collection around the line
+  bool inList = false;
+  int listDepth = 0;
+  bool inBinary = false;
+  struct Survey {
+    ComponentInfo* info;
+    ComponentInfo* parent;
+    bool size = false, left = false, top = false;
+  };
+  std::vector<Survey> surveys;
+  std::vector<std::size_t> openSurveys;  // indexes into surveys, of the components in `open`
+  for (int i = state_.LineIndex; i < formText_.Count(); ++i) {
+    const std::string& line = formText_.Get(i);
+    const std::size_t lead = line.find_first_not_of(' ');
+    if (lead == std::string::npos) continue;
+    if (inList) {
+      if (line[lead] == '(') ++listDepth;
+      for (std::size_t k = line.size(); k > 0 && line[k - 1] == ')'; --k) --listDepth;
+      if (listDepth < 0) inList = false;
+      continue;
+    }
+    if (inBinary) {
+      if (line.back() == '}') inBinary = false;
+      continue;
+    }
+    const std::string_view text = std::string_view(line).substr(lead);
+    if (!collections.empty()) {
+      if (!collections.back() && (text == "item" || text.rfind("item [", 0) == 0)) {
+        collections.back() = true;
+        continue;
+      }
+      if (collections.back() && (text == "end" || text == "end>")) {
+        collections.back() = false;
+        if (text == "end>") collections.pop_back();
+        continue;
+      }
+    }
+    if (text.find('=') != std::string_view::npos) {
+      if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
+        collections.push_back(false);
+        continue;
+      }
+      if (text.back() == '(') {
+        inList = true;
+        listDepth = 0;
+      } else if (text.back() == '{') {
+        inBinary = true;
+      }
+      if (!collections.empty() || openSurveys.empty()) continue;
+      Survey& survey = surveys[openSurveys.back()];
+      const std::string_view path = Trimmed(text.substr(0, text.find('=')));
+      if (SameText(path, "width") || SameText(path, "height")) survey.size = true;
+      if (SameText(path, "left")) survey.left = true;
+      if (SameText(path, "top")) survey.top = true;
+      if (SameText(path, "caption") || SameText(path, "text")) survey.info->givesText = true;
+      continue;
+    }
+    if (!collections.empty()) continue;
+    if (const std::size_t word = HeaderWordLength(line, lead); word > 0) {
+      ComponentInfo& info = components_[i];
+      info.className = HeaderClass(line, lead + word);
+      surveys.push_back({&info, open.back()});
+      open.push_back(&info);
+      openSurveys.push_back(surveys.size() - 1);
+      continue;
+    }
+    if (SameText(text, "end") && open.size() > 1) {
+      open.pop_back();
+      openSurveys.pop_back();
+    }
+  }
+
+  // Parents come before their children, so a child's kind may follow from its parent's.
+  for (Survey& survey : surveys) {
+    ComponentInfo& info = *survey.info;
+    if (const ComponentClass* known = table.Find(info.className)) {
+      info.kind = known->kind;
+      info.childProperty = known->childProperty;
+      info.keepsText = known->keepsText;
+    } else if (survey.parent->kind == ComponentKind::Menu || survey.parent->kind == ComponentKind::MenuItem) {
+      info.kind = ComponentKind::MenuItem;
+    } else if (survey.size) {
+      info.kind = ComponentKind::Control;
+    } else if (survey.left && survey.top) {
+      info.kind = ComponentKind::NonVisual;
+    } else {
+      info.kind = ComponentKind::Control;
+    }
+  }
+}
+
+void Generator::AppendCompilableOpening(const std::string& name, const std::string& parent, bool nameless) {
+  static const ComponentInfo kUnknown;
+  const ComponentInfo& parentInfo = *openComponents_.back();
+  const auto found = components_.find(state_.LineIndex);
+  const ComponentInfo& info = found == components_.end() ? kUnknown : found->second;
+  openComponents_.push_back(&info);
+
+  if (!parentInfo.childProperty.empty() && info.kind != ComponentKind::MenuItem) {
+    // Before the with-line: inside it, an owner named like the property (a page control
+    // named PageControl) would stand for the child's own property.
+    const std::string with = output_.Get(output_.Count() - 1);
+    output_.Delete(output_.Count() - 1);
+    Append("  " + name + "." + parentInfo.childProperty + " := " + parent + ";");
+    Append(with);
+  } else if (info.kind == ComponentKind::MenuItem) {
+    Append("    " + parent + (parentInfo.kind == ComponentKind::MenuItem ? ".Add(" : ".Items.Add(") + name + ");");
+  } else if (info.kind == ComponentKind::Control) {
+    Append("    Parent:= " + parent + ";");
+  }
+  Append("    Name:= '" + (nameless ? std::string() : name) + "';");
+  if (nameless || info.givesText || info.keepsText) return;
+  // List items and memo lines are added after this, to the emptied text.
+  if (info.kind == ComponentKind::Control) Append("    SetTextBuf('');");
+  if (info.kind == ComponentKind::MenuItem) Append("    Caption:= '';");
+}
+
+Generator::Rewrite Generator::CompilableRewrite(std::string_view text, std::string& rewritten) const {
+  const std::size_t equals = text.find('=');
+  const std::string_view path = Trimmed(text.substr(0, equals));
+  const std::string_view value = Trimmed(text.substr(equals + 1));
+  const ComponentInfo& info = *openComponents_.back();
+  switch (ComponentClasses::Fact(info.className, path)) {
+    case PropertyFact::StreamOnly:
+      return Rewrite::Drop;
+    case PropertyFact::DelphiOnly:
+      rewritten = std::string(path) + " := " + CommentCharsAsCodes(value) + ";";
+      return Rewrite::DelphiOnly;
+    case PropertyFact::Settable:
+      break;
+  }
+  // The position the designer keeps for a component it shows as an icon.
+  if (info.kind != ComponentKind::Control && (SameText(path, "left") || SameText(path, "top"))) return Rewrite::Drop;
+  long long order = 0;
+  if (path == "TabOrder" && Integer(value, order)) {
+    rewritten = std::string(value);
+    return Rewrite::TabOrder;
+  }
+  // An item can be chosen once the items are there; they are added after this line.
+  if (path == "ItemIndex") {
+    rewritten = std::string(value);
+    return Rewrite::ItemIndex;
+  }
+  // A Lazarus form file names its root "Owner" where a property refers to it.
+  if (value == "Owner") {
+    rewritten = std::string(path) + " = " + state_.FormName;
+    return Rewrite::Keep;
+  }
+  rewritten = std::string(text);
+  return Rewrite::Keep;
+}
+
+}  // namespace quarlin

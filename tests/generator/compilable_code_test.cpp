@@ -1,0 +1,431 @@
+// Compilable code: each component created as what it is, and the property lines that code
+// cannot take as the form file writes them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "forms/errors.h"
+#include "generation_run.h"
+
+namespace quarlin::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const Lines kMenusForm = {
+    "object Form1: TForm1",
+    "  Caption = 'Menus'",
+    "  Menu = MainMenu1",
+    "  object Button1: TButton",
+    "    Left = 8",
+    "    Top = 8",
+    "    Width = 75",
+    "    Height = 25",
+    "    Action = Action1",
+    "    TabOrder = 0",
+    "  end",
+    "  object MainMenu1: TMainMenu",
+    "    Images = ImageList1",
+    "    Left = 16",
+    "    Top = 40",
+    "    object File1: TMenuItem",
+    "      Caption = '&File'",
+    "      object Open1: TMenuItem",
+    "        Caption = '&Open...'",
+    "        OnClick = Open1Click",
+    "      end",
+    "      object N1: TMenuItem",
+    "        Caption = '-'",
+    "      end",
+    "    end",
+    "  end",
+    "  object PopupMenu1: TPopupMenu",
+    "    Left = 48",
+    "    Top = 40",
+    "    object Copy1: TMenuItem",
+    "      Caption = '&Copy'",
+    "    end",
+    "  end",
+    "  object OpenDialog1: TOpenDialog",
+    "    Filter = 'Forms|*.dfm'",
+    "    Left = 80",
+    "    Top = 40",
+    "  end",
+    "  object Timer1: TTimer",
+    "    Interval = 500",
+    "    OnTimer = Timer1Timer",
+    "    Left = 112",
+    "    Top = 40",
+    "  end",
+    "  object ImageList1: TImageList",
+    "    Left = 144",
+    "    Top = 40",
+    "  end",
+    "  object ActionList1: TActionList",
+    "    Left = 176",
+    "    Top = 40",
+    "    object Action1: TAction",
+    "      Caption = 'Go'",
+    "    end",
+    "  end",
+    "end",
+};
+
+// The default output gives every component a Parent and copies every line.
+const Lines kMenusDefault = {
+    "    Caption := 'Menus';",
+    "    end;",
+    "  Button1 := TButton.create(Form1);",
+    "  with Button1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'Button1';",
+    "    Left := 8;",
+    "    Top := 8;",
+    "    Width := 75;",
+    "    Height := 25;",
+    "    TabOrder := 0;",
+    "    end;",
+    "  MainMenu1 := TMainMenu.create(Form1);",
+    "  with MainMenu1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'MainMenu1';",
+    "    Left := 16;",
+    "    Top := 40;",
+    "    end;",
+    "  File1 := TMenuItem.create(Form1);",
+    "  with File1 do begin",
+    "    Parent:= MainMenu1;",
+    "    Name:= 'File1';",
+    "    Caption := '&File';",
+    "    end;",
+    "  Open1 := TMenuItem.create(Form1);",
+    "  with Open1 do begin",
+    "    Parent:= File1;",
+    "    Name:= 'Open1';",
+    "    Caption := '&Open...';",
+    "    { OnClick := Open1Click; }",
+    "    end;",
+    "  N1 := TMenuItem.create(Form1);",
+    "  with N1 do begin",
+    "    Parent:= File1;",
+    "    Name:= 'N1';",
+    "    Caption := '-';",
+    "    end;",
+    "  PopupMenu1 := TPopupMenu.create(Form1);",
+    "  with PopupMenu1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'PopupMenu1';",
+    "    Left := 48;",
+    "    Top := 40;",
+    "    end;",
+    "  Copy1 := TMenuItem.create(Form1);",
+    "  with Copy1 do begin",
+    "    Parent:= PopupMenu1;",
+    "    Name:= 'Copy1';",
+    "    Caption := '&Copy';",
+    "    end;",
+    "  OpenDialog1 := TOpenDialog.create(Form1);",
+    "  with OpenDialog1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'OpenDialog1';",
+    "    Filter := 'Forms|*.dfm';",
+    "    Left := 80;",
+    "    Top := 40;",
+    "    end;",
+    "  Timer1 := TTimer.create(Form1);",
+    "  with Timer1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'Timer1';",
+    "    Interval := 500;",
+    "    { OnTimer := Timer1Timer; }",
+    "    Left := 112;",
+    "    Top := 40;",
+    "    end;",
+    "  ImageList1 := TImageList.create(Form1);",
+    "  with ImageList1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'ImageList1';",
+    "    Left := 144;",
+    "    Top := 40;",
+    "    end;",
+    "  ActionList1 := TActionList.create(Form1);",
+    "  with ActionList1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'ActionList1';",
+    "    Left := 176;",
+    "    Top := 40;",
+    "    end;",
+    "  Action1 := TAction.create(Form1);",
+    "  with Action1 do begin",
+    "    Parent:= ActionList1;",
+    "    Name:= 'Action1';",
+    "    Caption := 'Go';",
+    "    end;",
+    "  Form1.Menu := MainMenu1;",
+    "  Button1.Action := Action1;",
+    "  MainMenu1.Images := ImageList1;",
+};
+
+const Lines kMenusCompilable = {
+    "    Caption := 'Menus';",
+    "    end;",
+    "  Button1 := TButton.create(Form1);",
+    "  with Button1 do begin",
+    "    Parent:= Form1;",
+    "    Name:= 'Button1';",
+    "    SetTextBuf('');",
+    "    Left := 8;",
+    "    Top := 8;",
+    "    Width := 75;",
+    "    Height := 25;",
+    "    end;",
+    "  MainMenu1 := TMainMenu.create(Form1);",
+    "  with MainMenu1 do begin",
+    "    Name:= 'MainMenu1';",
+    "    end;",
+    "  File1 := TMenuItem.create(Form1);",
+    "  with File1 do begin",
+    "    MainMenu1.Items.Add(File1);",
+    "    Name:= 'File1';",
+    "    Caption := '&File';",
+    "    end;",
+    "  Open1 := TMenuItem.create(Form1);",
+    "  with Open1 do begin",
+    "    File1.Add(Open1);",
+    "    Name:= 'Open1';",
+    "    Caption := '&Open...';",
+    "    { OnClick := Open1Click; }",
+    "    end;",
+    "  N1 := TMenuItem.create(Form1);",
+    "  with N1 do begin",
+    "    File1.Add(N1);",
+    "    Name:= 'N1';",
+    "    Caption := '-';",
+    "    end;",
+    "  PopupMenu1 := TPopupMenu.create(Form1);",
+    "  with PopupMenu1 do begin",
+    "    Name:= 'PopupMenu1';",
+    "    end;",
+    "  Copy1 := TMenuItem.create(Form1);",
+    "  with Copy1 do begin",
+    "    PopupMenu1.Items.Add(Copy1);",
+    "    Name:= 'Copy1';",
+    "    Caption := '&Copy';",
+    "    end;",
+    "  OpenDialog1 := TOpenDialog.create(Form1);",
+    "  with OpenDialog1 do begin",
+    "    Name:= 'OpenDialog1';",
+    "    Filter := 'Forms|*.dfm';",
+    "    end;",
+    "  Timer1 := TTimer.create(Form1);",
+    "  with Timer1 do begin",
+    "    Name:= 'Timer1';",
+    "    Interval := 500;",
+    "    { OnTimer := Timer1Timer; }",
+    "    end;",
+    "  ImageList1 := TImageList.create(Form1);",
+    "  with ImageList1 do begin",
+    "    Name:= 'ImageList1';",
+    "    end;",
+    "  ActionList1 := TActionList.create(Form1);",
+    "  with ActionList1 do begin",
+    "    Name:= 'ActionList1';",
+    "    end;",
+    "  Action1 := TAction.create(Form1);",
+    "  Action1.ActionList := ActionList1;",
+    "  with Action1 do begin",
+    "    Name:= 'Action1';",
+    "    Caption := 'Go';",
+    "    end;",
+    "  Button1.TabOrder := 0;",
+    "  Form1.Menu := MainMenu1;",
+    "  Button1.Action := Action1;",
+    "  MainMenu1.Images := ImageList1;",
+};
+
+Lines Compiled(const Lines& form, const std::string& classes = "") {
+  GenerationRun run(form);
+  run.options.compilable = true;
+  ComponentClasses table;
+  if (!classes.empty()) table.Add(classes, "classes.txt");
+  run.generator.SetComponentClasses(&table);
+  return Translated(run.Run());
+}
+
+// A form holding `lines` (objects and their properties, indented as a form's children).
+Lines FormOf(const Lines& lines) {
+  Lines form = {"object Form1: TForm1"};
+  form.insert(form.end(), lines.begin(), lines.end());
+  form.push_back("end");
+  return form;
+}
+
+TEST(CompilableCode, MenusDialogsAndListsInBothOutputs) {
+  GenerationRun standard(kMenusForm);
+  EXPECT_THAT(Translated(standard.Run()), ElementsAreArray(kMenusDefault));
+  EXPECT_THAT(Compiled(kMenusForm), ElementsAreArray(kMenusCompilable));
+}
+
+TEST(CompilableCode, ClassesTheTablesDoNotKnowAreToldByTheirLines) {
+  struct Case {
+    const char* what;
+    Lines lines;
+    const char* tie;  // the line after the with-line, before Name
+  };
+  const Case cases[] = {
+      {"a size makes a control", {"  object X1: TJvThing", "    Width = 5", "  end"}, "    Parent:= Form1;"},
+      {"a position alone, in any case, makes a non-visual component",
+       {"  object X1: TJvThing", "    left = 5", "    top = 6", "  end"}, nullptr},
+      {"nothing to tell by stays a control", {"  object X1: TJvThing", "  end"}, "    Parent:= Form1;"},
+      {"nested in a menu makes a menu item",
+       {"  object M1: TMainMenu", "    object X1: TJvThing", "    end", "  end"}, "    M1.Items.Add(X1);"},
+      {"nested in a menu item too",
+       {"  object M1: TPopupMenu", "    object I1: TMenuItem", "      object X1: TJvThing", "      end", "    end", "  end"},
+       "    I1.Add(X1);"},
+  };
+  for (const auto& c : cases) {
+    const Lines body = Compiled(FormOf(c.lines));
+    const auto with = std::find(body.begin(), body.end(), "  with X1 do begin");
+    ASSERT_NE(with, body.end()) << c.what;
+    EXPECT_EQ(with[1], c.tie ? c.tie : "    Name:= 'X1';") << c.what;
+    EXPECT_THAT(body, Not(Contains(HasSubstr("eft :=")))) << c.what;
+  }
+}
+
+TEST(CompilableCode, TheUsersTableAddsAndReplacesClasses) {
+  const Lines form = FormOf({"  object L1: TMyList", "    Left = 1", "    Top = 2", "    object A1: TMyItem",
+                             "      Width = 3", "    end", "  end", "  object S1: TSpinEdit", "    Left = 4",
+                             "  end", "  object M1: TJvMainMenu", "    object X1: TMenuItem", "    end", "  end"});
+  const Lines body = Compiled(form,
+                              "# our own\n"
+                              "TMyList  component  children=Owner2\r\n"
+                              "\n"
+                              "TSpinEdit control\n"
+                              "TJvMainMenu menu\n");
+  EXPECT_THAT(body, Contains("  A1.Owner2 := L1;"));
+  // TSpinEdit keeps its text in the standard table; the user's line replaces that.
+  const auto spin = std::find(body.begin(), body.end(), "    Name:= 'S1';");
+  ASSERT_NE(spin, body.end());
+  EXPECT_EQ(spin[1], "    SetTextBuf('');");
+  EXPECT_THAT(body, Contains("    M1.Items.Add(X1);"));
+}
+
+TEST(CompilableCode, ATableLineItCannotTakeNamesItsPlace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TFoo bogus", "table.txt:2: unknown kind 'bogus'"},
+      {"TFoo", "table.txt:2: the class TFoo needs a kind"},
+      {"T-Foo control", "table.txt:2: 'T-Foo' is not a class name"},
+      {"TFoo control children=", "table.txt:2: unknown attribute 'children='"},
+      {"TFoo control shiny", "table.txt:2: unknown attribute 'shiny'"},
+  };
+  for (const auto& [line, message] : cases) {
+    ComponentClasses table;
+    try {
+      table.Add(std::string("# header\n") + line + "\n", "table.txt");
+      ADD_FAILURE() << line;
+    } catch (const QuarlinError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(message)) << line;
+    }
+  }
+}
+
+TEST(CompilableCode, ANameCopiedIntoAnEmptyTextIsEmptiedAgain) {
+  struct Case {
+    const char* what;
+    Lines object;
+    const char* after;  // the line after Name, or nullptr for none of the emptying lines
+  };
+  const Case cases[] = {
+      {"no text", {"  object X1: TEdit", "    Left = 1", "  end"}, "    SetTextBuf('');"},
+      {"a caption", {"  object X1: TButton", "    Caption = 'OK'", "  end"}, nullptr},
+      {"a text", {"  object X1: TEdit", "    Left = 1", "    Text = 'a'", "  end"}, nullptr},
+      {"only lines, added after it", {"  object X1: TMemo", "    Lines.Strings = (", "      'a')", "  end"},
+       "    SetTextBuf('');"},
+      {"a caption of a part", {"  object X1: TDBGrid", "    Title.Caption = 'a'", "  end"}, "    SetTextBuf('');"},
+      {"a text of a collection item only",
+       {"  object X1: THeaderControl", "    Sections = <", "      item", "        Text = 'a'", "      end>", "  end"},
+       "    SetTextBuf('');"},
+      {"a caption of a child only",
+       {"  object X1: TPanel", "    object B1: TButton", "      Caption = 'a'", "    end", "  end"},
+       "    SetTextBuf('');"},
+      {"a menu item without a caption", {"  object M1: TMainMenu", "    object X1: TMenuItem", "    end", "  end"},
+       "    Caption:= '';"},
+      {"a text that is not the name's copy", {"  object X1: TSpinEdit", "    Value = 3", "  end"}, nullptr},
+      {"a non-visual component", {"  object X1: TTimer", "  end"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const Lines body = Compiled(FormOf(c.object));
+    const auto name = std::find(body.begin(), body.end(), "    Name:= 'X1';");
+    ASSERT_NE(name, body.end()) << c.what;
+    const std::string next = name + 1 == body.end() ? "" : name[1];
+    if (c.after) {
+      EXPECT_EQ(next, c.after) << c.what;
+    } else {
+      EXPECT_NE(next, "    SetTextBuf('');") << c.what;
+      EXPECT_NE(next, "    Caption:= '';") << c.what;
+    }
+  }
+  // A nameless object keeps its empty name, which changes no text.
+  EXPECT_THAT(Compiled({"object Form1: TForm1", "  object TEdit", "  end", "end"}),
+              Not(Contains("    SetTextBuf('');")));
+}
+
+TEST(CompilableCode, PropertyLinesCodeCannotTakeAsWritten) {
+  struct Case {
+    const char* what;
+    Lines properties;  // of Edit1, a TEdit on the form
+    Lines written;     // Edit1's lines after its SetTextBuf, up to its end;
+  };
+  const Case cases[] = {
+      {"kept by the form file alone",
+       {"    DesignSize = (", "      185", "      41)", "    ExplicitWidth = 3", "    Left = 1"}, {"    Left := 1;"}},
+      {"Delphi's alone", {"    Ctl3D = False", "    BevelInner = bvNone"},
+       {"    {$IFNDEF FPC} Ctl3D := False; {$ENDIF}", "    {$IFNDEF FPC} BevelInner := bvNone; {$ENDIF}"}},
+      {"the root named Owner", {"    AnchorSideLeft.Control = Owner"}, {"    AnchorSideLeft.Control := Form1;"}},
+      {"an event of a part", {"    Sub.OnClick = SubClick", "    Sub.Once = 1"},
+       {"    { Sub.OnClick := SubClick; }", "    Sub.Once := 1;"}},
+      {"a list replaces the lines there", {"    Items.Strings = (", "      'a'", "      'b')"},
+       {"    Items.Clear;", "    Items.add('a');", "    Items.add('b');"}},
+      {"a list of numbers is an array", {"    ColWidths = (", "      64", "      -1", "      2.5)"},
+       {"    ColWidths[0] := 64;", "    ColWidths[1] := -1;", "    ColWidths[2] := 2.5;"}},
+      {"a grid's cells", {"    Cells = (", "      2", "      0", "      1", "      'a'", "      3", "      4", "      'b')"},
+       {"    Cells[0, 1] := 'a';", "    Cells[3, 4] := 'b';"}},
+      {"strings for both compilers",
+       {"    Caption = 'Copyright '#169' 2001'", "    Hint = 'x'#55357#56832", "    Text = 'caf\xe9'"},
+       {"    Caption := {$IFDEF FPC}'Copyright '#$C2#$A9' 2001'{$ELSE}'Copyright '#169' 2001'{$ENDIF};",
+        "    Hint := {$IFDEF FPC}'x'#$F0#$9F#$98#$80{$ELSE}'x'#55357#56832{$ENDIF};",
+        "    Text := {$IFDEF FPC}'caf'#$C3#$A9''{$ELSE}'caf\xe9'{$ENDIF};"}},
+      {"no comment opens where a compiler skips a branch", {"    Caption = '{*'#169'*}'", "    ImeName = 'a}'"},
+       {"    Caption := {$IFDEF FPC}''#123''#42''#$C2#$A9''#42''#125''{$ELSE}''#123''#42''#169''#42''#125''{$ENDIF};",
+        "    {$IFNDEF FPC} ImeName := 'a'#125''; {$ENDIF}"}},
+  };
+  for (const auto& c : cases) {
+    Lines object = {"  object Edit1: TEdit"};
+    object.insert(object.end(), c.properties.begin(), c.properties.end());
+    object.push_back("  end");
+    const Lines body = Compiled(FormOf(object));
+    auto start = std::find(body.begin(), body.end(), "    Name:= 'Edit1';");
+    ASSERT_NE(start, body.end()) << c.what;
+    if (start[1] == "    SetTextBuf('');") ++start;
+    const auto end = std::find(start, body.end(), "    end;");
+    EXPECT_THAT(Lines(start + 1, end), ElementsAreArray(c.written)) << c.what;
+  }
+}
+
+TEST(CompilableCode, TabOrderAndItemIndexAreSetOnceEverythingExists) {
+  // Set in form order, TabOrder 2 of the first of three siblings would be cut down to 0, and an
+  // ItemIndex before the items are added is out of range.
+  const Lines body = Compiled(FormOf({"  object A: TEdit", "    TabOrder = 2", "  end", "  object B: TEdit",
+                                      "    TabOrder = 0", "  end", "  object C: TRadioGroup", "    ItemIndex = 1",
+                                      "    Items.Strings = (", "      'x'", "      'y')", "    TabOrder = 1", "  end"}));
+  EXPECT_THAT(Lines(body.end() - 5, body.end()),
+              ElementsAre("    end;", "  B.TabOrder := 0;", "  C.TabOrder := 1;", "  A.TabOrder := 2;",
+                          "  C.ItemIndex := 1;"));
+  EXPECT_THAT(body, Not(Contains(HasSubstr("    TabOrder"))));
+}
+
+}  // namespace
+}  // namespace quarlin::testing
