@@ -50,7 +50,7 @@ bool MenuOptions::Comment1() const { return m_.Comment1->isChecked(); }
 bool MenuOptions::IncludeTH() const { return m_.IncludeTH->isChecked(); }
 bool MenuOptions::IncludeSM() const { return m_.IncludeSM->isChecked(); }
 bool MenuOptions::IncludeFF() const { return m_.IncludeFF->isChecked(); }
-bool MenuOptions::Compilable1() const { return false; }
+bool MenuOptions::Compilable1() const { return m_.Compilable1->isChecked(); }
 
 // The generator's questions, asked through the window's dialogs.
 class TfmMain::WindowPrompts final : public Prompts {
@@ -170,8 +170,8 @@ void TfmMain::CreateMenu() {
     });
     return action;
   };
-  const auto option = [&](QMenu* menu, const char* name, const QString& caption, bool checked) {
-    QAction* action = item(menu, name, caption);
+  const auto option = [&](QMenu* menu, const char* name, const QString& caption, bool checked, bool enabled = true) {
+    QAction* action = item(menu, name, caption, enabled);
     action->setCheckable(true);
     action->setChecked(checked);
     return action;
@@ -220,14 +220,15 @@ void TfmMain::CreateMenu() {
   m_.FormFree1 = formFree1;
   m_.IncludeFF = option(formFree, "IncludeFF", QStringLiteral("&Include"), true);
   m_.UnIncludeFF = option(formFree, "UnIncludeFF", QStringLiteral("&UnInclude"), false);
+  m_.Compilable1 = option(options, "Compilable1", QStringLiteral("Compilable Code"), false, false);
 
   auto [help, help1] = submenu(bar, "help1", QStringLiteral("&Help"));
   m_.help1 = help1;
   m_.About1 = item(help, "About1", QStringLiteral("&About"));
   m_.Help2 = item(help, "Help2", QStringLiteral("&Help on Parsing.."));
 
-  fileItems_ = {m_.ToProc1, m_.ToUnit1,     m_.Save1,     m_.Close1,     m_.String1,
-                m_.Blob1,   m_.TextHeight1, m_.FormFree1, m_.ShowModal1, m_.Events1};
+  fileItems_ = {m_.ToProc1,     m_.ToUnit1,   m_.Save1,      m_.Close1,  m_.String1,    m_.Blob1,
+                m_.TextHeight1, m_.FormFree1, m_.ShowModal1, m_.Events1, m_.Compilable1};
 }
 
 void TfmMain::FormCreate() {
@@ -314,6 +315,7 @@ void TfmMain::MenuClick(QAction* sender) {
       ShowAbout(dialogs_);
     }
     if (sender == m_.Comment1) m_.Comment1->setChecked(!m_.Comment1->isChecked());
+    if (sender == m_.Compilable1) m_.Compilable1->setChecked(!m_.Compilable1->isChecked());
     if (sender == m_.Help2) dialogs_.ShowHelp(ApplicationHelpFile(), QStringLiteral("Contents"));
   });
 }

@@ -33,6 +33,7 @@ struct MainMenuItems {
   QAction *TextHeight1, *IncludeTH, *UnIncludeTH;
   QAction *ShowModal1, *IncludeSM, *UnIncludeSM;
   QAction *FormFree1, *IncludeFF, *UnIncludeFF;
+  QAction *Compilable1;
   QAction *help1, *About1, *Help2;
 };
 
@@ -136,7 +137,7 @@ class TfmMain : public QMainWindow {
   TFileDialog* SaveDialog1 = nullptr;
   TFileDialog* OpenDialog2 = nullptr;
   // The file-dependent items, in the order in which they are switched.
-  std::array<QAction*, 10> fileItems_{};
+  std::array<QAction*, 11> fileItems_{};
 };
 
 }  // namespace quarlin::app

@@ -41,7 +41,11 @@ const std::string kForm =
 
 const char* const kOptionItems[] = {"IncludeStr",  "UnIncludeStr",  "AlwaysPromptStr", "IncludeBlob", "UnIncludeBlob",
                                     "AlwaysPromptBlob", "Comment1", "IncludeTH", "UnIncludeTH", "IncludeSM",
-                                    "UnIncludeSM", "IncludeFF", "UnIncludeFF"};
+                                    "UnIncludeSM", "IncludeFF", "UnIncludeFF", "Compilable1"};
+
+// The items that a file being open enables, in the order in which they are switched.
+const char* const kFileItems[] = {"ToProc1",     "ToUnit1",   "Save1",      "Close1",  "String1",    "Blob1",
+                                  "TextHeight1", "FormFree1", "ShowModal1", "Events1", "Compilable1"};
 
 // An item can be chosen when it and every menu on the way to it are enabled.
 bool CanBeChosen(QAction* action) {
@@ -76,6 +80,18 @@ class MainWindowTest : public AppTest {
       if (Item(name)->isChecked()) checked.insert(name);
     return checked;
   }
+  // Records from now on which items are enabled and which disabled, in turn.
+  void WatchSwitches() {
+    for (QAction* action : window.findChildren<QAction*>())
+      QObject::connect(action, &QAction::changed, &watcher_, [this, action, was = action->isEnabled()]() mutable {
+        if (action->isEnabled() == was) return;
+        was = action->isEnabled();
+        (was ? enabled : disabled).push_back(action->objectName().toStdString());
+      });
+  }
+  std::vector<std::string> enabled, disabled;
+  QObject watcher_;  // goes first, and takes the recording with it
+
   std::set<std::string> Chosen() {
     std::set<std::string> names;
     for (QAction* action : window.findChildren<QAction*>()) {
@@ -122,7 +138,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
       {"MainMenu1", {"File1", "Parse1", "Options1", "help1"}},
       {"File1", {"Open1", "Save1", "Close1", "N2", "Exit1"}},
       {"Parse1", {"ToProc1", "ToUnit1"}},
-      {"Options1", {"String1", "Blob1", "Events1", "N1", "TextHeight1", "ShowModal1", "FormFree1"}},
+      {"Options1", {"String1", "Blob1", "Events1", "N1", "TextHeight1", "ShowModal1", "FormFree1", "Compilable1"}},
       {"String1", {"IncludeStr", "UnIncludeStr", "N4", "AlwaysPromptStr"}},
       {"Blob1", {"IncludeBlob", "UnIncludeBlob", "N5", "AlwaysPromptBlob"}},
       {"Events1", {"Comment1"}},
@@ -145,27 +161,23 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
       {"Comment1", "Comment"},     {"TextHeight1", "TextHeight Property"}, {"IncludeTH", "&Include as Comment"},
       {"UnIncludeTH", "&UnInclude"}, {"ShowModal1", "ShowModal Line"}, {"IncludeSM", "&Include"},
       {"UnIncludeSM", "&UnInclude"}, {"FormFree1", "Form Free Line"}, {"IncludeFF", "&Include"},
-      {"UnIncludeFF", "&UnInclude"}, {"help1", "&Help"},           {"About1", "&About"},
-      {"Help2", "&Help on Parsing.."},
+      {"UnIncludeFF", "&UnInclude"}, {"Compilable1", "Compilable Code"}, {"help1", "&Help"},
+      {"About1", "&About"},        {"Help2", "&Help on Parsing.."},
   };
   for (const auto& [name, caption] : captions) EXPECT_EQ(Item(name.c_str())->text().toStdString(), caption) << name;
   for (const char* separator : {"N1", "N2", "N4", "N5"}) EXPECT_TRUE(Item(separator)->isSeparator()) << separator;
 }
 
-TEST_F(MainWindowTest, OpenShowsTheFormAndEnablesTheTenItemsInOrder) {
+TEST_F(MainWindowTest, OpenShowsTheFormAndEnablesTheFileItemsInOrder) {
   const std::string path = Write("FORM1.DFM", kTinyForm);
-  std::vector<std::string> switched;
-  for (QAction* action : window.findChildren<QAction*>())
-    QObject::connect(action, &QAction::changed, [&switched, action] {
-      if (action->isEnabled()) switched.push_back(action->objectName().toStdString());
-    });
+  WatchSwitches();
 
   Open(path);
 
   EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
   EXPECT_THAT(Shown("listDFM"), ElementsAre("object Form1: TForm1", "  Caption = 'x'", "end"));
-  EXPECT_THAT(switched, ElementsAre("ToProc1", "ToUnit1", "Save1", "Close1", "String1", "Blob1", "TextHeight1",
-                                    "FormFree1", "ShowModal1", "Events1"));
+  EXPECT_THAT(enabled, ElementsAreArray(kFileItems));
+  EXPECT_TRUE(disabled.empty());
   // The options can be chosen now that their submenus can be opened.
   std::set<std::string> expected = kAlwaysChosen;
   expected.insert({"ToProc1", "ToUnit1", "Save1", "Close1"});
@@ -205,8 +217,10 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
   Open(Write("FORM1.DFM", kTinyForm));
   Click("ToProc1");
   Click("IncludeTH");
+  Click("Compilable1");
   const auto generated = Output();
   const auto checked = Checked();
+  WatchSwitches();
 
   dialogs.answers = {Answer::No};
   Click("Close1");
@@ -218,6 +232,7 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
   EXPECT_EQ(Output(), generated);
   EXPECT_EQ(window.FormLines().Count(), 3);
   EXPECT_TRUE(CanBeChosen(Item("ToProc1")));
+  EXPECT_TRUE(disabled.empty());
 
   dialogs.answers = {Answer::Yes};
   Click("Close1");
@@ -226,6 +241,11 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
   EXPECT_TRUE(Shown("listDFM").empty());
   EXPECT_TRUE(Shown("listPAS").empty());
   EXPECT_EQ(Chosen(), kAlwaysChosen);
+  EXPECT_THAT(disabled, ElementsAreArray(kFileItems));
+  EXPECT_EQ(Checked(), checked);
+
+  // Nor does opening a file again change a mark.
+  Open(Path("FORM1.DFM"));
   EXPECT_EQ(Checked(), checked);
 }
 
@@ -253,6 +273,8 @@ TEST_F(MainWindowTest, OptionGroupsKeepOneMarkAndPairsFlip) {
       {"IncludeSM", kStartChecked},
       {"Comment1", {"IncludeStr", "IncludeBlob", "UnIncludeTH", "IncludeSM", "IncludeFF"}},
       {"Comment1", kStartChecked},
+      {"Compilable1", {"IncludeStr", "IncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM", "IncludeFF", "Compilable1"}},
+      {"Compilable1", kStartChecked},
   };
   int step = 0;
   for (const Case& c : cases) {
@@ -268,18 +290,23 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
     std::vector<const char*> clicks;
     std::vector<Answer> answers;  // after the one that lets the run replace the last output
     std::vector<std::string> present, absent;
+    bool compilable;  // what the Compilable Code option answers after the run
   };
   const Case cases[] = {
       {{}, {}, {"Form1.Showmodal;", "Form1.Free;", "    { OnClick := Button1Click; }", "    Lines.add('First');"},
-       {"    { TextHeight := 13; }"}},
-      {{"UnIncludeSM", "IncludeFF"}, {}, {}, {"Form1.Showmodal;", "Form1.Free;"}},
-      {{"Comment1", "IncludeTH"}, {}, {"    OnClick := Button1Click;", "    { TextHeight := 13; }"}, {}},
-      {{"UnIncludeStr"}, {}, {}, {"    Lines.add('First');"}},
-      {{"AlwaysPromptStr"}, {Answer::Ok}, {"    Lines.add('First');"}, {}},
-      {{"AlwaysPromptStr"}, {Answer::Cancel}, {}, {"    Lines.add('First');"}},
+       {"    { TextHeight := 13; }"}, false},
+      {{"UnIncludeSM", "IncludeFF"}, {}, {}, {"Form1.Showmodal;", "Form1.Free;"}, false},
+      {{"Comment1", "IncludeTH"}, {}, {"    OnClick := Button1Click;", "    { TextHeight := 13; }"}, {}, false},
+      {{"UnIncludeStr"}, {}, {}, {"    Lines.add('First');"}, false},
+      {{"AlwaysPromptStr"}, {Answer::Ok}, {"    Lines.add('First');"}, {}, false},
+      {{"AlwaysPromptStr"}, {Answer::Cancel}, {}, {"    Lines.add('First');"}, false},
+      {{"Compilable1", "UnIncludeStr"}, {}, {"Form1.Showmodal;"}, {"    Lines.add('First');"}, true},
   };
   for (const Case& c : cases) {
     TfmMain fresh(&dialogs, programDir);
+    // Over the same menu as the window's generator, made before the clicks: it must read the
+    // marks when asked, not when made.
+    const MenuOptions options(fresh.Menu());
     dialogs.Choose(QStringLiteral("OpenDialog1"), Path("FORM1.DFM"));
     fresh.MenuClick(fresh.Menu().Open1);
     for (const char* click : c.clicks) fresh.findChild<QAction*>(QLatin1String(click))->trigger();
@@ -288,6 +315,7 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
     fresh.MenuClick(fresh.Menu().ToProc1);
     const auto output = fresh.PascalLines().ToVector();
     const std::string clicks = ::testing::PrintToString(c.clicks);
+    EXPECT_EQ(options.Compilable1(), c.compilable) << clicks;
     for (const auto& line : c.present) EXPECT_THAT(output, Contains(line)) << clicks;
     for (const auto& line : c.absent) EXPECT_THAT(output, Not(Contains(line))) << clicks;
     if (!c.answers.empty()) {
