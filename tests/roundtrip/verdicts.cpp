@@ -1,5 +1,7 @@
 #include "roundtrip/verdicts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,11 +20,13 @@ std::string Trimmed(const std::string& text) {
 
 // The lines the generated code writes for every component, which compile only for controls:
 // its parent, the emptied text, and the design-time position the form file gives non-visual
-// components.
+// components. The position's names are spelled as the form file spells them ("left" in some
+// Lazarus forms), and Pascal takes them in any case.
 bool IsControlLine(const std::string& line) {
-  const std::string text = Trimmed(line);
-  return text.rfind("Parent:= ", 0) == 0 || text == "SetTextBuf('');" || text.rfind("Left := ", 0) == 0 ||
-         text.rfind("Top := ", 0) == 0;
+  std::string text = Trimmed(line);
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text.rfind("parent:= ", 0) == 0 || text == "settextbuf('');" || text.rfind("left := ", 0) == 0 ||
+         text.rfind("top := ", 0) == 0;
 }
 }  // namespace
 

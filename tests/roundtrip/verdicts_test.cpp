@@ -15,6 +15,7 @@ const std::vector<std::string> kGenerated = {
     "    SetTextBuf('');",          // 5
     "    Left := 8;",               // 6
     "    OldCreateOrder := True;",  // 7
+    "    top := 56;",               // 8
 };
 
 TEST(CompilerOutput, TellsComponentsThatAreNotControlsApart) {
@@ -33,6 +34,10 @@ TEST(CompilerOutput, TellsComponentsThatAreNotControlsApart) {
        "form.inc(6,5) Error: Identifier not found \"Left\"\n"
        "form_check.pas(9) Fatal: There were 3 errors compiling module, stopping\n",
        "Identifier not found \"Parent\" at \"Parent:= Form1;\"", true, true},
+      {"the position spelled in lower case, as some Lazarus forms have it",
+       "form.inc(8,5) Error: Identifier not found \"top\"\n"
+       "form.inc(3,5) Error: Identifier not found \"Parent\"\n",
+       "Identifier not found \"top\" at \"top := 56;\"", true, true},
       {"another error among them is the one told",
        "form.inc(3,5) Error: Identifier not found \"Parent\"\n"
        "form.inc(7,5) Error: Identifier not found \"OldCreateOrder\"\n",
