@@ -43,20 +43,25 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The round trip over the corpus of real form files: for each, whether it converts, whether the
+# The round trip over the corpus of real form files, for both outputs of the converter (the
+# default one and the one of --compilable): for each form, whether it converts, whether the
 # generated procedure compiles with Free Pascal against the LCL, and whether it builds the same
-# form as the LCL loads from the file; then the counts per reason, closing with "N passed, N
-# failed". Regressions against tests/roundtrip/expected are told and fail it; roundtrip-expected
-# records the verdicts of this run there instead.
+# form as the LCL loads from the file; and whether the LCL has the form's classes and properties
+# at all, by a probe that loads the original alone. Then the counts per reason for each output,
+# how many of the forms the LCL loads each output gets the same, closing with "N passed, N
+# failed" (passed: the compilable output the same). Regressions against tests/roundtrip/expected
+# are told and fail it; roundtrip-expected records the verdicts of this run there instead, and
+# those of our own forms in tests/roundtrip/forms/expected.
 CORPUS ?= ../shared/corpus
 ROUNDTRIP = xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/tests/quarlin_roundtrip --quarlin $(BUILD)/quarlin \
-  --peer tests/roundtrip/peer/roundtrip_peer.pas --work $(BUILD)/roundtrip/report
+  --peer tests/roundtrip/peer/roundtrip_peer.pas
 
 roundtrip: build
-	@$(ROUNDTRIP) --expected tests/roundtrip/expected $(CORPUS)
+	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --expected tests/roundtrip/expected $(CORPUS)
 
 roundtrip-expected: build
-	@$(ROUNDTRIP) --write-expected tests/roundtrip/expected $(CORPUS)
+	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --write-expected tests/roundtrip/expected $(CORPUS)
+	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/own --all-same --write-expected tests/roundtrip/forms/expected tests/roundtrip/forms
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

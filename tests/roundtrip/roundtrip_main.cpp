@@ -1,18 +1,27 @@
 // The round trip: for each form file, the generated procedure is compiled with Free Pascal
 // against the LCL and run, and the form it builds is compared with the original form file as the
-// LCL's own reader loads it. Prints one verdict line per form, then a summary that closes with
-// "N passed, N failed" (passed: the same form).
+// LCL's own reader loads it; so for both outputs of the converter, the default one and that of
+// --compilable, each in a folder of its own. A probe apart tells whether the LCL has the form's
+// classes and properties at all: it registers the classes the generated code declares and loads
+// the original alone. Prints one line per form with both verdicts (and why the LCL does not load
+// it, when it does not), then a summary: each output's stages and reasons, why forms are outside
+// those the LCL loads, the compilable output's failures among those, "default output: N of M
+// same" and "compilable output: N of M same" (M: the forms the LCL loads), and last "N passed,
+// N failed" (passed: the compilable output the same).
 //
 //   quarlin_roundtrip --quarlin QUARLIN --peer roundtrip_peer.pas --work DIR
-//                     [--jobs N] [--expected FILE | --all-same] [--write-expected FILE]
+//                     [--jobs N] [--expected FILE] [--all-same] [--write-expected FILE]
 //                     [--skip-missing] FORM-OR-FOLDER...
 //
-// --expected: fails when a form's verdict falls below the one recorded for it; --all-same: fails
-// unless every form comes out the same. --skip-missing: a folder that is not there makes it skip
-// (exit code 77) instead of failing. Run it with an X display (xvfb-run): the LCL's gtk2
-// widgetset needs one to create forms.
+// --expected: fails when either output of a form falls below the stage recorded for it, or a
+// form recorded as loadable no longer loads; --all-same: fails unless every form loads and its
+// compilable output comes out the same (with --expected too, the default output keeps its
+// record). --write-expected records this run's verdicts. --skip-missing: a folder that is not
+// there makes it skip (exit code 77) instead of failing. Run it with an X display (xvfb-run):
+// the LCL's gtk2 widgetset needs one to create forms.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,25 +212,28 @@ void CompilePeer(const Options& options, const Toolchain& tools) {
   if (result.exitCode != 0) Fail("the round trip's own unit did not compile:\n" + ReadFile(out));
 }
 
-// The program that includes the generated procedure `include` and runs the round trip on it.
-std::string TestProgram(const std::string& include, const std::string& generated) {
-  std::string procedure;
+// The classes the generated code declares (`  Name : TClass;` in its Var part), but the form's
+// own TForm and the picture streams: those the LCL's reader must find registered.
+std::set<std::string> DeclaredClasses(const std::string& generated) {
   std::set<std::string> classes;
-  static const std::regex kProcedure(R"(^Procedure (CreateForm_\w+);$)");
   static const std::regex kDeclaration(R"(^  \w+ : (T\w+);$)");
   bool inVar = false;
   for (const auto& line : Lines(generated)) {
     std::smatch match;
-    if (procedure.empty() && std::regex_match(line, match, kProcedure)) procedure = match[1];
     if (line == "Var") inVar = true;
     if (line == "Begin") inVar = false;
     if (inVar && std::regex_match(line, match, kDeclaration) && match[1] != "TForm" && match[1] != "TMemoryStream")
       classes.insert(match[1]);
   }
-  std::string program = "program form_check;\n\n{$mode delphi}{$H+}\n\nuses\n";
+  return classes;
+}
+
+// A program's uses clause and its registering of `classes`, up to its main block's first line.
+std::string ProgramStart(const std::string& name, const std::string& include, const std::set<std::string>& classes) {
+  std::string program = "program " + name + ";\n\n{$mode delphi}{$H+}\n\nuses\n";
   program += kUses;
-  program += "\n{$I " + include + "}\n\nbegin\n";
-  // The LCL's reader finds the original's classes among the registered ones.
+  if (!include.empty()) program += "\n{$I " + include + "}\n";
+  program += "\nbegin\n";
   if (!classes.empty()) {
     program += "  RegisterClasses([";
     bool first = true;
@@ -231,20 +243,46 @@ std::string TestProgram(const std::string& include, const std::string& generated
     }
     program += "]);\n";
   }
-  program += "  RunRoundTrip(" + procedure + ");\nend.\n";
   return program;
 }
 
-Verdict RunForm(const Options& options, const Toolchain& tools, const fs::path& form) {
-  const fs::path dir = options.work / "forms" / form.filename();
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  auto file = [&](const char* name) { return (dir / name).string(); };
-  Verdict verdict;
+// The program that includes the generated procedure `include` and runs the round trip on it.
+std::string TestProgram(const std::string& include, const std::string& generated) {
+  std::string procedure;
+  static const std::regex kProcedure(R"(^Procedure (CreateForm_\w+);$)");
+  for (const auto& line : Lines(generated)) {
+    std::smatch match;
+    if (std::regex_match(line, match, kProcedure)) {
+      procedure = match[1];
+      break;
+    }
+  }
+  // The LCL's reader finds the original's classes among the registered ones.
+  return ProgramStart("form_check", include, DeclaredClasses(generated)) + "  RunRoundTrip(" + procedure + ");\nend.\n";
+}
 
-  auto convert = [&](std::vector<std::string> extra) {
+// The probe of the form whose generated code is `generated`: its classes registered, nothing
+// else of the code, and the original loaded.
+std::string ProbeProgram(const std::string& generated) {
+  return ProgramStart("form_probe", "", DeclaredClasses(generated)) + "  ProbeOriginal;\nend.\n";
+}
+
+std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs::path& dir, const fs::path& program) {
+  auto args = CompilerArguments(tools, dir);
+  args.push_back("-Fu" + tools.peerUnits.string());
+  args.push_back(program.string());
+  return args;
+}
+
+// Converts `form` to dir/form.inc with `extra` arguments; the converter's first message when it
+// fails.
+std::optional<std::string> Convert(const Options& options, const fs::path& form, const fs::path& dir,
+                                   const std::vector<std::string>& extra) {
+  auto file = [&](const char* name) { return (dir / name).string(); };
+  auto convert = [&](const std::vector<std::string>& more) {
     std::vector<std::string> args = {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")};
     args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), more.begin(), more.end());
     return RunProcess(options.quarlin, args, dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
   };
   auto converted = convert({});
@@ -252,22 +290,51 @@ Verdict RunForm(const Options& options, const Toolchain& tools, const fs::path& 
   // as the message says.
   if (converted.exitCode != 0 && ReadFile(file("convert.err")).find("is not UTF-8") != std::string::npos)
     converted = convert({"--codepage", "windows-1252"});
-  if (converted.exitCode != 0) {
+  if (converted.exitCode == 0) return std::nullopt;
+  std::string detail = FirstLine(ReadFile(file("convert.err")));
+  for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
+    if (detail.rfind(prefix, 0) == 0) detail.erase(0, prefix.size());
+  if (detail.empty()) detail = "quarlin ended with exit code " + std::to_string(converted.exitCode);
+  return detail;
+}
+
+// A program's failure as the peer tells it: its first "<stage>: <message>" line.
+std::string RunFailure(const ProcessResult& ran, const fs::path& errFile) {
+  std::string reported;
+  for (const auto& line : Lines(ReadFile(errFile)))
+    for (const char* stage : {"run: ", "load: ", "free: "})
+      if (reported.empty() && line.rfind(stage, 0) == 0) reported = line;
+  if (ran.timedOut) return "did not end within " + std::to_string(kRunSeconds) + " s";
+  if (ran.signal) return "ended by signal " + std::to_string(ran.signal);
+  if (!reported.empty()) return reported;
+  return "exit code " + std::to_string(ran.exitCode) + ": " + FirstLine(ReadFile(errFile));
+}
+
+fs::path FreshFolder(const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// One output of `form` through the round trip, in the folder `dir`: converted with `extra`
+// arguments, compiled, run and compared.
+Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
+                  const std::vector<std::string>& extra) {
+  FreshFolder(dir);
+  auto file = [&](const char* name) { return (dir / name).string(); };
+  Verdict verdict;
+
+  if (auto failure = Convert(options, form, dir, extra)) {
     verdict.stage = Stage::NotConverted;
-    verdict.detail = FirstLine(ReadFile(file("convert.err")));
-    for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
-      if (verdict.detail.rfind(prefix, 0) == 0) verdict.detail.erase(0, prefix.size());
-    if (verdict.detail.empty()) verdict.detail = "quarlin ended with exit code " + std::to_string(converted.exitCode);
+    verdict.detail = *failure;
     return verdict;
   }
 
   const std::string generated = ReadFile(file("form.inc"));
   verdict.collections = generated.find(".Add do begin") != std::string::npos;
   WriteFile(file("form_check.pas"), TestProgram("form.inc", generated));
-  auto args = CompilerArguments(tools, dir);
-  args.push_back("-Fu" + tools.peerUnits.string());
-  args.push_back(file("form_check.pas"));
-  const auto compiled = RunProcess(tools.fpc, args, dir.string(), file("compile.out"), file("compile.err"), kCompileSeconds);
+  const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_check.pas")), dir.string(),
+                                   file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
     verdict.stage = Stage::NotCompiled;
     const auto failure = ReadCompilerOutput(ReadFile(file("compile.out")), "form.inc", Lines(generated));
@@ -285,14 +352,7 @@ Verdict RunForm(const Options& options, const Toolchain& tools, const fs::path& 
                               dir.string(), file("run.out"), file("run.err"), kRunSeconds);
   if (ran.exitCode != 0) {
     verdict.stage = Stage::RunFailed;
-    std::string reported;
-    for (const auto& line : Lines(ReadFile(file("run.err"))))
-      for (const char* stage : {"run: ", "load: ", "free: "})
-        if (reported.empty() && line.rfind(stage, 0) == 0) reported = line;
-    if (ran.timedOut) verdict.detail = "did not end within " + std::to_string(kRunSeconds) + " s";
-    else if (ran.signal) verdict.detail = "ended by signal " + std::to_string(ran.signal);
-    else if (!reported.empty()) verdict.detail = reported;
-    else verdict.detail = "exit code " + std::to_string(ran.exitCode) + ": " + FirstLine(ReadFile(file("run.err")));
+    verdict.detail = RunFailure(ran, file("run.err"));
     return verdict;
   }
 
@@ -313,7 +373,37 @@ Verdict RunForm(const Options& options, const Toolchain& tools, const fs::path& 
   return verdict;
 }
 
-void PrintSummary(const std::vector<fs::path>& forms, const std::vector<Verdict>& verdicts) {
+// Whether the LCL loads `form` with the classes its generated code declares, in the folder
+// `dir`. The classes come from the default output, or from the compilable one when that alone
+// converts.
+Loadability Probe(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
+  FreshFolder(dir);
+  auto file = [&](const char* name) { return (dir / name).string(); };
+  std::optional<std::string> failure = Convert(options, form, dir, {});
+  if (failure) failure = Convert(options, form, dir, {"--compilable"});
+  if (failure) return Loadability{false, {}, "its classes are not known: it does not convert: " + *failure};
+
+  WriteFile(file("form_probe.pas"), ProbeProgram(ReadFile(file("form.inc"))));
+  const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_probe.pas")), dir.string(),
+                                   file("compile.out"), file("compile.err"), kCompileSeconds);
+  if (compiled.exitCode != 0) {
+    if (auto refused = ReadProbeCompilerOutput(ReadFile(file("compile.out")))) return *refused;
+    return Loadability{false, {}, "the probe did not compile: the compiler ended with exit code " +
+                                      std::to_string(compiled.exitCode)};
+  }
+  const auto ran = RunProcess(file("form_probe"), {form.string()}, dir.string(), file("run.out"), file("run.err"), kRunSeconds);
+  if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file("run.err"))};
+  return Loadability{true, {}, ""};
+}
+
+std::vector<std::pair<std::string, int>> ByCount(const std::map<std::string, int>& counts) {
+  std::vector<std::pair<std::string, int>> sorted(counts.begin(), counts.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return sorted;
+}
+
+// One output's stages, and the reasons of the forms that stopped at each.
+void PrintOutputSummary(const std::string& output, const std::vector<Verdict>& verdicts) {
   std::map<Stage, int> atStage;
   std::map<Stage, std::map<std::string, int>> reasons;
   std::map<std::string, int> compileMessages;
@@ -331,8 +421,8 @@ void PrintSummary(const std::vector<fs::path>& forms, const std::vector<Verdict>
       if (at >= stage) count += n;
     return count;
   };
-  std::cout << "\n" << forms.size() << " forms: " << reached(Stage::NotCompiled) << " converted, "
-            << reached(Stage::RunFailed) << " compiled, " << reached(Stage::Different) << " ran, "
+  std::cout << "\n" << output << " output, " << verdicts.size() << " forms: " << reached(Stage::NotCompiled)
+            << " converted, " << reached(Stage::RunFailed) << " compiled, " << reached(Stage::Different) << " ran, "
             << atStage[Stage::Same] << " same\n";
   std::map<Stage, int> withCollections;
   int collectionForms = 0;
@@ -342,34 +432,83 @@ void PrintSummary(const std::vector<fs::path>& forms, const std::vector<Verdict>
     for (const Stage stage : {Stage::NotCompiled, Stage::RunFailed, Stage::Different, Stage::Same})
       if (verdict.stage >= stage) ++withCollections[stage];
   }
-  std::cout << "with collections: " << collectionForms << " converted, " << withCollections[Stage::RunFailed]
+  std::cout << "  with collections: " << collectionForms << " converted, " << withCollections[Stage::RunFailed]
             << " compiled, " << withCollections[Stage::Different] << " ran, " << withCollections[Stage::Same]
             << " same\n";
-  auto byCount = [](const std::map<std::string, int>& counts) {
-    std::vector<std::pair<std::string, int>> sorted(counts.begin(), counts.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    return sorted;
-  };
   const std::pair<Stage, const char*> headings[] = {{Stage::NotConverted, "not converted"},
                                                     {Stage::NotCompiled, "not compiled"},
                                                     {Stage::RunFailed, "run failed"},
                                                     {Stage::Different, "different"}};
   for (const auto& [stage, heading] : headings) {
     if (!atStage[stage]) continue;
-    std::cout << heading << ": " << atStage[stage] << "\n";
-    for (const auto& [reason, count] : byCount(reasons[stage])) std::cout << "  " << count << "  " << reason << "\n";
+    std::cout << "  " << heading << ": " << atStage[stage] << "\n";
+    for (const auto& [reason, count] : ByCount(reasons[stage])) std::cout << "    " << count << "  " << reason << "\n";
     if (stage == Stage::NotCompiled && notAControlAmongOthers)
-      std::cout << "  (" << notAControlAmongOthers << " of the others fail on components that are not controls too)\n";
+      std::cout << "    (" << notAControlAmongOthers << " of the others fail on components that are not controls too)\n";
   }
   if (!compileMessages.empty()) {
-    std::cout << "first compiler messages, most common first:\n";
+    std::cout << "  first compiler messages, most common first:\n";
     int shown = 0;
-    for (const auto& [message, count] : byCount(compileMessages)) {
+    for (const auto& [message, count] : ByCount(compileMessages)) {
       if (++shown > 12) break;
-      std::cout << "  " << count << "  " << message << "\n";
+      std::cout << "    " << count << "  " << message << "\n";
     }
   }
-  std::cout << atStage[Stage::Same] << " passed, " << (forms.size() - atStage[Stage::Same]) << " failed\n";
+}
+
+// Both outputs' summaries; the forms the LCL loads and why the others not; how many of those
+// each output gets the same, and the compilable output's failures among them. Closes with
+// "N passed, N failed", passed being the forms whose compilable output came out the same.
+void PrintSummary(const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes) {
+  std::vector<Verdict> defaults, compilables;
+  for (const auto& outcome : outcomes) {
+    defaults.push_back(outcome.defaultOutput);
+    compilables.push_back(outcome.compilable);
+  }
+  PrintOutputSummary("default", defaults);
+  PrintOutputSummary("compilable", compilables);
+
+  int loadable = 0, defaultSame = 0, compilableSame = 0, passed = 0;
+  std::map<std::string, int> reasons, missingClasses;
+  std::vector<std::string> toFix;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const auto& outcome = outcomes[i];
+    if (outcome.compilable.stage == Stage::Same) ++passed;
+    if (!outcome.loadability.loads) {
+      ++reasons[LoadabilityReason(outcome.loadability)];
+      for (const auto& name : outcome.loadability.missingClasses) ++missingClasses[name];
+      continue;
+    }
+    ++loadable;
+    if (outcome.defaultOutput.stage == Stage::Same) ++defaultSame;
+    if (outcome.compilable.stage == Stage::Same) ++compilableSame;
+    else toFix.push_back(forms[i].filename().string() + ": " + VerdictText(outcome.compilable));
+  }
+  std::cout << "\nthe LCL has the classes and properties of " << loadable << " of the " << outcomes.size()
+            << " forms" << (reasons.empty() ? "\n" : "; of the others:\n");
+  for (const auto& [reason, count] : ByCount(reasons)) std::cout << "  " << count << "  " << reason << "\n";
+  if (!missingClasses.empty()) {
+    std::cout << "classes the LCL does not have, by the forms that use them:\n";
+    const auto sorted = ByCount(missingClasses);
+    for (std::size_t i = 0; i < sorted.size() && i < 12; ++i)
+      std::cout << "  " << sorted[i].second << "  " << sorted[i].first << "\n";
+    if (sorted.size() > 12) std::cout << "  and " << sorted.size() - 12 << " classes more\n";
+  }
+  if (!toFix.empty()) {
+    std::cout << "compilable output, not the same among those the LCL has:\n";
+    for (const auto& line : toFix) std::cout << "  " << line << "\n";
+  }
+  std::cout << "default output: " << defaultSame << " of " << loadable << " same\n";
+  std::cout << "compilable output: " << compilableSame << " of " << loadable << " same\n";
+  std::cout << passed << " passed, " << (outcomes.size() - passed) << " failed\n";
+}
+
+// A form's line: both verdicts, and why the LCL does not load it, when it does not.
+std::string FormLine(const fs::path& form, const FormOutcome& outcome) {
+  std::string line = form.filename().string() + ": default: " + VerdictText(outcome.defaultOutput) +
+                     "; compilable: " + VerdictText(outcome.compilable);
+  if (!outcome.loadability.loads) line += "; not loadable: " + LoadabilityText(outcome.loadability);
+  return line;
 }
 
 }  // namespace
@@ -382,36 +521,63 @@ int main(int argc, char** argv) {
   const Toolchain tools = FindToolchain(options);
   CompilePeer(options, tools);
 
-  std::vector<Verdict> verdicts(forms.size());
-  std::vector<bool> done(forms.size(), false);
+  // Three tasks per form, each in a folder of its own: the default output, the compilable
+  // output and the probe. The largest forms take longest, and go first, so that none is left
+  // running alone at the end.
+  constexpr std::size_t kTasks = 3;
+  fs::remove_all(options.work / "forms");
+  std::vector<std::size_t> order(forms.size() * kTasks);
+  for (std::size_t task = 0; task < order.size(); ++task) order[task] = task;
+  std::vector<std::uintmax_t> sizes;
+  for (const auto& form : forms) sizes.push_back(fs::file_size(form));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a / kTasks] > sizes[b / kTasks]; });
+  std::vector<FormOutcome> outcomes(forms.size());
+  std::vector<std::size_t> tasksDone(forms.size(), 0);
   std::size_t printed = 0;
   std::mutex mutex;
   std::atomic<std::size_t> next{0};
   auto worker = [&] {
-    for (std::size_t i; (i = next++) < forms.size();) {
-      Verdict verdict = RunForm(options, tools, forms[i]);
+    for (std::size_t at; (at = next++) < order.size();) {
+      const std::size_t task = order[at];
+      const std::size_t i = task / kTasks;
+      const fs::path dir = options.work / "forms" / forms[i].filename();
+      FormOutcome found;
+      switch (task % kTasks) {
+        case 0: found.defaultOutput = RunOutput(options, tools, forms[i], dir / "default", {}); break;
+        case 1: found.compilable = RunOutput(options, tools, forms[i], dir / "compilable", {"--compilable"}); break;
+        default: found.loadability = Probe(options, tools, forms[i], dir / "probe"); break;
+      }
       std::lock_guard lock(mutex);
-      verdicts[i] = std::move(verdict);
-      done[i] = true;
+      switch (task % kTasks) {
+        case 0: outcomes[i].defaultOutput = std::move(found.defaultOutput); break;
+        case 1: outcomes[i].compilable = std::move(found.compilable); break;
+        default: outcomes[i].loadability = std::move(found.loadability); break;
+      }
+      ++tasksDone[i];
       // Lines come in the order of the forms, each as soon as it and those before it are done.
-      for (; printed < forms.size() && done[printed]; ++printed)
-        std::cout << forms[printed].filename().string() << ": " << VerdictText(verdicts[printed]) << std::endl;
+      for (; printed < forms.size() && tasksDone[printed] == kTasks; ++printed)
+        std::cout << FormLine(forms[printed], outcomes[printed]) << std::endl;
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size()); ++t) threads.emplace_back(worker);
+  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size() * kTasks); ++t) threads.emplace_back(worker);
   for (auto& thread : threads) thread.join();
 
   if (!options.writeExpected.empty()) {
     std::ofstream out(options.writeExpected);
-    out << "# The verdict each corpus form reached; the round-trip test fails when one falls below it.\n";
+    out << "# The verdicts each form reached: its name, the stage of the default output, that of the\n"
+           "# compilable output, and whether the LCL has its classes and properties (loadable) or not;\n"
+           "# the round-trip test fails when a form falls below them.\n";
     for (std::size_t i = 0; i < forms.size(); ++i)
-      out << forms[i].filename().string() << " " << StageWord(verdicts[i].stage) << "\n";
+      out << ExpectedLine(forms[i].filename().string(),
+                          {outcomes[i].defaultOutput.stage, outcomes[i].compilable.stage, outcomes[i].loadability.loads})
+          << "\n";
   }
 
-  int regressions = 0;
+  std::size_t regressions = 0;
   if (!options.expected.empty() || options.allSame) {
-    std::map<std::string, Stage> expected;
+    std::map<std::string, ExpectedVerdict> expected;
     if (!options.expected.empty()) {
       if (!fs::exists(options.expected)) Fail("the expected verdicts " + options.expected + " are not there");
       try {
@@ -420,22 +586,23 @@ int main(int argc, char** argv) {
         Fail(e.what());
       }
     }
+    bool anyBetter = false;
     for (std::size_t i = 0; i < forms.size(); ++i) {
       const std::string name = forms[i].filename().string();
-      const auto recorded = expected.find(name);
-      const Stage wanted = options.allSame ? Stage::Same
-                           : recorded != expected.end() ? recorded->second
-                                                        : Stage::NotConverted;
-      if (verdicts[i].stage < wanted) {
-        ++regressions;
-        std::cout << "REGRESSION " << name << ": expected " << StageWord(wanted) << ", now "
-                  << StageWord(verdicts[i].stage) << "\n";
-      } else if (verdicts[i].stage > wanted && !options.allSame) {
-        std::cout << "better " << name << ": " << StageWord(verdicts[i].stage) << " (expected "
-                  << StageWord(wanted) << "): record it in " << options.expected << "\n";
+      // A form the file does not name is recorded as having got nowhere.
+      std::optional<ExpectedVerdict> recorded;
+      if (!options.expected.empty()) {
+        const auto found = expected.find(name);
+        recorded = found != expected.end() ? found->second : ExpectedVerdict{};
       }
+      const auto comparison = CompareWithExpected(name, outcomes[i], recorded, options.allSame);
+      regressions += comparison.regressions.size();
+      for (const auto& line : comparison.regressions) std::cout << line << "\n";
+      for (const auto& line : comparison.better) std::cout << line << "\n";
+      anyBetter = anyBetter || !comparison.better.empty();
     }
+    if (anyBetter) std::cout << "record what got better in " << options.expected << "\n";
   }
-  PrintSummary(forms, verdicts);
+  PrintSummary(forms, outcomes);
   return regressions ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 #include "roundtrip/verdicts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,11 +20,13 @@ std::string Trimmed(const std::string& text) {
 
 // The lines the generated code writes for every component, which compile only for controls:
 // its parent, the emptied text, and the design-time position the form file gives non-visual
-// components.
+// components. The position's names are spelled as the form file spells them ("left" in some
+// Lazarus forms), and Pascal takes them in any case.
 bool IsControlLine(const std::string& line) {
-  const std::string text = Trimmed(line);
-  return text.rfind("Parent:= ", 0) == 0 || text == "SetTextBuf('');" || text.rfind("Left := ", 0) == 0 ||
-         text.rfind("Top := ", 0) == 0;
+  std::string text = Trimmed(line);
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text.rfind("parent:= ", 0) == 0 || text == "settextbuf('');" || text.rfind("left := ", 0) == 0 ||
+         text.rfind("top := ", 0) == 0;
 }
 }  // namespace
 
@@ -113,24 +118,115 @@ std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, cons
   return failure;
 }
 
-std::map<std::string, Stage> ParseExpected(const std::string& text) {
-  std::map<std::string, Stage> expected;
+std::string LoadabilityText(const Loadability& loadability) {
+  if (loadability.loads) return "loads";
+  if (loadability.missingClasses.empty()) return loadability.detail;
+  std::string text = "the LCL does not have ";
+  for (std::size_t i = 0; i < loadability.missingClasses.size(); ++i)
+    text += (i ? ", " : "") + loadability.missingClasses[i];
+  return text;
+}
+
+std::string LoadabilityReason(const Loadability& loadability) {
+  if (loadability.loads) return "loads";
+  if (!loadability.missingClasses.empty()) return "a class the LCL does not have";
+  // The reader tells the object it was reading ("Error reading Form1.Panel1.Font: ..."); the
+  // property or value it refuses is what counts.
+  return std::regex_replace(loadability.detail, std::regex(R"(Error reading [\w.]+: )"), "");
+}
+
+std::optional<Loadability> ReadProbeCompilerOutput(const std::string& output) {
+  static const std::regex kError(R"(^.*?\(\d+(?:,\d+)?\) (Error|Fatal): (.*)$)");
+  static const std::regex kNotFound(R"re(^Identifier not found "(\w+)"$)re");
+  std::set<std::string> missing;
+  std::string firstOther;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::smatch match;
+    if (!std::regex_match(line, match, kError)) continue;
+    const std::string message = match[2];
+    if (message.rfind("There were ", 0) == 0 || message.rfind("Compilation aborted", 0) == 0 ||
+        message.rfind("Found declaration: ", 0) == 0)
+      continue;
+    // The probe names nothing but the form's classes.
+    if (std::regex_match(message, match, kNotFound)) missing.insert(match[1]);
+    else if (firstOther.empty()) firstOther = message;
+  }
+  if (firstOther.empty() && missing.empty() && output.find("Fatal: ") != std::string::npos) {
+    const std::size_t fatal = output.find("Fatal: ");
+    firstOther = Trimmed(output.substr(fatal + 7, output.find('\n', fatal) - fatal - 7));
+  }
+  if (!missing.empty()) return Loadability{false, {missing.begin(), missing.end()}, ""};
+  if (!firstOther.empty()) return Loadability{false, {}, "the probe did not compile: " + firstOther};
+  return std::nullopt;
+}
+
+namespace {
+const char* const kLoadable = "loadable";
+const char* const kNotLoadable = "not-loadable";
+}  // namespace
+
+std::map<std::string, ExpectedVerdict> ParseExpected(const std::string& text) {
+  std::map<std::string, ExpectedVerdict> expected;
   std::istringstream lines(text);
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
     line = Trimmed(line.substr(0, line.find('#')));
     if (line.empty()) continue;
-    std::istringstream words(line);
-    std::string form, word, extra;
-    words >> form >> word;
-    const auto stage = StageFromWord(word);
-    if (!stage || (words >> extra))
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    ExpectedVerdict verdict;
+    std::size_t at = 1;
+    const auto defaultStage = at < words.size() ? StageFromWord(words[at]) : std::nullopt;
+    bool good = defaultStage.has_value();
+    if (good) {
+      verdict.defaultOutput = *defaultStage;
+      ++at;
+      if (at < words.size() && StageFromWord(words[at])) verdict.compilable = StageFromWord(words[at++]);
+      if (at < words.size() && (words[at] == kLoadable || words[at] == kNotLoadable))
+        verdict.loads = words[at++] == kLoadable;
+      good = at == words.size();
+    }
+    if (!good)
       throw std::runtime_error("expected verdicts, line " + std::to_string(number) + ": \"" + line +
-                               "\" is not a form file name and a verdict");
-    expected[form] = *stage;
+                               "\" is not a form file name, its verdicts and whether the LCL loads it");
+    expected[words[0]] = verdict;
   }
   return expected;
+}
+
+std::string ExpectedLine(const std::string& name, const ExpectedVerdict& verdict) {
+  std::string line = name + " " + StageWord(verdict.defaultOutput);
+  if (verdict.compilable) line += std::string(" ") + StageWord(*verdict.compilable);
+  if (verdict.loads) line += std::string(" ") + (*verdict.loads ? kLoadable : kNotLoadable);
+  return line;
+}
+
+Comparison CompareWithExpected(const std::string& name, const FormOutcome& outcome,
+                               const std::optional<ExpectedVerdict>& recorded, bool allSame) {
+  Comparison found;
+  auto compare = [&](const char* output, const Verdict& verdict, Stage wanted, bool mustBeSame) {
+    if (mustBeSame) wanted = Stage::Same;
+    if (verdict.stage < wanted)
+      found.regressions.push_back("REGRESSION " + name + ", " + output + " output: expected " + StageWord(wanted) +
+                                  ", now " + StageWord(verdict.stage));
+    else if (verdict.stage > wanted && recorded && !mustBeSame)
+      found.better.push_back("better " + name + ", " + output + " output: " + StageWord(verdict.stage) +
+                             " (expected " + StageWord(wanted) + ")");
+  };
+  compare("default", outcome.defaultOutput, recorded ? recorded->defaultOutput : Stage::NotConverted, false);
+  compare("compilable", outcome.compilable,
+          recorded && recorded->compilable ? *recorded->compilable : Stage::NotConverted, allSame);
+  const bool wasLoaded = allSame || (recorded && recorded->loads == true);
+  if (wasLoaded && !outcome.loadability.loads)
+    found.regressions.push_back("REGRESSION " + name + ": expected " + kLoadable + ", now " + kNotLoadable +
+                                ": " + LoadabilityText(outcome.loadability));
+  else if (!wasLoaded && recorded && recorded->loads == false && outcome.loadability.loads)
+    found.better.push_back("better " + name + ": " + kLoadable + " (expected " + kNotLoadable + ")");
+  return found;
 }
 
 }  // namespace quarlin::roundtrip

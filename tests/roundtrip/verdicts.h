@@ -51,8 +51,65 @@ struct CompileFailure {
 std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, const std::string& includeName,
                                                  const std::vector<std::string>& includeLines);
 
-// The expected verdicts: one line per form, its file name and a stage word; "#" starts a
-// comment. Throws std::runtime_error on a line it cannot read.
-std::map<std::string, Stage> ParseExpected(const std::string& text);
+// Whether the LCL has a form's classes and properties, told apart from how well we convert it:
+// a probe program registers the classes the generated code declares (nothing else of it) and
+// loads the original form file with the LCL's reader as the round trip does. Only a form the
+// probe loads can come out the same; the summary counts the others apart, by reason.
+struct Loadability {
+  bool loads = false;
+  // The classes the probe did not compile for: ones the LCL does not have. Sorted.
+  std::vector<std::string> missingClasses;
+  // Otherwise why not: the reader's message ("load: EReadError: ..."), the probe's other
+  // compiler error, or the conversion's failure when no class is known.
+  std::string detail;
+};
+
+// "loads", or "the LCL does not have TSynEdit, TSynMemo", or the detail.
+std::string LoadabilityText(const Loadability& loadability);
+
+// The reason a form the probe does not load is counted under: "a class the LCL does not have",
+// or the reader's message without the object it was reading ("load: EReadError: Unknown
+// property: \"TabOrder\"").
+std::string LoadabilityReason(const Loadability& loadability);
+
+// The probe's compiler output: the classes it names as not found, or its first other error.
+// Nothing when the output holds no error.
+std::optional<Loadability> ReadProbeCompilerOutput(const std::string& output);
+
+// What the expected verdicts record of a form: the stage of each output, and whether the probe
+// loads it. A line of the older kind gives the default output's stage alone.
+struct ExpectedVerdict {
+  Stage defaultOutput = Stage::NotConverted;
+  std::optional<Stage> compilable;
+  std::optional<bool> loads;
+};
+
+// The expected verdicts: one line per form, "NAME DEFAULT COMPILABLE LOADS": its file name, the
+// stage words of the default and the compilable output, and "loadable" or "not-loadable"; the
+// last two may be left out. "#" starts a comment. Throws std::runtime_error on a line it cannot
+// read.
+std::map<std::string, ExpectedVerdict> ParseExpected(const std::string& text);
+
+// A line of the expected verdicts, without its line end.
+std::string ExpectedLine(const std::string& name, const ExpectedVerdict& verdict);
+
+// The round trip's findings for one form: both outputs and the probe.
+struct FormOutcome {
+  Verdict defaultOutput;
+  Verdict compilable;
+  Loadability loadability;
+};
+
+// The form's findings against what was recorded for it (nothing recorded: anything goes), each
+// finding one line naming the form: a regression when an output falls below its recorded stage
+// or a form the probe loaded no longer loads; better when one got further or newly loads.
+// `allSame` asks for the compilable output to be the same and the form to load, whatever the
+// record says.
+struct Comparison {
+  std::vector<std::string> regressions;
+  std::vector<std::string> better;
+};
+Comparison CompareWithExpected(const std::string& name, const FormOutcome& outcome,
+                               const std::optional<ExpectedVerdict>& recorded, bool allSame);
 
 }  // namespace quarlin::roundtrip

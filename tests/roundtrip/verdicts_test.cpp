@@ -1,4 +1,5 @@
-// Reading the compiler's errors, the reasons a summary counts, and the expected verdicts.
+// Reading the compiler's errors, the reasons a summary counts, the expected verdicts and how a
+// form's findings compare with them, and the probe of whether the LCL loads a form.
 #include "roundtrip/verdicts.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ const std::vector<std::string> kGenerated = {
     "    SetTextBuf('');",          // 5
     "    Left := 8;",               // 6
     "    OldCreateOrder := True;",  // 7
+    "    top := 56;",               // 8
 };
 
 TEST(CompilerOutput, TellsComponentsThatAreNotControlsApart) {
@@ -32,6 +34,10 @@ TEST(CompilerOutput, TellsComponentsThatAreNotControlsApart) {
        "form.inc(6,5) Error: Identifier not found \"Left\"\n"
        "form_check.pas(9) Fatal: There were 3 errors compiling module, stopping\n",
        "Identifier not found \"Parent\" at \"Parent:= Form1;\"", true, true},
+      {"the position spelled in lower case, as some Lazarus forms have it",
+       "form.inc(8,5) Error: Identifier not found \"top\"\n"
+       "form.inc(3,5) Error: Identifier not found \"Parent\"\n",
+       "Identifier not found \"top\" at \"top := 56;\"", true, true},
       {"another error among them is the one told",
        "form.inc(3,5) Error: Identifier not found \"Parent\"\n"
        "form.inc(7,5) Error: Identifier not found \"OldCreateOrder\"\n",
@@ -76,14 +82,119 @@ TEST(Verdicts, ReasonsLeaveOutWhatVariesFromFormToForm) {
 }
 
 TEST(Verdicts, ExpectedVerdictsAreReadByName) {
-  const auto expected = ParseExpected("# comment\nq001.dfm not-compiled\n\n  q002.lfm same  # fine\n");
-  EXPECT_EQ(expected.size(), 2u);
-  EXPECT_EQ(expected.at("q001.dfm"), Stage::NotCompiled);
-  EXPECT_EQ(expected.at("q002.lfm"), Stage::Same);
-  for (const char* bad : {"q001.dfm\n", "q001.dfm better\n", "q001.dfm same extra\n"})
+  const auto expected = ParseExpected(
+      "# comment\n"
+      "q001.dfm not-compiled\n"                     // the older kind: the default output alone
+      "\n"
+      "  q002.lfm same different loadable  # fine\n"
+      "q003.dfm run-failed not-loadable\n"
+      "q004.dfm not-converted not-compiled\n");
+  EXPECT_EQ(expected.size(), 4u);
+  const auto& old = expected.at("q001.dfm");
+  EXPECT_EQ(old.defaultOutput, Stage::NotCompiled);
+  EXPECT_FALSE(old.compilable);
+  EXPECT_FALSE(old.loads);
+  const auto& full = expected.at("q002.lfm");
+  EXPECT_EQ(full.defaultOutput, Stage::Same);
+  EXPECT_EQ(full.compilable, Stage::Different);
+  EXPECT_EQ(full.loads, true);
+  EXPECT_FALSE(expected.at("q003.dfm").compilable);
+  EXPECT_EQ(expected.at("q003.dfm").loads, false);
+  EXPECT_EQ(expected.at("q004.dfm").compilable, Stage::NotCompiled);
+  for (const char* bad : {"q001.dfm\n", "q001.dfm better\n", "q001.dfm same extra\n", "q001.dfm same same same\n",
+                          "q001.dfm loadable\n", "q001.dfm same loadable same\n", "q001.dfm same loadable loadable\n"})
     EXPECT_THROW(ParseExpected(bad), std::runtime_error) << bad;
   EXPECT_LT(Stage::NotConverted, Stage::NotCompiled);
   EXPECT_LT(Stage::Different, Stage::Same);
+}
+
+TEST(Verdicts, ExpectedLinesReadBackAsWritten) {
+  const std::pair<std::string, ExpectedVerdict> cases[] = {
+      {"a.dfm", {Stage::NotCompiled, Stage::Same, false}},
+      {"b.lfm", {Stage::RunFailed, Stage::NotConverted, true}},
+      {"c.dfm", {Stage::Different, std::nullopt, std::nullopt}},
+  };
+  for (const auto& [name, verdict] : cases) {
+    const auto read = ParseExpected(ExpectedLine(name, verdict) + "\n").at(name);
+    EXPECT_EQ(read.defaultOutput, verdict.defaultOutput) << name;
+    EXPECT_EQ(read.compilable, verdict.compilable) << name;
+    EXPECT_EQ(read.loads, verdict.loads) << name;
+  }
+}
+
+TEST(Verdicts, FormsFallingBelowEitherRecordedOutputOrOutOfTheLclRegress) {
+  auto outcome = [](Stage defaultStage, Stage compilable, bool loads) {
+    FormOutcome found;
+    found.defaultOutput.stage = defaultStage;
+    found.compilable.stage = compilable;
+    found.loadability = loads ? Loadability{true, {}, ""} : Loadability{false, {"TSynEdit"}, ""};
+    return found;
+  };
+  const ExpectedVerdict recorded{Stage::NotCompiled, Stage::Different, true};
+  struct Case {
+    const char* what;
+    FormOutcome now;
+    std::optional<ExpectedVerdict> recorded;
+    bool allSame;
+    std::size_t regressions, better;
+  };
+  const Case cases[] = {
+      {"as recorded", outcome(Stage::NotCompiled, Stage::Different, true), recorded, false, 0, 0},
+      {"the default output fell", outcome(Stage::NotConverted, Stage::Different, true), recorded, false, 1, 0},
+      {"the compilable output fell", outcome(Stage::NotCompiled, Stage::RunFailed, true), recorded, false, 1, 0},
+      {"both fell and it no longer loads", outcome(Stage::NotConverted, Stage::RunFailed, false), recorded, false, 3, 0},
+      {"both got further", outcome(Stage::Same, Stage::Same, true), recorded, false, 0, 2},
+      {"newly loads", outcome(Stage::NotCompiled, Stage::Different, true),
+       ExpectedVerdict{Stage::NotCompiled, Stage::Different, false}, false, 0, 1},
+      {"an older record asks for nothing of the compilable output",
+       outcome(Stage::NotCompiled, Stage::NotConverted, false), ExpectedVerdict{Stage::NotCompiled, {}, {}}, false, 0, 0},
+      {"all same wants the compilable output same and loading",
+       outcome(Stage::Same, Stage::Different, false), std::nullopt, true, 2, 0},
+      {"all same asks the default output for its record alone",
+       outcome(Stage::Different, Stage::Same, true), ExpectedVerdict{Stage::Same, Stage::Same, true}, true, 1, 0},
+      {"all same without a record asks nothing of the default output",
+       outcome(Stage::Different, Stage::Same, true), std::nullopt, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto found = CompareWithExpected("q.dfm", c.now, c.recorded, c.allSame);
+    EXPECT_EQ(found.regressions.size(), c.regressions) << c.what;
+    EXPECT_EQ(found.better.size(), c.better) << c.what;
+    for (const auto& line : found.regressions) EXPECT_EQ(line.rfind("REGRESSION q.dfm", 0), 0u) << line;
+  }
+}
+
+TEST(Loadability, ProbeCompilerOutputNamesEveryMissingClass) {
+  const auto missing = ReadProbeCompilerOutput(
+      "form_probe.pas(13,20) Error: Identifier not found \"TSynEdit\"\n"
+      "form_probe.pas(13,30) Error: Identifier not found \"TJvLabel\"\n"
+      "form_probe.pas(13,40) Error: Identifier not found \"TSynEdit\"\n"
+      "form_probe.pas(15) Fatal: There were 3 errors compiling module, stopping\n"
+      "Fatal: Compilation aborted\n");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->loads);
+  EXPECT_EQ(missing->missingClasses, (std::vector<std::string>{"TJvLabel", "TSynEdit"}));
+  EXPECT_EQ(LoadabilityText(*missing), "the LCL does not have TJvLabel, TSynEdit");
+  EXPECT_EQ(LoadabilityReason(*missing), "a class the LCL does not have");
+
+  const auto other = ReadProbeCompilerOutput("form_probe.pas(13,20) Error: Incompatible types: got \"X\"\n");
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(other->missingClasses.empty());
+  EXPECT_EQ(other->detail, "the probe did not compile: Incompatible types: got \"X\"");
+  const auto placeless = ReadProbeCompilerOutput("Fatal: Can't find unit roundtrip_peer\n");
+  ASSERT_TRUE(placeless);
+  EXPECT_EQ(placeless->detail, "the probe did not compile: Can't find unit roundtrip_peer");
+  EXPECT_FALSE(ReadProbeCompilerOutput("Linking form_probe\n"));
+}
+
+TEST(Loadability, ReaderRefusalsCountByWhatIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"load: EReadError: Error reading Form1.Panel1.Ctl3D: Unknown property: \"Ctl3D\"",
+       "load: EReadError: Unknown property: \"Ctl3D\""},
+      {"load: EReadError: Error reading Frame1.TabOrder: Unknown property: \"TabOrder\"",
+       "load: EReadError: Unknown property: \"TabOrder\""},
+      {"did not end within 60 s", "did not end within 60 s"},
+  };
+  for (const auto& [detail, reason] : cases) EXPECT_EQ(LoadabilityReason({false, {}, detail}), reason) << detail;
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
     ParamStr(2)  the original form file, read by the LCL's reader into a fresh form
     ParamStr(3)  the original form file's stream as text, before it is read
   from the form file ParamStr(4). A failure ends the program with exit code 3 and one line on
-  standard error: "<stage>: <message>", the stage being run, load or free. }
+  standard error: "<stage>: <message>", the stage being run, load or free.
+
+  A probe program registers the classes the form uses and calls ProbeOriginal alone: it loads
+  the form file ParamStr(1) as RunRoundTrip loads the original, and fails the same way (stage
+  load or free). A form it loads has only classes and properties the LCL has. }
 unit roundtrip_peer;
 
 {$mode delphi}{$H+}
@@ -16,6 +20,7 @@ uses
   Classes, SysUtils, Forms, LResources;
 
 procedure RunRoundTrip(CreateForm: TProcedure);
+procedure ProbeOriginal;
 
 implementation
 
@@ -197,6 +202,31 @@ begin
     Stream.Free;
     Original.Free;
     Generated.Free;
+  except
+    on E: Exception do
+      FailWith('free', E);
+  end;
+end;
+
+procedure ProbeOriginal;
+var
+  Original: TForm;
+  Stream: TMemoryStream;
+begin
+  Original := nil;
+  Stream := nil;
+  Application.OnException := Handlers.ApplicationException;
+  try
+    Application.Initialize;
+    Stream := ComponentStream(ParamStr(1));
+    Original := LoadOriginal(Stream);
+  except
+    on E: Exception do
+      FailWith('load', E);
+  end;
+  try
+    Stream.Free;
+    Original.Free;
   except
     on E: Exception do
       FailWith('free', E);
