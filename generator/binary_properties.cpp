@@ -3,6 +3,7 @@
 // HexToStream, MStream and "const" are written once per procedure, at the first binary
 // property that is included.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "generator/generator.h"
@@ -25,12 +26,14 @@ std::string HexTypeLine(int r) {
   return line;
 }
 
+// The index runs over the whole array: data of more than 32,767 bytes (a picture of a few hundred
+// pixels square) is common, and a 16-bit index would end the loop before its first step.
 const char* const kHexToStream[] = {
     "",
     "  function HexToStream( const HexArray : array of THex ) : TMemoryStream;",
     "  var",
     "    b        : byte;",
-    "    x        : smallint;",
+    "    x        : integer;",
     "  begin",
     "    result:= nil;",
     "    MStream:= TMemoryStream.Create;",
@@ -43,6 +46,53 @@ const char* const kHexToStream[] = {
     "  end;",
     "",
 };
+
+// Reads one binary property into a component the way loading its form file does: through a
+// component stream holding just that property, so that properties no code can set (an image
+// list's Bitmap, a tree view's Items.Data) are read by the component's own reader.
+const char* const kReadBinaryProperty[] = {
+    "",
+    "  procedure ReadBinaryProperty( Component : TComponent; const Path : string; Data : TMemoryStream );",
+    "  var",
+    "    S        : TMemoryStream;",
+    "    Texts    : array[0..3] of ShortString;",
+    "    b        : byte;",
+    "    n        : longint;",
+    "    i        : integer;",
+    "  begin",
+    "    Texts[0] := 'TPF0';",
+    "    Texts[1] := Component.ClassName;",
+    "    Texts[2] := Component.Name;",
+    "    Texts[3] := Path;",
+    "    S := TMemoryStream.Create;",
+    "    try",
+    "      S.WriteBuffer(Texts[0][1], 4);",
+    "      for i := 1 to 3 do",
+    "        S.WriteBuffer(Texts[i][0], Length(Texts[i]) + 1);",
+    "      b := 10;",
+    "      S.WriteBuffer(b, 1);",
+    "      n := Data.Size;",
+    "      S.WriteBuffer(n, 4);",
+    "      S.CopyFrom(Data, 0);",
+    "      b := 0;",
+    "      S.WriteBuffer(b, 1);",
+    "      S.WriteBuffer(b, 1);",
+    "      S.Position := 0;",
+    "      S.ReadComponent(Component);",
+    "    finally",
+    "      S.Free;",
+    "    end;",
+    "  end;",
+};
+
+// A picture, glyph, icon or bitmap, which its LoadFromStream reads.
+bool GraphicData(const std::string& path) {
+  static const std::string kData = ".Data";
+  if (path.size() <= kData.size() || path.compare(path.size() - kData.size(), kData.size(), kData) != 0) return false;
+  const std::string owner = path.substr(0, path.size() - kData.size());
+  const std::string last = owner.substr(owner.rfind('.') == std::string::npos ? 0 : owner.rfind('.') + 1);
+  return last == "Picture" || last == "Glyph" || last == "Icon" || last == "Bitmap";
+}
 
 // The property path of the line that opens a binary value (Glyph.Data for
 // "    Glyph.Data = {"), and its indentation.
@@ -155,6 +205,14 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   std::size_t indentation = 0;
   const std::string& opening = formText_.Get(firstLine);
   const std::string path = BinaryPath(opening, indentation);
+  // Compilable code reads what no LoadFromStream takes as loading does; a collection item is
+  // no component, and keeps the call.
+  const bool streamed = options_.Compilable1() && statementIndent_.size() == 4 && !GraphicData(path);
+  if (streamed && readerPending_) {
+    for (std::size_t i = 0; i < std::size(kReadBinaryProperty); ++i)
+      output_.Insert(s.VarInsertPos + static_cast<int>(i), kReadBinaryProperty[i]);
+    readerPending_ = false;
+  }
   // The constant is named after the path without its dots, so that it is an identifier.
   std::string name;
   for (const char c : path)
@@ -172,7 +230,8 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   CollectHexDigits(firstLine, lastLine);
   // What LoadFromStream does not expect in front of the image: a bitmap's stored data starts
   // with its own 4-byte length, a picture's with its graphic's class name.
-  const int skipped = LeadingDigits(static_cast<const char*>(s.HexDigits->Data()), s.HexDigits->Count());
+  const int skipped =
+      streamed ? 0 : LeadingDigits(static_cast<const char*>(s.HexDigits->Data()), s.HexDigits->Count());
   for (int i = 0; i < skipped; ++i) s.HexDigits->Delete(0);
 
   const char* digits = static_cast<const char*>(s.HexDigits->Data());
@@ -197,6 +256,13 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   ++s.ConstInsertPos;
   ++s.VarInsertPos;
 
+  if (streamed) {
+    output_.Delete(output_.Count() - 1);
+    Append(statementIndent_ + "ReadBinaryProperty(" + state_.NameStack->back() + ", '" + path + "', HextoStream(" +
+           name + "));");
+    Append(statementIndent_ + "MStream.Free;");
+    return;
+  }
   std::string loading = statementIndent_ + opening.substr(std::min(indentation, opening.size()));
   const std::size_t equals = loading.find('=');
   if (equals != std::string::npos) loading.erase(equals == 0 ? 0 : equals - 1);

@@ -199,10 +199,10 @@ void Generator::SurveyComponents() {
   struct Survey {
     ComponentInfo* info;
     ComponentInfo* parent;
-    bool size = false, left = false, top = false;
+    bool left = false, top = false;
   };
-  std::vector<Survey> surveys;
-  std::vector<std::size_t> openSurveys;  // indexes into surveys, of the components in `open`
+  std::vector<Survey> surveys{{&formInfo_, nullptr}};
+  std::vector<std::size_t> openSurveys{0};  // indexes into surveys, of the components in `open`
   for (int i = state_.LineIndex; i < formText_.Count(); ++i) {
     const std::string& line = formText_.Get(i);
     const std::size_t lead = line.find_first_not_of(' ');
@@ -240,10 +240,12 @@ void Generator::SurveyComponents() {
       } else if (text.back() == '{') {
         inBinary = true;
       }
-      if (!collections.empty() || openSurveys.empty()) continue;
+      if (!collections.empty()) continue;
       Survey& survey = surveys[openSurveys.back()];
       const std::string_view path = Trimmed(text.substr(0, text.find('=')));
-      if (SameText(path, "width") || SameText(path, "height")) survey.size = true;
+      if (SameText(path, "width")) survey.info->givesWidth = true;
+      if (SameText(path, "height")) survey.info->givesHeight = true;
+      if (path.rfind("Constraints.", 0) == 0) survey.info->constrained = true;
       if (SameText(path, "left")) survey.left = true;
       if (SameText(path, "top")) survey.top = true;
       if (SameText(path, "caption") || SameText(path, "text")) survey.info->givesText = true;
@@ -258,7 +260,7 @@ void Generator::SurveyComponents() {
       openSurveys.push_back(surveys.size() - 1);
       continue;
     }
-    if (SameText(text, "end") && open.size() > 1) {
+    if (SameText(text, "end") && openSurveys.size() > 1) {
       open.pop_back();
       openSurveys.pop_back();
     }
@@ -266,6 +268,7 @@ void Generator::SurveyComponents() {
 
   // Parents come before their children, so a child's kind may follow from its parent's.
   for (Survey& survey : surveys) {
+    if (survey.parent == nullptr) continue;  // the form
     ComponentInfo& info = *survey.info;
     if (const ComponentClass* known = table.Find(info.className)) {
       info.kind = known->kind;
@@ -273,7 +276,7 @@ void Generator::SurveyComponents() {
       info.keepsText = known->keepsText;
     } else if (survey.parent->kind == ComponentKind::Menu || survey.parent->kind == ComponentKind::MenuItem) {
       info.kind = ComponentKind::MenuItem;
-    } else if (survey.size) {
+    } else if (info.givesWidth || info.givesHeight) {
       info.kind = ComponentKind::Control;
     } else if (survey.left && survey.top) {
       info.kind = ComponentKind::NonVisual;
@@ -334,6 +337,14 @@ Generator::Rewrite Generator::CompilableRewrite(std::string_view text, std::stri
   if (path == "ItemIndex") {
     rewritten = std::string(value);
     return Rewrite::ItemIndex;
+  }
+  // Loading takes the size a control is given, not a client size beside it, which code would
+  // turn into a size of its own from the borders the control has at run time.
+  if ((path == "ClientWidth" && info.givesWidth) || (path == "ClientHeight" && info.givesHeight)) return Rewrite::Drop;
+  if (info.constrained && (path == "Left" || path == "Top" || path == "Width" || path == "Height" ||
+                           path == "ClientWidth" || path == "ClientHeight")) {
+    rewritten = std::string(text);
+    return Rewrite::Hold;
   }
   // A Lazarus form file names its root "Owner" where a property refers to it.
   if (value == "Owner") {

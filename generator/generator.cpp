@@ -28,6 +28,7 @@ void Generator::StartGeneration() {
   state_.ConstPending = true;
   state_.HexConstCounter = 1;
   state_.LineIndex = 0;
+  readerPending_ = true;
   unnamedCounter_ = 0;
   componentCount_ = 0;
   sawAncestorParts_ = false;

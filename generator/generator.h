@@ -82,12 +82,15 @@ class Generator {
     std::string childProperty;
     bool keepsText = false;
     bool givesText = false;  // a Caption or Text line of its own
+    bool givesWidth = false, givesHeight = false;
+    bool constrained = false;  // Constraints lines of its own
   };
   void SurveyComponents();
   // What compilable code makes of the property line `text` of the innermost component: keeps
-  // it (as `rewritten`), leaves it out, writes it for Delphi alone, or assigns the TabOrder or
-  // ItemIndex `rewritten` once every component and its items exist.
-  enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex };
+  // it (as `rewritten`), leaves it out, writes it for Delphi alone, assigns the TabOrder or
+  // ItemIndex `rewritten` once every component and its items exist, or holds a position or
+  // size back to the end of the block, after the constraints that limit it.
+  enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex, Hold };
   Rewrite CompilableRewrite(std::string_view text, std::string& rewritten) const;
   // `value` with every character above ASCII in its strings written as the #codes of its UTF-8
   // bytes, which the LCL's strings hold; false when it has none.
@@ -138,6 +141,10 @@ class Generator {
   // TabOrder assignments in compilable code, written once every control exists.
   std::vector<std::pair<long long, std::string>> tabOrders_;
   std::vector<std::string> itemIndexes_;
+  // Lines held back to the end of the current with-block.
+  std::vector<std::string> heldLines_;
+  // The procedure that reads a binary property through a component stream is still to be written.
+  bool readerPending_ = true;
 };
 
 }  // namespace quarlin

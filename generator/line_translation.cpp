@@ -107,6 +107,7 @@ void Generator::TranslateLines() {
   components_.clear();
   tabOrders_.clear();
   itemIndexes_.clear();
+  heldLines_.clear();
   if (options_.Compilable1()) SurveyComponents();
   deferred_.clear();
   notices_.clear();
@@ -223,6 +224,13 @@ void Generator::TranslateLines() {
           assignedLine = -1;
           continue;
         }
+        if (rewrite == Rewrite::Hold) {
+          AppendAssignment(rewritten);
+          heldLines_.push_back(output_.Get(output_.Count() - 1));
+          output_.Delete(output_.Count() - 1);
+          assignedLine = -1;
+          continue;
+        }
         if (rewrite != Rewrite::Keep) {
           // Left out, with the items or data of a value that begins here.
           assignedLine = -1;
@@ -290,6 +298,10 @@ void Generator::TranslateLines() {
       binBlockOpen = false;
     }
 
+    if ((objectLine || endLine) && !state_.JustClosed) {
+      for (auto& held : heldLines_) Append(std::move(held));
+      heldLines_.clear();
+    }
     if (objectLine) {
       if (!state_.JustClosed) Append("    end;");
       state_.JustClosed = false;

@@ -45,7 +45,7 @@ const Lines kHexToStream = {
     "  function HexToStream( const HexArray : array of THex ) : TMemoryStream;",
     "  var",
     "    b        : byte;",
-    "    x        : smallint;",
+    "    x        : integer;",
     "  begin",
     "    result:= nil;",
     "    MStream:= TMemoryStream.Create;",

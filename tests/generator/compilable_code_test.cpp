@@ -387,6 +387,11 @@ TEST(CompilableCode, PropertyLinesCodeCannotTakeAsWritten) {
       {"the root named Owner", {"    AnchorSideLeft.Control = Owner"}, {"    AnchorSideLeft.Control := Form1;"}},
       {"an event of a part", {"    Sub.OnClick = SubClick", "    Sub.Once = 1"},
        {"    { Sub.OnClick := SubClick; }", "    Sub.Once := 1;"}},
+      {"a client size beside a size", {"    Height = 76", "    ClientHeight = 58", "    ClientWidth = 5"},
+       {"    Height := 76;", "    ClientWidth := 5;"}},
+      {"sizes after the constraints that limit them",
+       {"    Left = 1", "    Width = 3", "    Constraints.MinWidth = 9", "    Hint = 'x'"},
+       {"    Constraints.MinWidth := 9;", "    Hint := 'x';", "    Left := 1;", "    Width := 3;"}},
       {"a list replaces the lines there", {"    Items.Strings = (", "      'a'", "      'b')"},
        {"    Items.Clear;", "    Items.add('a');", "    Items.add('b');"}},
       {"a list of numbers is an array", {"    ColWidths = (", "      64", "      -1", "      2.5)"},
@@ -413,6 +418,27 @@ TEST(CompilableCode, PropertyLinesCodeCannotTakeAsWritten) {
     const auto end = std::find(start, body.end(), "    end;");
     EXPECT_THAT(Lines(start + 1, end), ElementsAreArray(c.written)) << c.what;
   }
+}
+
+TEST(CompilableCode, BinaryDataNoLoadFromStreamTakesIsReadAsLoadingReadsIt) {
+  GenerationRun run(FormOf({"  object ImageList1: TImageList", "    Bitmap = {", "      0A0B0C0D}",
+                            "    Items.Data = {", "      0102}", "  end", "  object Image1: TImage",
+                            "    Picture.Data = {", "      07544269746D617004000000424D0000}", "  end"}));
+  run.options.compilable = true;
+  const Lines out = run.Run();
+  EXPECT_THAT(out, Contains("    ReadBinaryProperty(ImageList1, 'Bitmap', HextoStream(Bitmap1));"));
+  EXPECT_THAT(out, Contains("    ReadBinaryProperty(ImageList1, 'Items.Data', HextoStream(ItemsData2));"));
+  EXPECT_THAT(out, Contains("    Picture.LoadFromStream(HextoStream(PictureData3));"));
+  // The whole data for the component's reader; the picture's own bytes alone for LoadFromStream.
+  EXPECT_THAT(out, Contains("    _0A,_0B,_0C,_0D);"));
+  EXPECT_THAT(out, Contains("    _42,_4D,_00,_00);"));
+  // Written once, among the nested routines after the declarations.
+  const std::string reader =
+      "  procedure ReadBinaryProperty( Component : TComponent; const Path : string; Data : TMemoryStream );";
+  EXPECT_EQ(std::count(out.begin(), out.end(), reader), 1);
+  const auto at = std::find(out.begin(), out.end(), reader);
+  EXPECT_LT(std::find(out.begin(), out.end(), "  Image1 : TImage;"), at);
+  EXPECT_LT(at, std::find(out.begin(), out.end(), "Begin"));
 }
 
 TEST(CompilableCode, TabOrderAndItemIndexAreSetOnceEverythingExists) {

@@ -42,7 +42,10 @@ std::string ObjectPath(const std::string& parentPath, const LclObject& object, s
 //     LCL's reader then takes the control's bounds from its empty record of loaded bounds, 0,
 //     where creation at run time keeps the control's default size;
 //   - the root's BorderIcons when the form file does not give them: the LCL's BorderStyle setter
-//     gives the form the icons of the new style at run time, and not while loading.
+//     gives the form the icons of the new style at run time, and not while loading;
+//   - texts that are not UTF-8: the LCL's reader keeps the bytes of a Delphi form's 8-bit
+//     strings, which are Windows-1252, in strings it takes for UTF-8; they are compared as the
+//     text they stand for.
 // Returns the first difference, "Form1.Button1.Caption: generated 'OK', original 'Cancel'",
 // or nothing when the two are the same.
 std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original,

@@ -102,6 +102,8 @@ TEST(LclText, ComparesAfterNormalisingOnlyWhatMustDiffer) {
        "object TForm\n  Items.Strings = (\n    'Form1'\n    'a'\n  )\nend\n",
        "object Form1: TForm\n  Items.Strings = (\n    'a'\n  )\nend\n", stream,
        "Form1.Items.Strings: line 2 generated 'Form1', original 'a'"},
+      {"an 8-bit string kept as its bytes by the reader", "object TForm\n  Caption = 'x\xC2\xA9 \xE2\x82\xAC'\nend\n",
+       "object Form1: TForm\n  Caption = 'x\xA9 \x80'\nend\n", stream, std::nullopt},
       {"another child", "object TForm\n  object C: TButton\n  end\nend\n",
        "object Form1: TForm\n  object B: TButton\n  end\nend\n", stream,
        "Form1: child 1: generated object C: TButton, original object B: TButton"},

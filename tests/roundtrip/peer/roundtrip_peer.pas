@@ -17,7 +17,7 @@ unit roundtrip_peer;
 interface
 
 uses
-  Classes, SysUtils, Forms, LResources;
+  Classes, SysUtils, Controls, Forms, LResources;
 
 procedure RunRoundTrip(CreateForm: TProcedure);
 procedure ProbeOriginal;
@@ -150,12 +150,14 @@ begin
   end;
 end;
 
+{ The original form, owned by the application as the generated code's form is (a form with an
+  owner does not write its DesignTimePPI). }
 function LoadOriginal(Stream: TStream): TForm;
 var
   Reader: TReader;
   DestroyDriver: Boolean;
 begin
-  Result := TForm.CreateNew(nil);
+  Result := TForm.CreateNew(Application);
   DestroyDriver := False;
   Reader := CreateLRSReader(Stream, DestroyDriver);
   try
@@ -170,11 +172,23 @@ begin
   end;
 end;
 
+{ The design-time position of a component that is not a control: the designer keeps it for the
+  component's icon, and the form run by code has no use for it. }
+procedure ForgetDesignPositions(Root: TComponent);
+var
+  I: Integer;
+begin
+  for I := 0 to Root.ComponentCount - 1 do
+    if not (Root.Components[I] is TControl) then
+      Root.Components[I].DesignInfo := 0;
+end;
+
 procedure RunRoundTrip(CreateForm: TProcedure);
 var
   Generated: TCustomForm;
   Original: TForm;
   Stream: TMemoryStream;
+  Caption, OriginalName: string;
 begin
   Generated := nil;
   Original := nil;
@@ -184,7 +198,6 @@ begin
     Application.Initialize;
     CreateForm();
     Generated := CreatedForm;
-    WriteText(Generated, ParamStr(1));
   except
     on E: Exception do
       FailWith('run', E);
@@ -193,14 +206,29 @@ begin
     Stream := ComponentStream(ParamStr(4));
     WriteStreamText(Stream, ParamStr(3));
     Original := LoadOriginal(Stream);
+    ForgetDesignPositions(Original);
     WriteText(Original, ParamStr(2));
+    OriginalName := Original.Name;
+    FreeAndNil(Original);
   except
     on E: Exception do
       FailWith('load', E);
   end;
   try
+    { The generated form is written with the original's name, which the application's forms
+      cannot both have at once: references to a form are written by its name. Its caption is
+      kept from the copy of the name. }
+    Caption := Generated.Caption;
+    Generated.Name := OriginalName;
+    Generated.Caption := Caption;
+    ForgetDesignPositions(Generated);
+    WriteText(Generated, ParamStr(1));
+  except
+    on E: Exception do
+      FailWith('run', E);
+  end;
+  try
     Stream.Free;
-    Original.Free;
     Generated.Free;
   except
     on E: Exception do
