@@ -294,13 +294,14 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
   };
   const Case cases[] = {
       {{}, {}, {"Form1.Showmodal;", "Form1.Free;", "    { OnClick := Button1Click; }", "    Lines.add('First');"},
-       {"    { TextHeight := 13; }"}, false},
+       {"    { TextHeight := 13; }", "    SetTextBuf('');", "    Lines.Clear;"}, false},
       {{"UnIncludeSM", "IncludeFF"}, {}, {}, {"Form1.Showmodal;", "Form1.Free;"}, false},
       {{"Comment1", "IncludeTH"}, {}, {"    OnClick := Button1Click;", "    { TextHeight := 13; }"}, {}, false},
       {{"UnIncludeStr"}, {}, {}, {"    Lines.add('First');"}, false},
       {{"AlwaysPromptStr"}, {Answer::Ok}, {"    Lines.add('First');"}, {}, false},
       {{"AlwaysPromptStr"}, {Answer::Cancel}, {}, {"    Lines.add('First');"}, false},
-      {{"Compilable1", "UnIncludeStr"}, {}, {"Form1.Showmodal;"}, {"    Lines.add('First');"}, true},
+      {{"Compilable1"}, {}, {"    SetTextBuf('');", "    Lines.Clear;", "    Lines.add('First');"}, {}, true},
+      {{"Compilable1", "UnIncludeStr"}, {}, {"Form1.Showmodal;", "    SetTextBuf('');"}, {"    Lines.add('First');"}, true},
   };
   for (const Case& c : cases) {
     TfmMain fresh(&dialogs, programDir);
