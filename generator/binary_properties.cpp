@@ -125,11 +125,16 @@ int ByteAt(const char* digits, std::int32_t count, std::int32_t index) {
 }
 
 // How many leading digits of a binary value do not belong to the image: 8 for the 4-byte length
-// a bitmap stores in front of its file. A picture's data begins instead with its graphic's class
+// a bitmap stores in front of its file, none for an icon. A picture's data begins instead with its graphic's class
 // name as a short string (TBitmap), followed by that graphic's own data, which starts with a
 // 4-byte length of the rest for a bitmap and some other graphics and directly with the image
 // for others.
 int LeadingDigits(const char* digits, std::int32_t count) {
+  // An icon's data is the icon file itself, which begins with 0, 0, 1, 0 and its number of
+  // images; a bitmap of 65,536 bytes has the same length bytes, and then its "BM".
+  if (ByteAt(digits, count, 0) == 0 && ByteAt(digits, count, 1) == 0 && ByteAt(digits, count, 2) == 1 &&
+      ByteAt(digits, count, 3) == 0 && !(ByteAt(digits, count, 4) == 'B' && ByteAt(digits, count, 5) == 'M'))
+    return 0;
   const int nameLength = ByteAt(digits, count, 0);
   // At least three characters: a bitmap's length could begin with a byte of 1 or 2 and a "T".
   if (nameLength < 3 || nameLength > 63 || ByteAt(digits, count, 1) != 'T') return 8;

@@ -193,9 +193,10 @@ TEST(BinaryProperties, LoadingLinesHaveFourBlanksAtAnyDepth) {
   EXPECT_THAT(out, Contains("  TPictureData1 = array[0..32] of THex;"));
 }
 
-TEST(BinaryProperties, APicturesDataReachesLoadFromStreamAsTheImageAlone) {
+TEST(BinaryProperties, AGraphicsDataReachesLoadFromStreamAsTheImageAlone) {
   // A picture stores its graphic's class name as a short string before the graphic's own data;
-  // a bitmap's data (a glyph's, or a picture's after the name) starts with its 4-byte length.
+  // a bitmap's data (a glyph's, or a picture's after the name) starts with its 4-byte length,
+  // an icon's with its file.
   const std::string bitmap = "424D" + std::string(60, 'A');  // "BM" and 30 more bytes
   struct Case {
     const char* what;
@@ -210,6 +211,8 @@ TEST(BinaryProperties, APicturesDataReachesLoadFromStreamAsTheImageAlone) {
       {"a glyph: the length goes", "20000000" + bitmap, "_42,_4D,_AA", 31},
       // A bitmap whose length reads as a name of one or two characters stays a bitmap.
       {"a glyph whose length begins with 1 and T", "01540000" + std::string(64, 'C'), "_CC,_CC", 31},
+      {"an icon is its file, whole", "00000100" "0100" + std::string(52, 'E'), "_00,_00,_01,_00,_01,_00,_EE", 31},
+      {"a bitmap of 65,536 bytes after its length", "00000100" + bitmap, "_42,_4D,_AA", 31},
   };
   for (const auto& c : cases) {
     Lines block = {"    Picture.Data = {"};
