@@ -35,6 +35,11 @@ std::string HeaderClass(const std::string& line, std::size_t word) {
   return std::string(Trimmed(std::string_view(line).substr(std::min(start, line.size()))));
 }
 
+// `name` ends with `lower`, in any letter case.
+bool EndsWithWord(std::string_view name, std::string_view lower) {
+  return name.size() > lower.size() && SameText(name.substr(name.size() - lower.size()), lower);
+}
+
 bool Integer(std::string_view text, long long& value) {
   if (text.empty() || text.size() > 18) return false;
   std::size_t i = text[0] == '-' ? 1 : 0;
@@ -274,10 +279,14 @@ void Generator::SurveyComponents() {
       info.kind = known->kind;
       info.childProperty = known->childProperty;
       info.keepsText = known->keepsText;
-    } else if (survey.parent->kind == ComponentKind::Menu || survey.parent->kind == ComponentKind::MenuItem) {
+    } else if (survey.parent->kind == ComponentKind::Menu || survey.parent->kind == ComponentKind::MenuItem ||
+               EndsWithWord(info.className, "menuitem")) {
       info.kind = ComponentKind::MenuItem;
     } else if (info.givesWidth || info.givesHeight) {
       info.kind = ComponentKind::Control;
+    } else if (EndsWithWord(info.className, "menu")) {
+      // A menu of another library (TJvPopupMenu), whose items may be of its own classes too.
+      info.kind = ComponentKind::Menu;
     } else if (survey.left && survey.top) {
       info.kind = ComponentKind::NonVisual;
     } else {
