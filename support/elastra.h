@@ -1,8 +1,10 @@
-// TElastra: a growable array of fixed-size items in one contiguous block that grows and
-// shrinks by exactly one item per operation. Items are raw bytes of the item size; the array
-// does not know what they mean.
+// TElastra: a growable array of fixed-size items in one contiguous block; every Add and Delete
+// adds or removes exactly one item. Items are raw bytes of the item size; the array does not
+// know what they mean. The block has room for more items than it holds, so that adding item by
+// item takes amortised constant time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -47,14 +49,20 @@ class TElastra {
   // negative index, which remove nothing.
   void* Delete(std::int32_t index);
 
-  // The items, back to back; nullptr exactly when Count() is 0. Moves on every Add and Delete.
+  // The items, back to back; nullptr exactly when Count() is 0. May move on every Add and
+  // Delete.
   void* Data() const { return data_; }
   std::int32_t ItemSize() const { return itemSize_; }
   std::int32_t Count() const { return count_; }
   std::int32_t ByteSize() const { return byteSize_; }
 
  private:
+  // Makes the block hold at least `needed` bytes; false, with nothing changed, when no such
+  // block can be had.
+  bool Reserve(std::size_t needed);
+
   void* data_ = nullptr;
+  std::size_t capacity_ = 0;  // bytes the block has room for
   std::int32_t itemSize_ = 0;
   std::int32_t count_ = 0;
   std::int32_t byteSize_ = 0;

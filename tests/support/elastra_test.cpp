@@ -101,5 +101,29 @@ TEST(TElastra, ItemsOfSeveralBytesAndBlocksBeyond64K) {
   EXPECT_EQ(bytes[3 * 29999 + 1], static_cast<unsigned char>(29999 >> 8));
 }
 
+TEST(TElastra, ItemsSurviveTheArrayShrinkingAndGrowingAgain) {
+  TElastra a(3);
+  std::string items;
+  for (int i = 0; i < 1000; ++i) {
+    const char item[3] = {static_cast<char>('a' + i % 26), static_cast<char>('A' + i % 20), static_cast<char>(i)};
+    a.Add(item);
+    items.append(item, 3);
+  }
+  // From the front and from the back, down to a few items.
+  for (int i = 0; i < 600; ++i) a.Delete(0);
+  for (int i = 0; i < 395; ++i) a.Delete(a.Count() - 1);
+  items = items.substr(3 * 600, 3 * 5);
+  EXPECT_EQ(a.Count(), 5);
+  EXPECT_EQ(Items(a), items);
+  for (int i = 0; i < 200; ++i) {
+    const char item[3] = {'x', static_cast<char>(i), 'z'};
+    a.Add(item);
+    items.append(item, 3);
+  }
+  EXPECT_EQ(a.Count(), 205);
+  EXPECT_EQ(a.ByteSize(), 615);
+  EXPECT_EQ(Items(a), items);
+}
+
 }  // namespace
 }  // namespace quarlin
