@@ -366,6 +366,7 @@ int RunBatch(const CommandLine& command, Console& console) {
           o.record.status = "failed";
           o.record.message = e.what();
         }
+        o.writer.reset();  // done with; a failed one removes what it wrote
       }
       std::lock_guard lock(mutex);
       for (const std::size_t i : toCommit) slots[i].settled = true;

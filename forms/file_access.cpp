@@ -147,7 +147,6 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable) : path_
     mode = 0666 & ~ProcessUmask();
   }
   ::fchmod(fd_, mode);
-  buffer_.reserve(kWriteBuffer);
 }
 
 ReplacingFileWriter::~ReplacingFileWriter() {
@@ -168,6 +167,9 @@ void ReplacingFileWriter::Write(std::string_view data) {
       return;
     }
   }
+  // The buffer is made only for small pieces: a whole text written at once goes straight to
+  // the file.
+  if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
   buffer_.append(data);
 }
 
@@ -178,6 +180,8 @@ void ReplacingFileWriter::Finish() {
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) throw EWriteError();
   finished_ = true;
+  // Nothing more is written; a batch keeps its writers until their files are made theirs.
+  std::string().swap(buffer_);
 }
 
 void ReplacingFileWriter::Commit() {
