@@ -173,13 +173,18 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   // What LoadFromStream does not expect in front of the image: a bitmap's stored data starts
   // with its own 4-byte length, a picture's with its graphic's class name.
   const int skipped = LeadingDigits(static_cast<const char*>(s.HexDigits->Data()), s.HexDigits->Count());
-  for (int i = 0; i < skipped; ++i) s.HexDigits->Delete(0);
+  // They are passed over rather than deleted one by one; data shorter than them fails as
+  // deleting past the last digit does.
+  if (skipped > s.HexDigits->Count()) throw EElastraDelError();
 
-  const char* digits = static_cast<const char*>(s.HexDigits->Data());
-  const std::size_t count = static_cast<std::size_t>(s.HexDigits->Count());
+  const char* digits = static_cast<const char*>(s.HexDigits->Data()) + skipped;
+  const std::size_t count = static_cast<std::size_t>(s.HexDigits->Count() - skipped);
   for (std::size_t chunk = 0; chunk < count; chunk += 32) {
     const std::size_t end = std::min(count, chunk + 32);
-    std::string line = "    ";
+    // "    _0A,_1B,...,_FF," for sixteen bytes.
+    std::string line;
+    line.reserve(4 + 2 * (end - chunk) + 2);
+    line.append(4, ' ');
     for (std::size_t i = chunk; i < end; i += 2) {
       if (i > chunk) line += ',';
       line += '_';

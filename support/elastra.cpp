@@ -39,7 +39,7 @@ bool TElastra::Reserve(std::size_t needed) {
   return true;
 }
 
-void* TElastra::Add(const void* item) {
+void* TElastra::AddGrowing(const void* item) {
   if (itemSize_ <= 0) throw EElastraAddError();
   if (byteSize_ > std::numeric_limits<std::int32_t>::max() - itemSize_) throw EElastraResources();
   const auto at = static_cast<std::size_t>(byteSize_);

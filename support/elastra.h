@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace quarlin {
@@ -43,7 +44,21 @@ class TElastra {
 
   // Appends a copy of ItemSize() bytes from `item`; returns the block's new address.
   // EElastraResources when no block can be had; Count() and ByteSize() are then unchanged.
-  void* Add(const void* item);
+  void* Add(const void* item) {
+    // While the block has room: a copy and nothing else.
+    if (static_cast<std::size_t>(byteSize_) + static_cast<std::size_t>(itemSize_) <= capacity_) {
+      char* at = static_cast<char*>(data_) + byteSize_;
+      if (itemSize_ == 1) {
+        *at = *static_cast<const char*>(item);
+      } else {
+        std::memcpy(at, item, static_cast<std::size_t>(itemSize_));
+      }
+      ++count_;
+      byteSize_ += itemSize_;
+      return data_;
+    }
+    return AddGrowing(item);
+  }
   // Removes item `index` (an index past the last removes the last); returns the block's new
   // address, nullptr when the array became empty. EElastraDelError on an empty array or a
   // negative index, which remove nothing.
@@ -57,6 +72,8 @@ class TElastra {
   std::int32_t ByteSize() const { return byteSize_; }
 
  private:
+  // Add when the block is full (or not there yet).
+  void* AddGrowing(const void* item);
   // Makes the block hold at least `needed` bytes; false, with nothing changed, when no such
   // block can be had.
   bool Reserve(std::size_t needed);
