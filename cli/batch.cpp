@@ -13,7 +13,9 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "cli/conversion.h"
 #include "cli/terminal_prompts.h"
@@ -42,24 +44,69 @@ std::string OutputName(const fs::path& input, const CommandLine& command) {
   return input.stem().string() + (command.command == "text" ? ".txt" : ".pas");
 }
 
+// The folder part of `path` up to its last "/", and the name after it.
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A name that normalising a path treats like any other: not empty, "." or "..".
+bool PlainName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+// `folder / name`, normalised, for plain names. Normalising treats every plain name alike, so
+// the folder's part is worked out once and kept for the next name in the same folder (the files
+// of a folder come one after another).
+class NormalInFolder {
+ public:
+  std::string operator()(const fs::path& folder, std::string_view name) {
+    if (!known_ || folder.native() != folder_.native()) {
+      folder_ = folder;
+      known_ = true;
+      prefix_ = (folder / "x").lexically_normal().string();
+      prefix_.pop_back();
+    }
+    return prefix_ + std::string(name);
+  }
+
+ private:
+  fs::path folder_;
+  bool known_ = false;
+  std::string prefix_;
+};
+
 // Paths made absolute against one reading of the current folder, and normalised.
 class AbsolutePaths {
  public:
   AbsolutePaths() : cwd_(fs::current_path()) {}
-  std::string operator()(const std::string& path) const {
-    const fs::path p(path);
-    return (p.is_absolute() ? p : cwd_ / p).lexically_normal().string();
+  std::string operator()(const std::string& path) {
+    const auto [folder, name] = FolderAndName(path);
+    if (!PlainName(name)) return Absolute(path);
+    if (!known_ || folder != folder_) {
+      folder_ = std::string(folder);
+      known_ = true;
+      prefix_ = Absolute(folder_ + "x");
+      prefix_.pop_back();
+    }
+    return prefix_ + std::string(name);
   }
 
  private:
+  std::string Absolute(const std::string& path) const {
+    const fs::path p(path);
+    return (p.is_absolute() ? p : cwd_ / p).lexically_normal().string();
+  }
   fs::path cwd_;
+  std::string folder_;
+  bool known_ = false;
+  std::string prefix_;
 };
 
 // Whether writing `output` would replace `input`: the same path, or (through links) the same
-// file.
+// file. The output is looked at first: mostly it does not exist yet.
 bool WouldReplace(const std::string& input, const std::string& output, const std::string& inputKey,
                   const std::string& outputKey) {
-  return inputKey == outputKey || SameFile(input, output);
+  return inputKey == outputKey || SameFile(output, input);
 }
 
 }  // namespace
@@ -91,18 +138,25 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command) {
     }
     if (error) throw UsageError("cannot walk '" + given + "': " + error.message());
     std::sort(found.begin(), found.end());
+    NormalInFolder normal;
+    std::string_view lastFolder;
+    fs::path folder;
     for (const auto& file : found) {
-      const fs::path folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
-                                             : file.parent_path();
-      items.push_back({file.string(), (folder / OutputName(file, command)).lexically_normal().string()});
+      const std::string_view fileFolder = FolderAndName(file.native()).first;
+      if (lastFolder.data() == nullptr || fileFolder != lastFolder) {
+        lastFolder = fileFolder;
+        folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
+                                : file.parent_path();
+      }
+      items.push_back({file.string(), normal(folder, OutputName(file, command))});
     }
   }
 
-  const AbsolutePaths absolute;
+  AbsolutePaths absolute, absoluteInput;  // one each, so that each keeps its folder
   std::map<std::string, std::string> outputs;
   for (const auto& item : items) {
     const std::string key = absolute(item.output);
-    if (WouldReplace(item.input, item.output, absolute(item.input), key))
+    if (WouldReplace(item.input, item.output, absoluteInput(item.input), key))
       throw UsageError("the output of " + item.input + " would replace the file itself");
     const auto [it, added] = outputs.emplace(key, item.input);
     if (!added) throw UsageError(it->second + " and " + item.input + " would both write " + item.output);
@@ -265,7 +319,11 @@ int RunBatch(const CommandLine& command, Console& console) {
   const std::size_t total = items.size();
   // The output folders are made before any work starts, so that which of them exist does not
   // depend on how far the threads got; one that cannot be made fails its files.
+  std::optional<std::string_view> lastFolder;
   for (const auto& item : items) {
+    const std::string_view folder = FolderAndName(item.output).first;
+    if (lastFolder == folder) continue;  // made, or tried, just now
+    lastFolder = folder;
     std::error_code ignored;
     fs::create_directories(fs::path(item.output).parent_path(), ignored);
   }
