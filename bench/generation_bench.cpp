@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,11 +110,16 @@ void ConvertTree(benchmark::State& state) {
   static FormTree tree;
   const std::string command = std::string(QUARLIN_EXECUTABLE) + " convert -r " + (tree.root_ / "src").string() +
                               " -d " + (tree.root_ / "out").string() + " -q -j " + std::to_string(state.range(0));
+  // Each run starts with nothing of the tree's or of an earlier run's files still on its way to
+  // the disk, so that the system's writing back and freeing of them does not fall into one run
+  // and not into another.
+  ::sync();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("the batch failed");
     // Every run writes all of its outputs anew.
     state.PauseTiming();
     std::filesystem::remove_all(tree.root_ / "out");
+    ::sync();
     state.ResumeTiming();
   }
   state.counters["forms/s"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
