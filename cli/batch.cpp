@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -312,10 +315,27 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
   return outcome;
 }
 
+// Every form takes a few megabytes and gives them all back. By default the C library returns
+// the free top of each thread's heap to the system after every form and asks for it again for
+// the next, one small step at a time: each of those changes to the process's memory map makes
+// every other thread's page faults wait, and every page given back is faulted in and cleared
+// anew. A batch keeps what it had and grows its heaps in larger steps instead.
+void KeepHeapsBetweenForms() {
+#if defined(__GLIBC__)
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_TOP_PAD, 4 << 20);
+  // Setting the trim threshold also stops the size above which a block gets a mapping of its
+  // own from following the largest blocks freed; it is set where that would have gone, so that
+  // the texts of large forms stay on the heaps.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 }  // namespace
 
 int RunBatch(const CommandLine& command, Console& console) {
   const std::vector<BatchItem> items = PlanBatch(command);
+  KeepHeapsBetweenForms();
   const std::size_t total = items.size();
   // The output folders are made before any work starts, so that which of them exist does not
   // depend on how far the threads got; one that cannot be made fails its files.
