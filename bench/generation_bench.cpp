@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -127,6 +129,29 @@ void ConvertTree(benchmark::State& state) {
 BENCHMARK(ConvertTree)->Arg(1)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What this machine gives on many threads at all, beside the batch: integer arithmetic in
+// registers, in small pieces handed out as the batch hands out forms, on one thread and on all.
+// Other work on the machine, or cores that are not whole cores, show here as well.
+void ComputeLoop(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  constexpr int kPieces = 600;
+  for (auto _ : state) {
+    std::atomic<int> next{0};
+    auto work = [&next] {
+      std::uint64_t x = 1;
+      while (next.fetch_add(1) < kPieces)
+        for (int i = 0; i < (1 << 20); ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+      benchmark::DoNotOptimize(x);
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& thread : pool) thread.join();
+  }
+}
+BENCHMARK(ComputeLoop)->Arg(1)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Keeps the time of every run so that ratios between runs can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -170,6 +195,11 @@ int main(int argc, char** argv) {
   if (one != reporter.seconds.end() && all != reporter.seconds.end() && all->second > 0)
     std::printf("2,000 forms on %s threads against one: %.2f times as fast (aim: at least %.1f)\n", cores.c_str(),
                 one->second / all->second, 0.6 * std::stod(cores));
+  const auto loopOne = reporter.seconds.find("ComputeLoop/1/real_time");
+  const auto loopAll = reporter.seconds.find("ComputeLoop/" + cores + "/real_time");
+  if (loopOne != reporter.seconds.end() && loopAll != reporter.seconds.end() && loopAll->second > 0)
+    std::printf("arithmetic alone on %s threads against one: %.2f times as fast (what the machine gives now)\n",
+                cores.c_str(), loopOne->second / loopAll->second);
   benchmark::Shutdown();
   return 0;
 }
