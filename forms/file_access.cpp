@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -77,16 +78,24 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // Where the next `c` is before `limit`, or nullptr.
+  const auto find = [](const char* from, const char* limit, char c) {
+    return from < limit ? static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(limit - from))) : nullptr;
+  };
+  std::size_t breaks = 0;
+  for (const char* p = begin; (p = find(p, end, '\n')) != nullptr; ++p) ++breaks;
   std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  const std::size_t size = text.size();
-  while (start < size) {
-    std::size_t end = start;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.emplace_back(text.substr(start, end - start));
-    if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') ++end;
-    start = end + 1;
+  lines.reserve(breaks + 1);
+  for (const char* start = begin; start < end;) {
+    // A line ends at CR LF, at LF and at a CR alone.
+    const char* const newline = find(start, end, '\n');
+    const char* const lineEnd = newline != nullptr ? newline : end;
+    const char* const cr = find(start, lineEnd, '\r');
+    const char* const stop = cr != nullptr ? cr : lineEnd;
+    lines.emplace_back(start, static_cast<std::size_t>(stop - start));
+    start = stop + (cr != nullptr && cr + 1 == newline ? 2 : 1);
   }
   return lines;
 }

@@ -51,6 +51,19 @@ void* TElastra::AddGrowing(const void* item) {
   return data_;
 }
 
+void* TElastra::AddItems(const void* items, std::int32_t count) {
+  if (itemSize_ <= 0 || count < 0) throw EElastraAddError();
+  if (count == 0) return data_;
+  if (count > (std::numeric_limits<std::int32_t>::max() - byteSize_) / itemSize_) throw EElastraResources();
+  const auto at = static_cast<std::size_t>(byteSize_);
+  const auto bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(itemSize_);
+  if (at + bytes > capacity_ && !Reserve(at + bytes)) throw EElastraResources();
+  std::memcpy(static_cast<char*>(data_) + at, items, bytes);
+  count_ += count;
+  byteSize_ += static_cast<std::int32_t>(bytes);
+  return data_;
+}
+
 void* TElastra::Delete(std::int32_t index) {
   if (count_ <= 0 || index < 0) throw EElastraDelError();
   char* bytes = static_cast<char*>(data_);

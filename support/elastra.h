@@ -59,6 +59,10 @@ class TElastra {
     }
     return AddGrowing(item);
   }
+  // Appends copies of `count` items, back to back at `items`, as `count` Adds would; returns
+  // the block's new address. EElastraAddError for a negative count; EElastraResources when no
+  // block can be had, and then nothing is added.
+  void* AddItems(const void* items, std::int32_t count);
   // Removes item `index` (an index past the last removes the last); returns the block's new
   // address, nullptr when the array became empty. EElastraDelError on an empty array or a
   // negative index, which remove nothing.

@@ -1,6 +1,7 @@
 // The growable item array.
 #include "support/elastra.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -123,6 +124,24 @@ TEST(TElastra, ItemsSurviveTheArrayShrinkingAndGrowingAgain) {
   EXPECT_EQ(a.Count(), 205);
   EXPECT_EQ(a.ByteSize(), 615);
   EXPECT_EQ(Items(a), items);
+}
+
+TEST(TElastra, AddItemsAppendsAsManyAddsWould) {
+  TElastra many(2), one(2);
+  EXPECT_EQ(many.AddItems("xx", 0), nullptr);
+  EXPECT_THROW(many.AddItems("xx", -1), EElastraAddError);
+  EXPECT_EQ(many.Count(), 0);
+  std::string items;
+  for (int i = 0; i < 5000; ++i) items += static_cast<char>('a' + i % 26);
+  // Runs of different lengths, across the block's growth.
+  for (std::size_t at = 0, run = 1; at < items.size(); at += 2 * run, run = run % 37 + 1) {
+    const std::size_t pairs = std::min(run, (items.size() - at) / 2);
+    many.AddItems(items.data() + at, static_cast<std::int32_t>(pairs));
+  }
+  for (std::size_t at = 0; at < items.size(); at += 2) one.Add(items.data() + at);
+  EXPECT_EQ(many.Count(), 2500);
+  EXPECT_EQ(many.ByteSize(), 5000);
+  EXPECT_EQ(Items(many), Items(one));
 }
 
 }  // namespace
