@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -451,8 +453,23 @@ int RunBatch(const CommandLine& command, Console& console) {
       report();
     }
   };
+  // All threads are made before any starts: making one changes the process's memory map, which
+  // waits for the page faults of the threads already at work, and took up to 20 ms for 14.
+  std::latch start(static_cast<std::ptrdiff_t>(threads));
   std::vector<std::thread> pool;
-  for (std::size_t i = 1; i < threads; ++i) pool.emplace_back(worker);
+  pool.reserve(threads - 1);
+  for (std::size_t i = 1; i < threads; ++i) {
+    try {
+      pool.emplace_back([&] {
+        start.arrive_and_wait();
+        worker();
+      });
+    } catch (const std::system_error&) {
+      start.count_down(static_cast<std::ptrdiff_t>(threads - i));  // the threads made do the work
+      break;
+    }
+  }
+  start.arrive_and_wait();
   worker();
   for (auto& thread : pool) thread.join();  // outputs of skipped items are removed unwritten
   progress.Clear();
