@@ -56,6 +56,19 @@ std::pair<std::string_view, std::string_view> FolderAndName(std::string_view pat
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// The order of std::filesystem::path, which compares paths name by name, for the paths of one
+// folder walk, without taking them apart: they all begin with the walked folder and have single
+// "/" between their names, so a "/" only has to sort before every other character.
+bool NameByName(const fs::path& a, const fs::path& b) {
+  const std::string& x = a.native();
+  const std::string& y = b.native();
+  const std::size_t common = std::min(x.size(), y.size());
+  const std::size_t at = static_cast<std::size_t>(std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(common), y.begin()).first - x.begin());
+  if (at == common) return x.size() < y.size();
+  if (x[at] == '/' || y[at] == '/') return x[at] == '/';
+  return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
+}
+
 // A name that normalising a path treats like any other: not empty, "." or "..".
 bool PlainName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
 
@@ -142,7 +155,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command) {
       if (it->is_regular_file() && IsFormFileName(it->path())) found.push_back(it->path());
     }
     if (error) throw UsageError("cannot walk '" + given + "': " + error.message());
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), NameByName);
     NormalInFolder normal;
     std::string_view lastFolder;
     fs::path folder;

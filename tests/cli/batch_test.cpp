@@ -194,5 +194,15 @@ TEST(Batch, OutputPathsAreNormalFolderByFolder) {
   EXPECT_THAT(outputs, ElementsAre(src + "/Main.pas", src + "/sub/About.pas", src + "/sub/deep/Dialog.pas"));
 }
 
+TEST(Batch, AFoldersFormsComeNameByName) {
+  TempFolder folder;
+  // By whole paths as text, "x-y.dfm" and "x.dfm" would come before "x/F.dfm".
+  for (const char* name : {"x.dfm", "x/F.dfm", "x-y.dfm", "x y/G.dfm"}) folder.Write(name, Form("F"));
+  std::vector<std::string> inputs;
+  for (const auto& item : cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", folder.path().string()})))
+    inputs.push_back(fs::path(item.input).lexically_relative(folder.path()).string());
+  EXPECT_THAT(inputs, ElementsAre("x/F.dfm", "x y/G.dfm", "x-y.dfm", "x.dfm"));
+}
+
 }  // namespace
 }  // namespace quarlin::testing
