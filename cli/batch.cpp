@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <latch>
 #include <map>
@@ -369,7 +371,7 @@ int RunBatch(const CommandLine& command, Console& console) {
   // A result becomes its file's only once every item before it has succeeded, so that a
   // failure without --keep-going leaves exactly the outputs before it, whatever the number of
   // threads; and items are reported in their order. Whichever thread moves those points on does
-  // the renaming and the reporting, so that no thread waits for another.
+  // the reporting, so that no thread waits for another.
   struct Slot {
     std::optional<Outcome> outcome;
     bool settled = false;  // made the file's, or failed
@@ -378,24 +380,37 @@ int RunBatch(const CommandLine& command, Console& console) {
   // The items are worked on folder by folder in turn: threads that write into one folder at the
   // same time wait for each other in the file system.
   std::vector<std::size_t> order(total);
+  std::vector<std::size_t> folderOf(total);
+  std::size_t folderCount = 0;
   {
     std::map<std::string, std::vector<std::size_t>> byFolder;
-    for (std::size_t i = 0; i < total; ++i) byFolder[fs::path(items[i].output).parent_path().string()].push_back(i);
+    for (std::size_t i = 0; i < total; ++i) byFolder[std::string(FolderAndName(items[i].output).first)].push_back(i);
     std::vector<std::vector<std::size_t>*> folders;
     for (auto& [folder, indexes] : byFolder) folders.push_back(&indexes);
     std::sort(folders.begin(), folders.end(), [](auto* a, auto* b) { return a->front() < b->front(); });
+    folderCount = folders.size();
+    for (std::size_t f = 0; f < folders.size(); ++f)
+      for (const std::size_t i : *folders[f]) folderOf[i] = f;
     std::size_t placed = 0;
     for (std::size_t round = 0; placed < total; ++round)
       for (auto* indexes : folders)
         if (round < indexes->size()) order[placed++] = (*indexes)[round];
   }
   std::mutex mutex;
+  std::condition_variable wake;  // something to make its file's, or nothing going on any more
   std::size_t next = 0;      // the next item to start
   std::size_t prefix = 0;    // every item before it is done and was handed on
   std::size_t reported = 0;  // every item before it is reported
+  std::size_t busy = 0;      // items being worked on or made their files'
   bool stop = false;
   std::size_t stopAt = total;        // the failure that stopped the batch
   std::size_t firstFailure = total;  // the first failure known so far
+  // Results that may become their files', by folder. The order of work puts most of them
+  // behind the first folder's last item, so that they come all at once at the end; they are
+  // renamed by all threads, a folder each in turn, instead of by the one that moved the prefix.
+  std::vector<std::deque<std::size_t>> toCommit(folderCount);
+  std::size_t waitingCommits = 0;
+  std::size_t commitFolder = 0;
 
   Progress progress(console.err, console.errIsTerminal, command.quiet, total);
   std::vector<ReportRecord> records;
@@ -422,37 +437,17 @@ int RunBatch(const CommandLine& command, Console& console) {
   };
 
   auto worker = [&] {
+    std::unique_lock lock(mutex);
     for (;;) {
-      std::size_t index = 0;
-      {
-        std::lock_guard lock(mutex);
-        // Nothing after a failure is made its file's, so nothing after it is worked on.
-        while (next < total && order[next] > firstFailure) ++next;
-        if (stop || next >= total) return;
-        index = order[next++];
-      }
-      Outcome outcome = Work(items[index], command);
-      std::vector<std::size_t> toCommit;
-      {
-        std::lock_guard lock(mutex);
-        slots[index].outcome = std::move(outcome);
-        slots[index].settled = slots[index].outcome->record.status != "converted";
-        if (slots[index].settled && !command.keepGoing) firstFailure = std::min(firstFailure, index);
-        while (!stop && prefix < total && slots[prefix].outcome) {
-          if (slots[prefix].outcome->record.status == "converted") {
-            toCommit.push_back(prefix);
-          } else if (!command.keepGoing) {
-            stop = true;
-            stopAt = prefix;
-          }
-          ++prefix;
-        }
-        if (toCommit.empty()) report();
-      }
-      if (toCommit.empty()) continue;
-      for (const std::size_t i : toCommit) {
+      if (waitingCommits > 0) {
+        while (toCommit[commitFolder].empty()) commitFolder = (commitFolder + 1) % folderCount;
+        const std::size_t i = toCommit[commitFolder].front();
+        toCommit[commitFolder].pop_front();
+        --waitingCommits;
+        commitFolder = (commitFolder + 1) % folderCount;
+        ++busy;
+        lock.unlock();
         auto& o = *slots[i].outcome;
-        if (!o.writer) continue;  // unchanged
         try {
           o.writer->Commit();
         } catch (const std::exception& e) {
@@ -460,10 +455,49 @@ int RunBatch(const CommandLine& command, Console& console) {
           o.record.message = e.what();
         }
         o.writer.reset();  // done with; a failed one removes what it wrote
+        lock.lock();
+        --busy;
+        slots[i].settled = true;
+        report();
+        if (busy == 0) wake.notify_all();
+        continue;
       }
-      std::lock_guard lock(mutex);
-      for (const std::size_t i : toCommit) slots[i].settled = true;
-      report();
+      // Nothing after a failure is made its file's, so nothing after it is worked on.
+      while (next < total && order[next] > firstFailure) ++next;
+      if (!stop && next < total) {
+        const std::size_t index = order[next++];
+        ++busy;
+        lock.unlock();
+        Outcome outcome = Work(items[index], command);
+        lock.lock();
+        --busy;
+        slots[index].outcome = std::move(outcome);
+        slots[index].settled = slots[index].outcome->record.status != "converted";
+        if (slots[index].settled && !command.keepGoing) firstFailure = std::min(firstFailure, index);
+        const std::size_t before = waitingCommits;
+        while (!stop && prefix < total && slots[prefix].outcome) {
+          Slot& slot = slots[prefix];
+          if (slot.outcome->record.status == "converted") {
+            if (slot.outcome->writer) {
+              toCommit[folderOf[prefix]].push_back(prefix);
+              ++waitingCommits;
+            } else {
+              slot.settled = true;  // its file holds the result already
+            }
+          } else if (!command.keepGoing) {
+            stop = true;
+            stopAt = prefix;
+          }
+          ++prefix;
+        }
+        report();
+        if (waitingCommits > before || busy == 0) wake.notify_all();
+        continue;
+      }
+      // Nothing to start or to rename now: done when no other thread is at work either, else
+      // whatever that work hands on may be for this thread.
+      if (busy == 0) return;
+      wake.wait(lock);
     }
   };
   // All threads are made before any starts: making one changes the process's memory map, which
