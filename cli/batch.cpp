@@ -65,7 +65,8 @@ bool NameByName(const fs::path& a, const fs::path& b) {
   const std::string& x = a.native();
   const std::string& y = b.native();
   const std::size_t common = std::min(x.size(), y.size());
-  const std::size_t at = static_cast<std::size_t>(std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(common), y.begin()).first - x.begin());
+  std::size_t at = 0;
+  while (at < common && x[at] == y[at]) ++at;
   if (at == common) return x.size() < y.size();
   if (x[at] == '/' || y[at] == '/') return x[at] == '/';
   return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
@@ -384,7 +385,8 @@ int RunBatch(const CommandLine& command, Console& console) {
   std::size_t folderCount = 0;
   {
     std::map<std::string, std::vector<std::size_t>> byFolder;
-    for (std::size_t i = 0; i < total; ++i) byFolder[std::string(FolderAndName(items[i].output).first)].push_back(i);
+    for (std::size_t i = 0; i < total; ++i)
+      byFolder[std::string(FolderAndName(items[i].output).first)].push_back(i);
     std::vector<std::vector<std::size_t>*> folders;
     for (auto& [folder, indexes] : byFolder) folders.push_back(&indexes);
     std::sort(folders.begin(), folders.end(), [](auto* a, auto* b) { return a->front() < b->front(); });
