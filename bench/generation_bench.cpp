@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -109,16 +112,44 @@ void ConvertTree(benchmark::State& state) {
   static FormTree tree;
   const std::string command = std::string(QUARLIN_EXECUTABLE) + " convert -r " + (tree.root_ / "src").string() +
                               " -d " + (tree.root_ / "out").string() + " -q -j " + std::to_string(state.range(0));
+  // Each run starts with nothing of the tree's or of an earlier run's files still on its way to
+  // the disk, so that the system's writing back and freeing of them does not fall into one run
+  // and not into another.
+  ::sync();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("the batch failed");
     // Every run writes all of its outputs anew.
     state.PauseTiming();
     std::filesystem::remove_all(tree.root_ / "out");
+    ::sync();
     state.ResumeTiming();
   }
   state.counters["forms/s"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ConvertTree)->Arg(1)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What this machine gives on many threads at all, beside the batch: integer arithmetic in
+// registers, in small pieces handed out as the batch hands out forms, on one thread and on all.
+// Other work on the machine, or cores that are not whole cores, show here as well.
+void ComputeLoop(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  constexpr int kPieces = 600;
+  for (auto _ : state) {
+    std::atomic<int> next{0};
+    auto work = [&next] {
+      std::uint64_t x = 1;
+      while (next.fetch_add(1) < kPieces)
+        for (int i = 0; i < (1 << 20); ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+      benchmark::DoNotOptimize(x);
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& thread : pool) thread.join();
+  }
+}
+BENCHMARK(ComputeLoop)->Arg(1)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the time of every run so that ratios between runs can be printed at the end.
@@ -164,6 +195,11 @@ int main(int argc, char** argv) {
   if (one != reporter.seconds.end() && all != reporter.seconds.end() && all->second > 0)
     std::printf("2,000 forms on %s threads against one: %.2f times as fast (aim: at least %.1f)\n", cores.c_str(),
                 one->second / all->second, 0.6 * std::stod(cores));
+  const auto loopOne = reporter.seconds.find("ComputeLoop/1/real_time");
+  const auto loopAll = reporter.seconds.find("ComputeLoop/" + cores + "/real_time");
+  if (loopOne != reporter.seconds.end() && loopAll != reporter.seconds.end() && loopAll->second > 0)
+    std::printf("arithmetic alone on %s threads against one: %.2f times as fast (what the machine gives now)\n",
+                cores.c_str(), loopOne->second / loopAll->second);
   benchmark::Shutdown();
   return 0;
 }

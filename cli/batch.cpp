@@ -2,18 +2,27 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "cli/conversion.h"
 #include "cli/terminal_prompts.h"
@@ -42,24 +51,83 @@ std::string OutputName(const fs::path& input, const CommandLine& command) {
   return input.stem().string() + (command.command == "text" ? ".txt" : ".pas");
 }
 
+// The folder part of `path` up to its last "/", and the name after it.
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The order of std::filesystem::path, which compares paths name by name, for the paths of one
+// folder walk, without taking them apart: they all begin with the walked folder and have single
+// "/" between their names, so a "/" only has to sort before every other character.
+bool NameByName(const fs::path& a, const fs::path& b) {
+  const std::string& x = a.native();
+  const std::string& y = b.native();
+  const std::size_t common = std::min(x.size(), y.size());
+  std::size_t at = 0;
+  while (at < common && x[at] == y[at]) ++at;
+  if (at == common) return x.size() < y.size();
+  if (x[at] == '/' || y[at] == '/') return x[at] == '/';
+  return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
+}
+
+// A name that normalising a path treats like any other: not empty, "." or "..".
+bool PlainName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+// `folder / name`, normalised, for plain names. Normalising treats every plain name alike, so
+// the folder's part is worked out once and kept for the next name in the same folder (the files
+// of a folder come one after another).
+class NormalInFolder {
+ public:
+  std::string operator()(const fs::path& folder, std::string_view name) {
+    if (!known_ || folder.native() != folder_.native()) {
+      folder_ = folder;
+      known_ = true;
+      prefix_ = (folder / "x").lexically_normal().string();
+      prefix_.pop_back();
+    }
+    return prefix_ + std::string(name);
+  }
+
+ private:
+  fs::path folder_;
+  bool known_ = false;
+  std::string prefix_;
+};
+
 // Paths made absolute against one reading of the current folder, and normalised.
 class AbsolutePaths {
  public:
   AbsolutePaths() : cwd_(fs::current_path()) {}
-  std::string operator()(const std::string& path) const {
-    const fs::path p(path);
-    return (p.is_absolute() ? p : cwd_ / p).lexically_normal().string();
+  std::string operator()(const std::string& path) {
+    const auto [folder, name] = FolderAndName(path);
+    if (!PlainName(name)) return Absolute(path);
+    if (!known_ || folder != folder_) {
+      folder_ = std::string(folder);
+      known_ = true;
+      prefix_ = Absolute(folder_ + "x");
+      prefix_.pop_back();
+    }
+    return prefix_ + std::string(name);
   }
 
  private:
+  std::string Absolute(const std::string& path) const {
+    const fs::path p(path);
+    return (p.is_absolute() ? p : cwd_ / p).lexically_normal().string();
+  }
   fs::path cwd_;
+  std::string folder_;
+  bool known_ = false;
+  std::string prefix_;
 };
 
 // Whether writing `output` would replace `input`: the same path, or (through links) the same
-// file.
+// file. The output is looked at first: mostly it does not exist yet.
 bool WouldReplace(const std::string& input, const std::string& output, const std::string& inputKey,
                   const std::string& outputKey) {
-  return inputKey == outputKey || SameFile(input, output);
+  return inputKey == outputKey || SameFile(output, input);
 }
 
 }  // namespace
@@ -90,19 +158,26 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command) {
       if (it->is_regular_file() && IsFormFileName(it->path())) found.push_back(it->path());
     }
     if (error) throw UsageError("cannot walk '" + given + "': " + error.message());
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), NameByName);
+    NormalInFolder normal;
+    std::string_view lastFolder;
+    fs::path folder;
     for (const auto& file : found) {
-      const fs::path folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
-                                             : file.parent_path();
-      items.push_back({file.string(), (folder / OutputName(file, command)).lexically_normal().string()});
+      const std::string_view fileFolder = FolderAndName(file.native()).first;
+      if (lastFolder.data() == nullptr || fileFolder != lastFolder) {
+        lastFolder = fileFolder;
+        folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
+                                : file.parent_path();
+      }
+      items.push_back({file.string(), normal(folder, OutputName(file, command))});
     }
   }
 
-  const AbsolutePaths absolute;
+  AbsolutePaths absolute, absoluteInput;  // one each, so that each keeps its folder
   std::map<std::string, std::string> outputs;
   for (const auto& item : items) {
     const std::string key = absolute(item.output);
-    if (WouldReplace(item.input, item.output, absolute(item.input), key))
+    if (WouldReplace(item.input, item.output, absoluteInput(item.input), key))
       throw UsageError("the output of " + item.input + " would replace the file itself");
     const auto [it, added] = outputs.emplace(key, item.input);
     if (!added) throw UsageError(it->second + " and " + item.input + " would both write " + item.output);
@@ -258,14 +333,35 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
   return outcome;
 }
 
+// Every form takes a few megabytes and gives them all back. By default the C library returns
+// the free top of each thread's heap to the system after every form and asks for it again for
+// the next, one small step at a time: each of those changes to the process's memory map makes
+// every other thread's page faults wait, and every page given back is faulted in and cleared
+// anew. A batch keeps what it had and grows its heaps in larger steps instead.
+void KeepHeapsBetweenForms() {
+#if defined(__GLIBC__)
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_TOP_PAD, 4 << 20);
+  // Setting the trim threshold also stops the size above which a block gets a mapping of its
+  // own from following the largest blocks freed; it is set where that would have gone, so that
+  // the texts of large forms stay on the heaps.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 }  // namespace
 
 int RunBatch(const CommandLine& command, Console& console) {
   const std::vector<BatchItem> items = PlanBatch(command);
+  KeepHeapsBetweenForms();
   const std::size_t total = items.size();
   // The output folders are made before any work starts, so that which of them exist does not
   // depend on how far the threads got; one that cannot be made fails its files.
+  std::optional<std::string_view> lastFolder;
   for (const auto& item : items) {
+    const std::string_view folder = FolderAndName(item.output).first;
+    if (lastFolder == folder) continue;  // made, or tried, just now
+    lastFolder = folder;
     std::error_code ignored;
     fs::create_directories(fs::path(item.output).parent_path(), ignored);
   }
@@ -276,7 +372,7 @@ int RunBatch(const CommandLine& command, Console& console) {
   // A result becomes its file's only once every item before it has succeeded, so that a
   // failure without --keep-going leaves exactly the outputs before it, whatever the number of
   // threads; and items are reported in their order. Whichever thread moves those points on does
-  // the renaming and the reporting, so that no thread waits for another.
+  // the reporting, so that no thread waits for another.
   struct Slot {
     std::optional<Outcome> outcome;
     bool settled = false;  // made the file's, or failed
@@ -285,24 +381,38 @@ int RunBatch(const CommandLine& command, Console& console) {
   // The items are worked on folder by folder in turn: threads that write into one folder at the
   // same time wait for each other in the file system.
   std::vector<std::size_t> order(total);
+  std::vector<std::size_t> folderOf(total);
+  std::size_t folderCount = 0;
   {
     std::map<std::string, std::vector<std::size_t>> byFolder;
-    for (std::size_t i = 0; i < total; ++i) byFolder[fs::path(items[i].output).parent_path().string()].push_back(i);
+    for (std::size_t i = 0; i < total; ++i)
+      byFolder[std::string(FolderAndName(items[i].output).first)].push_back(i);
     std::vector<std::vector<std::size_t>*> folders;
     for (auto& [folder, indexes] : byFolder) folders.push_back(&indexes);
     std::sort(folders.begin(), folders.end(), [](auto* a, auto* b) { return a->front() < b->front(); });
+    folderCount = folders.size();
+    for (std::size_t f = 0; f < folders.size(); ++f)
+      for (const std::size_t i : *folders[f]) folderOf[i] = f;
     std::size_t placed = 0;
     for (std::size_t round = 0; placed < total; ++round)
       for (auto* indexes : folders)
         if (round < indexes->size()) order[placed++] = (*indexes)[round];
   }
   std::mutex mutex;
+  std::condition_variable wake;  // something to make its file's, or nothing going on any more
   std::size_t next = 0;      // the next item to start
   std::size_t prefix = 0;    // every item before it is done and was handed on
   std::size_t reported = 0;  // every item before it is reported
+  std::size_t busy = 0;      // items being worked on or made their files'
   bool stop = false;
   std::size_t stopAt = total;        // the failure that stopped the batch
   std::size_t firstFailure = total;  // the first failure known so far
+  // Results that may become their files', by folder. The order of work puts most of them
+  // behind the first folder's last item, so that they come all at once at the end; they are
+  // renamed by all threads, a folder each in turn, instead of by the one that moved the prefix.
+  std::vector<std::deque<std::size_t>> toCommit(folderCount);
+  std::size_t waitingCommits = 0;
+  std::size_t commitFolder = 0;
 
   Progress progress(console.err, console.errIsTerminal, command.quiet, total);
   std::vector<ReportRecord> records;
@@ -329,51 +439,86 @@ int RunBatch(const CommandLine& command, Console& console) {
   };
 
   auto worker = [&] {
+    std::unique_lock lock(mutex);
     for (;;) {
-      std::size_t index = 0;
-      {
-        std::lock_guard lock(mutex);
-        // Nothing after a failure is made its file's, so nothing after it is worked on.
-        while (next < total && order[next] > firstFailure) ++next;
-        if (stop || next >= total) return;
-        index = order[next++];
-      }
-      Outcome outcome = Work(items[index], command);
-      std::vector<std::size_t> toCommit;
-      {
-        std::lock_guard lock(mutex);
-        slots[index].outcome = std::move(outcome);
-        slots[index].settled = slots[index].outcome->record.status != "converted";
-        if (slots[index].settled && !command.keepGoing) firstFailure = std::min(firstFailure, index);
-        while (!stop && prefix < total && slots[prefix].outcome) {
-          if (slots[prefix].outcome->record.status == "converted") {
-            toCommit.push_back(prefix);
-          } else if (!command.keepGoing) {
-            stop = true;
-            stopAt = prefix;
-          }
-          ++prefix;
-        }
-        if (toCommit.empty()) report();
-      }
-      if (toCommit.empty()) continue;
-      for (const std::size_t i : toCommit) {
+      if (waitingCommits > 0) {
+        while (toCommit[commitFolder].empty()) commitFolder = (commitFolder + 1) % folderCount;
+        const std::size_t i = toCommit[commitFolder].front();
+        toCommit[commitFolder].pop_front();
+        --waitingCommits;
+        commitFolder = (commitFolder + 1) % folderCount;
+        ++busy;
+        lock.unlock();
         auto& o = *slots[i].outcome;
-        if (!o.writer) continue;  // unchanged
         try {
           o.writer->Commit();
         } catch (const std::exception& e) {
           o.record.status = "failed";
           o.record.message = e.what();
         }
+        o.writer.reset();  // done with; a failed one removes what it wrote
+        lock.lock();
+        --busy;
+        slots[i].settled = true;
+        report();
+        if (busy == 0) wake.notify_all();
+        continue;
       }
-      std::lock_guard lock(mutex);
-      for (const std::size_t i : toCommit) slots[i].settled = true;
-      report();
+      // Nothing after a failure is made its file's, so nothing after it is worked on.
+      while (next < total && order[next] > firstFailure) ++next;
+      if (!stop && next < total) {
+        const std::size_t index = order[next++];
+        ++busy;
+        lock.unlock();
+        Outcome outcome = Work(items[index], command);
+        lock.lock();
+        --busy;
+        slots[index].outcome = std::move(outcome);
+        slots[index].settled = slots[index].outcome->record.status != "converted";
+        if (slots[index].settled && !command.keepGoing) firstFailure = std::min(firstFailure, index);
+        const std::size_t before = waitingCommits;
+        while (!stop && prefix < total && slots[prefix].outcome) {
+          Slot& slot = slots[prefix];
+          if (slot.outcome->record.status == "converted") {
+            if (slot.outcome->writer) {
+              toCommit[folderOf[prefix]].push_back(prefix);
+              ++waitingCommits;
+            } else {
+              slot.settled = true;  // its file holds the result already
+            }
+          } else if (!command.keepGoing) {
+            stop = true;
+            stopAt = prefix;
+          }
+          ++prefix;
+        }
+        report();
+        if (waitingCommits > before || busy == 0) wake.notify_all();
+        continue;
+      }
+      // Nothing to start or to rename now: done when no other thread is at work either, else
+      // whatever that work hands on may be for this thread.
+      if (busy == 0) return;
+      wake.wait(lock);
     }
   };
+  // All threads are made before any starts: making one changes the process's memory map, which
+  // waits for the page faults of the threads already at work, and took up to 20 ms for 14.
+  std::latch start(static_cast<std::ptrdiff_t>(threads));
   std::vector<std::thread> pool;
-  for (std::size_t i = 1; i < threads; ++i) pool.emplace_back(worker);
+  pool.reserve(threads - 1);
+  for (std::size_t i = 1; i < threads; ++i) {
+    try {
+      pool.emplace_back([&] {
+        start.arrive_and_wait();
+        worker();
+      });
+    } catch (const std::system_error&) {
+      start.count_down(static_cast<std::ptrdiff_t>(threads - i));  // the threads made do the work
+      break;
+    }
+  }
+  start.arrive_and_wait();
   worker();
   for (auto& thread : pool) thread.join();  // outputs of skipped items are removed unwritten
   progress.Clear();

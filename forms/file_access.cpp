@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -77,16 +78,24 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // Where the next `c` is before `limit`, or nullptr.
+  const auto find = [](const char* from, const char* limit, char c) {
+    return from < limit ? static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(limit - from))) : nullptr;
+  };
+  std::size_t breaks = 0;
+  for (const char* p = begin; (p = find(p, end, '\n')) != nullptr; ++p) ++breaks;
   std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  const std::size_t size = text.size();
-  while (start < size) {
-    std::size_t end = start;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.emplace_back(text.substr(start, end - start));
-    if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') ++end;
-    start = end + 1;
+  lines.reserve(breaks + 1);
+  for (const char* start = begin; start < end;) {
+    // A line ends at CR LF, at LF and at a CR alone.
+    const char* const newline = find(start, end, '\n');
+    const char* const lineEnd = newline != nullptr ? newline : end;
+    const char* const cr = find(start, lineEnd, '\r');
+    const char* const stop = cr != nullptr ? cr : lineEnd;
+    lines.emplace_back(start, static_cast<std::size_t>(stop - start));
+    start = stop + (cr != nullptr && cr + 1 == newline ? 2 : 1);
   }
   return lines;
 }
@@ -147,7 +156,6 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable) : path_
     mode = 0666 & ~ProcessUmask();
   }
   ::fchmod(fd_, mode);
-  buffer_.reserve(kWriteBuffer);
 }
 
 ReplacingFileWriter::~ReplacingFileWriter() {
@@ -168,6 +176,9 @@ void ReplacingFileWriter::Write(std::string_view data) {
       return;
     }
   }
+  // The buffer is made only for small pieces: a whole text written at once goes straight to
+  // the file.
+  if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
   buffer_.append(data);
 }
 
@@ -178,6 +189,8 @@ void ReplacingFileWriter::Finish() {
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) throw EWriteError();
   finished_ = true;
+  // Nothing more is written; a batch keeps its writers until their files are made theirs.
+  std::string().swap(buffer_);
 }
 
 void ReplacingFileWriter::Commit() {

@@ -1,5 +1,6 @@
 #include "forms/text_form_parser.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ constexpr int kEnd = -1;
 constexpr std::size_t kMaxNumberDigits = 1000;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of every byte as a hex digit, -1 for those that are none.
+constexpr auto kHexValues = [] {
+  std::array<signed char, 256> values{};
+  for (int c = 0; c < 256; ++c)
+    values[static_cast<std::size_t>(c)] = static_cast<signed char>(
+        c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+  return values;
+}();
+// `c` is a byte or kEnd.
+int HexValue(int c) { return c < 0 ? -1 : kHexValues[static_cast<std::size_t>(c)]; }
 
 bool SameWord(std::string_view text, std::string_view lowerWord) {
   if (text.size() != lowerWord.size()) return false;
@@ -291,19 +296,35 @@ class TextFormParser {
     bytes_.clear();
     for (;;) {
       SkipBlanks();
-      const int c = Peek();
-      if (c == '}') break;
-      const int high = HexValue(c);
-      if (high < 0)
+      if (HexPairs()) continue;
+      // No pair of hex digits here: the end of the data, or a mistake.
+      if (Peek() == '}') break;
+      if (HexValue(Peek()) < 0)
         Fail(pos_, "expected a hex digit or \"}\" in the binary data of property " + std::string(property_));
-      const int low = HexValue(PeekAt(pos_ + 1));
-      if (low < 0)
-        Fail(pos_ + 1, "the binary data of property " + std::string(property_) + " has a hex digit without its pair");
-      bytes_ += static_cast<char>(high * 16 + low);
-      pos_ += 2;
+      Fail(pos_ + 1, "the binary data of property " + std::string(property_) + " has a hex digit without its pair");
     }
     ++pos_;
     sink_.BinaryValue(bytes_);
+  }
+
+  // The pairs of hex digits from pos_ on up to the first character that is not one, as bytes;
+  // false when there is none. The bulk of binary data, read without the checks of single pairs.
+  bool HexPairs() {
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t end = pos_;
+    while (end + 1 < size && HexValue(static_cast<unsigned char>(text[end])) >= 0 &&
+           HexValue(static_cast<unsigned char>(text[end + 1])) >= 0)
+      end += 2;
+    if (end == pos_) return false;
+    const std::size_t had = bytes_.size();
+    bytes_.resize(had + (end - pos_) / 2);
+    char* out = bytes_.data() + had;
+    for (std::size_t at = pos_; at < end; at += 2)
+      *out++ = static_cast<char>(HexValue(static_cast<unsigned char>(text[at])) * 16 +
+                                 HexValue(static_cast<unsigned char>(text[at + 1])));
+    pos_ = end;
+    return true;
   }
 
   // Strings: pieces between apostrophes and # codes, pieces joined by "+".

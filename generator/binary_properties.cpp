@@ -2,6 +2,7 @@
 // enumeration THex, loaded at run time through the nested function HexToStream. THex,
 // HexToStream, MStream and "const" are written once per procedure, at the first binary
 // property that is included.
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -154,6 +155,16 @@ int LeadingDigits(const char* digits, std::int32_t count) {
 }
 }  // namespace
 
+namespace {
+// The characters that end a run of digits: "}", blanks and line ends.
+constexpr auto kEndsDigits = [] {
+  std::array<bool, 256> ends{};
+  for (const unsigned char c : {'}', '\r', ' ', '\t', '\n'}) ends[c] = true;
+  return ends;
+}();
+bool EndsDigits(char c) { return kEndsDigits[static_cast<unsigned char>(c)]; }
+}  // namespace
+
 void Generator::CollectHexDigits(int firstLine, int lastLine) {
   TElastra& digits = *state_.HexDigits;
   for (int k = firstLine; k <= lastLine; ++k) {
@@ -163,11 +174,14 @@ void Generator::CollectHexDigits(int firstLine, int lastLine) {
       const std::size_t brace = line.find('{');
       i = brace == std::string::npos ? 0 : brace + 1;
     }
-    for (; i < line.size(); ++i) {
-      const char c = line[i];
-      if (c == '}') return;
-      if (c == '\r' || c == ' ' || c == '\t' || c == '\n') continue;
-      digits.Add(&c);
+    // Everything up to "}" but blanks and line ends is a digit; the digits between them are
+    // added a run at a time.
+    while (i < line.size()) {
+      std::size_t run = i;
+      while (run < line.size() && !EndsDigits(line[run])) ++run;
+      digits.AddItems(line.data() + i, static_cast<std::int32_t>(run - i));
+      if (run < line.size() && line[run] == '}') return;
+      i = run + 1;
     }
   }
 }
@@ -237,19 +251,27 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   // with its own 4-byte length, a picture's with its graphic's class name.
   const int skipped =
       streamed ? 0 : LeadingDigits(static_cast<const char*>(s.HexDigits->Data()), s.HexDigits->Count());
-  for (int i = 0; i < skipped; ++i) s.HexDigits->Delete(0);
+  // They are passed over rather than deleted one by one; data shorter than them fails as
+  // deleting past the last digit does.
+  if (skipped > s.HexDigits->Count()) throw EElastraDelError();
 
-  const char* digits = static_cast<const char*>(s.HexDigits->Data());
-  const std::size_t count = static_cast<std::size_t>(s.HexDigits->Count());
+  const char* digits = static_cast<const char*>(s.HexDigits->Data()) + skipped;
+  const std::size_t count = static_cast<std::size_t>(s.HexDigits->Count() - skipped);
   for (std::size_t chunk = 0; chunk < count; chunk += 32) {
     const std::size_t end = std::min(count, chunk + 32);
-    std::string line = "    ";
+    // "    _0A,_1B,...,_FF," for sixteen bytes (an odd last digit stands alone), written in place.
+    const std::size_t elements = (end - chunk + 1) / 2;
+    const bool last = end == count;
+    std::string line(4 + elements + (end - chunk) + (elements - 1) + (last ? 2 : 1), ' ');
+    char* p = line.data() + 4;
     for (std::size_t i = chunk; i < end; i += 2) {
-      if (i > chunk) line += ',';
-      line += '_';
-      line.append(digits + i, std::min<std::size_t>(2, end - i));
+      if (i > chunk) *p++ = ',';
+      *p++ = '_';
+      *p++ = digits[i];
+      if (i + 1 < end) *p++ = digits[i + 1];
     }
-    line += end == count ? ");" : ",";
+    if (last) *p++ = ')';
+    *p = last ? ';' : ',';
     insertConst(std::move(line));
   }
   insertConst("");

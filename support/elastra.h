@@ -1,9 +1,12 @@
-// TElastra: a growable array of fixed-size items in one contiguous block that grows and
-// shrinks by exactly one item per operation. Items are raw bytes of the item size; the array
-// does not know what they mean.
+// TElastra: a growable array of fixed-size items in one contiguous block; every Add and Delete
+// adds or removes exactly one item. Items are raw bytes of the item size; the array does not
+// know what they mean. The block has room for more items than it holds, so that adding item by
+// item takes amortised constant time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace quarlin {
@@ -41,20 +44,46 @@ class TElastra {
 
   // Appends a copy of ItemSize() bytes from `item`; returns the block's new address.
   // EElastraResources when no block can be had; Count() and ByteSize() are then unchanged.
-  void* Add(const void* item);
+  void* Add(const void* item) {
+    // While the block has room: a copy and nothing else.
+    if (static_cast<std::size_t>(byteSize_) + static_cast<std::size_t>(itemSize_) <= capacity_) {
+      char* at = static_cast<char*>(data_) + byteSize_;
+      if (itemSize_ == 1) {
+        *at = *static_cast<const char*>(item);
+      } else {
+        std::memcpy(at, item, static_cast<std::size_t>(itemSize_));
+      }
+      ++count_;
+      byteSize_ += itemSize_;
+      return data_;
+    }
+    return AddGrowing(item);
+  }
+  // Appends copies of `count` items, back to back at `items`, as `count` Adds would; returns
+  // the block's new address. EElastraAddError for a negative count; EElastraResources when no
+  // block can be had, and then nothing is added.
+  void* AddItems(const void* items, std::int32_t count);
   // Removes item `index` (an index past the last removes the last); returns the block's new
   // address, nullptr when the array became empty. EElastraDelError on an empty array or a
   // negative index, which remove nothing.
   void* Delete(std::int32_t index);
 
-  // The items, back to back; nullptr exactly when Count() is 0. Moves on every Add and Delete.
+  // The items, back to back; nullptr exactly when Count() is 0. May move on every Add and
+  // Delete.
   void* Data() const { return data_; }
   std::int32_t ItemSize() const { return itemSize_; }
   std::int32_t Count() const { return count_; }
   std::int32_t ByteSize() const { return byteSize_; }
 
  private:
+  // Add when the block is full (or not there yet).
+  void* AddGrowing(const void* item);
+  // Makes the block hold at least `needed` bytes; false, with nothing changed, when no such
+  // block can be had.
+  bool Reserve(std::size_t needed);
+
   void* data_ = nullptr;
+  std::size_t capacity_ = 0;  // bytes the block has room for
   std::int32_t itemSize_ = 0;
   std::int32_t count_ = 0;
   std::int32_t byteSize_ = 0;

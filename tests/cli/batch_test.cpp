@@ -179,5 +179,30 @@ TEST(Batch, PlainProgressLinesWhenNotOnATerminal) {
                                (project.folder / "out") + "/Main.pas\n1 file: 1 converted, 0 failed, 0 skipped\n");
 }
 
+TEST(Batch, OutputPathsAreNormalFolderByFolder) {
+  Project project;
+  const std::string walked = (project.src / "sub" / "..").string();
+  const std::string out = project.folder / "x/../out";
+  std::vector<std::string> outputs;
+  for (const auto& item : cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", walked, "-d", out})))
+    outputs.push_back(item.output);
+  const std::string normalOut = project.folder / "out";
+  EXPECT_THAT(outputs, ElementsAre(normalOut + "/Main.pas", normalOut + "/sub/About.pas", normalOut + "/sub/deep/Dialog.pas"));
+  outputs.clear();
+  for (const auto& item : cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", walked}))) outputs.push_back(item.output);
+  const std::string src = project.src.string();
+  EXPECT_THAT(outputs, ElementsAre(src + "/Main.pas", src + "/sub/About.pas", src + "/sub/deep/Dialog.pas"));
+}
+
+TEST(Batch, AFoldersFormsComeNameByName) {
+  TempFolder folder;
+  // By whole paths as text, "x-y.dfm" and "x.dfm" would come before "x/F.dfm".
+  for (const char* name : {"x.dfm", "x/F.dfm", "x-y.dfm", "x y/G.dfm"}) folder.Write(name, Form("F"));
+  std::vector<std::string> inputs;
+  for (const auto& item : cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", folder.path().string()})))
+    inputs.push_back(fs::path(item.input).lexically_relative(folder.path()).string());
+  EXPECT_THAT(inputs, ElementsAre("x/F.dfm", "x y/G.dfm", "x-y.dfm", "x.dfm"));
+}
+
 }  // namespace
 }  // namespace quarlin::testing

@@ -80,6 +80,7 @@ TEST(SplitLines, LinesEndAtCrLfCrOrLf) {
   EXPECT_THAT(SplitLines("a\r\nb\rc\nd"), ElementsAre("a", "b", "c", "d"));
   EXPECT_THAT(SplitLines("a\r\n\r\n"), ElementsAre("a", ""));
   EXPECT_THAT(SplitLines("\n\r"), ElementsAre("", ""));
+  EXPECT_THAT(SplitLines("a\r\r\nb\r"), ElementsAre("a", "", "b"));
   EXPECT_TRUE(SplitLines("").empty());
 }
 

@@ -1,6 +1,7 @@
 // The growable item array.
 #include "support/elastra.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -99,6 +100,48 @@ TEST(TElastra, ItemsOfSeveralBytesAndBlocksBeyond64K) {
   const auto* bytes = static_cast<const unsigned char*>(a.Data());
   EXPECT_EQ(bytes[3 * 29999], static_cast<unsigned char>(29999));
   EXPECT_EQ(bytes[3 * 29999 + 1], static_cast<unsigned char>(29999 >> 8));
+}
+
+TEST(TElastra, ItemsSurviveTheArrayShrinkingAndGrowingAgain) {
+  TElastra a(3);
+  std::string items;
+  for (int i = 0; i < 1000; ++i) {
+    const char item[3] = {static_cast<char>('a' + i % 26), static_cast<char>('A' + i % 20), static_cast<char>(i)};
+    a.Add(item);
+    items.append(item, 3);
+  }
+  // From the front and from the back, down to a few items.
+  for (int i = 0; i < 600; ++i) a.Delete(0);
+  for (int i = 0; i < 395; ++i) a.Delete(a.Count() - 1);
+  items = items.substr(3 * 600, 3 * 5);
+  EXPECT_EQ(a.Count(), 5);
+  EXPECT_EQ(Items(a), items);
+  for (int i = 0; i < 200; ++i) {
+    const char item[3] = {'x', static_cast<char>(i), 'z'};
+    a.Add(item);
+    items.append(item, 3);
+  }
+  EXPECT_EQ(a.Count(), 205);
+  EXPECT_EQ(a.ByteSize(), 615);
+  EXPECT_EQ(Items(a), items);
+}
+
+TEST(TElastra, AddItemsAppendsAsManyAddsWould) {
+  TElastra many(2), one(2);
+  EXPECT_EQ(many.AddItems("xx", 0), nullptr);
+  EXPECT_THROW(many.AddItems("xx", -1), EElastraAddError);
+  EXPECT_EQ(many.Count(), 0);
+  std::string items;
+  for (int i = 0; i < 5000; ++i) items += static_cast<char>('a' + i % 26);
+  // Runs of different lengths, across the block's growth.
+  for (std::size_t at = 0, run = 1; at < items.size(); at += 2 * run, run = run % 37 + 1) {
+    const std::size_t pairs = std::min(run, (items.size() - at) / 2);
+    many.AddItems(items.data() + at, static_cast<std::int32_t>(pairs));
+  }
+  for (std::size_t at = 0; at < items.size(); at += 2) one.Add(items.data() + at);
+  EXPECT_EQ(many.Count(), 2500);
+  EXPECT_EQ(many.ByteSize(), 5000);
+  EXPECT_EQ(Items(many), Items(one));
 }
 
 }  // namespace
