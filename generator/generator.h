@@ -4,6 +4,7 @@
 // its questions through the prompts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -132,6 +133,7 @@ class Generator {
   std::vector<std::string> notices_;
   std::string statementIndent_ = "    ";
   std::unordered_map<std::string, int> headerLines_;
+  std::vector<std::uint64_t> headerFilter_;  // a bit per hash of a name in headerLines_
   std::vector<std::string> deferred_;
   const ComponentClasses* classes_ = nullptr;
   // The survey, by header line, and the components open around the current line, the form first.

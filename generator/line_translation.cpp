@@ -28,7 +28,7 @@ std::string Lowered(std::string_view text) {
 }  // namespace
 
 void Generator::FindHeaders() {
-  headerLines_.clear();
+  std::vector<std::pair<std::string, int>> headers;
   for (int i = 0; i < formText_.Count(); ++i) {
     const std::string& line = formText_.Get(i);
     const std::size_t lead = line.find_first_not_of(' ');
@@ -38,7 +38,20 @@ void Generator::FindHeaders() {
     const std::size_t nameStart = lead + word + 1;
     const std::size_t colon = line.find(':', nameStart);
     if (colon != std::string::npos && colon > nameStart)
-      headerLines_.emplace(Lowered(std::string_view(line).substr(nameStart, colon - nameStart)), i);
+      headers.emplace_back(Lowered(std::string_view(line).substr(nameStart, colon - nameStart)), i);
+  }
+  // Most values that look like names are not (alClient, True, clBtnFace): a bit per hash of
+  // the names, sixteen bits a name, turns nearly all of them away before the table is asked,
+  // whose size would otherwise make every question a trip to memory on large forms.
+  std::size_t bits = 1024;
+  while (bits < 16 * headers.size()) bits *= 2;
+  headerFilter_.assign(bits / 64, 0);
+  headerLines_.clear();
+  headerLines_.reserve(headers.size());
+  for (auto& [name, line] : headers) {
+    const std::size_t bit = std::hash<std::string>{}(name) & (bits - 1);
+    headerFilter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    headerLines_.emplace(std::move(name), line);
   }
 }
 
@@ -49,7 +62,10 @@ bool Generator::DeferForwardReference(std::string_view text, const std::string& 
   if (value.empty() || (value[0] >= '0' && value[0] <= '9')) return false;
   for (const char c : value)
     if (!IdentifierChar(c)) return false;
-  const auto header = headerLines_.find(Lowered(value));
+  const std::string lowered = Lowered(value);
+  const std::size_t bit = std::hash<std::string>{}(lowered) & (headerFilter_.size() * 64 - 1);
+  if (!(headerFilter_[bit / 64] >> (bit % 64) & 1)) return false;
+  const auto header = headerLines_.find(lowered);
   if (header == headerLines_.end() || header->second <= line) return false;
   std::string_view path = text.substr(0, equals);
   path.remove_suffix(path.size() - (path.find_last_not_of(' ') + 1));
