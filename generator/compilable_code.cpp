@@ -7,6 +7,8 @@
 // text, it is emptied again.
 #include <algorithm>
 
+#include "forms/code_pages.h"
+#include "forms/unicode.h"
 #include "generator/generator.h"
 
 namespace quarlin {
@@ -53,30 +55,17 @@ bool Integer(std::string_view text, long long& value) {
   return true;
 }
 
-// Windows-1252, the code page of the 8-bit strings of Western Delphi forms, from 0x80 to 0x9F.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(char32_t code, std::string& out) {
+// The #codes of a character's UTF-8 bytes: #$C2#$A9 for U+00A9.
+void AppendUtf8Codes(char32_t code, std::string& out) {
   static const char* const kDigits = "0123456789ABCDEF";
-  auto byte = [&](unsigned value) {
+  std::string bytes;
+  AppendUtf8(bytes, code);
+  for (const char b : bytes) {
+    const auto value = static_cast<unsigned char>(b);
     out += "#$";
-    out += kDigits[(value >> 4) & 15];
+    out += kDigits[value >> 4];
     out += kDigits[value & 15];
-  };
-  if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-  } else {
-    byte(0xF0 | (code >> 18));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
   }
-  byte(0x80 | (code & 0x3F));
 }
 
 // Reads the #code at `i` (decimal or $hex); false when there is none.
@@ -124,8 +113,10 @@ bool Generator::Utf8Strings(std::string_view value, std::string& out) {
     const auto byte = static_cast<unsigned char>(c);
     if (quoted && byte >= 0x80) {
       // An 8-bit string's own byte, in the Western code page.
+      static const CodePage& windows1252 = *FindCodePage("windows-1252");
+      const char32_t decoded = DecodeByte(windows1252, byte);
       out += '\'';
-      AppendUtf8(byte < 0xA0 ? kWindows1252[byte - 0x80] : byte, out);
+      AppendUtf8Codes(decoded != 0 ? decoded : byte, out);
       out += '\'';
       changed = true;
       ++i;
@@ -142,7 +133,7 @@ bool Generator::Utf8Strings(std::string_view value, std::string& out) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         next = after;
       }
-      AppendUtf8(code, out);
+      AppendUtf8Codes(code, out);
       changed = true;
       i = next;
       continue;
@@ -183,17 +174,12 @@ bool Generator::EventPath(std::string_view path) {
 }
 
 void Generator::SurveyComponents() {
-  components_.clear();
-  openComponents_.clear();
-  tabOrders_.clear();
   const ComponentClasses& table = classes_ ? *classes_ : StandardClasses();
-  formInfo_ = ComponentInfo();
   if (state_.LineIndex > 0) {
     const std::string& header = formText_.Get(0);
     const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
     formInfo_.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
   }
-  openComponents_.push_back(&formInfo_);
 
   // One pass: the components open around each line, the values and collections to step over.
   std::vector<ComponentInfo*> open{&formInfo_};

@@ -86,6 +86,7 @@ class Generator {
     bool givesWidth = false, givesHeight = false;
     bool constrained = false;  // Constraints lines of its own
   };
+  // Fills components_ and formInfo_, which the run starts empty.
   void SurveyComponents();
   // What compilable code makes of the property line `text` of the innermost component: keeps
   // it (as `rewritten`), leaves it out, writes it for Delphi alone, assigns the TabOrder or

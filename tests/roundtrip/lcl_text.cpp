@@ -1,5 +1,8 @@
 #include "roundtrip/lcl_text.h"
 
+#include "forms/code_pages.h"
+#include "forms/unicode.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -130,39 +133,15 @@ std::string Difference(const std::optional<std::string>& mine, const std::option
 
 using Properties = std::map<std::string, std::string>;
 
-bool ValidUtf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-    i += length;
-  }
-  return true;
-}
-
 // A text that is not UTF-8 read as Windows-1252, the code page of Western Delphi forms.
 std::string AsUtf8(const std::string& text) {
-  if (ValidUtf8(text)) return text;
-  static const char16_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (IsUtf8(text)) return text;
+  static const CodePage& windows1252 = *FindCodePage("windows-1252");
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    const char32_t code = byte < 0x80 ? byte : byte < 0xA0 ? k80[byte - 0x80] : byte;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    const char32_t code = DecodeByte(windows1252, byte);
+    AppendUtf8(out, code != 0 || byte == 0 ? code : byte);
   }
   return out;
 }
