@@ -10,19 +10,11 @@
 #include "forms/code_pages.h"
 #include "forms/unicode.h"
 #include "generator/generator.h"
+#include "generator/letter_case.h"
 
 namespace quarlin {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameText(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (Lower(text[i]) != lower[i]) return false;
-  return true;
-}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');

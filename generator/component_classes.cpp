@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "forms/errors.h"
+#include "generator/letter_case.h"
 
 namespace quarlin {
 
@@ -219,15 +220,6 @@ TMemoField component
 TWideMemoField component
 TGraphicField component
 )";
-
-std::string Lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
-
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && Lowered(a) == Lowered(b); }
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;

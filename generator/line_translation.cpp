@@ -6,24 +6,14 @@
 
 #include "forms/errors.h"
 #include "generator/generator.h"
+#include "generator/letter_case.h"
 
 namespace quarlin {
 
 namespace {
 bool EndsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool SameLetters(const std::string& word, const char* lower, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (Lower(word[i]) != lower[i]) return false;
-  return true;
-}
 bool IdentifierChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-std::string Lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
 }
 }  // namespace
 
@@ -288,10 +278,10 @@ void Generator::TranslateLines() {
       }
     }
     const auto at = static_cast<std::size_t>(leadBlanks);
-    const bool objectLine = (firstWord.size() == 6 && SameLetters(firstWord, "object", 6) &&
+    const bool objectLine = (firstWord.size() == 6 && SameText(firstWord, "object") &&
                              line.size() > at + 6 && line[at + 6] == ' ') ||
                             (firstWord.size() == 6 && Lower(firstWord[0]) == 'i' && HeaderWordLength(line, at) > 0);
-    const bool endLine = !objectLine && firstWord.size() >= 3 && SameLetters(firstWord, "end", 3) &&
+    const bool endLine = !objectLine && firstWord.size() >= 3 && SameText(std::string_view(firstWord).substr(0, 3), "end") &&
                          line.size() < at + 4;
 
     if (!objectLine && !endLine) {
