@@ -31,6 +31,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <chrono>
 #include <thread>
 
 #include "roundtrip/lcl_text.h"
@@ -310,6 +311,17 @@ std::string RunFailure(const ProcessResult& ran, const fs::path& errFile) {
   return "exit code " + std::to_string(ran.exitCode) + ": " + FirstLine(ReadFile(errFile));
 }
 
+// Runs a program that opens the X display. A display that refuses a connection now and then, as
+// it did once on a loaded two-core machine, is tried again a few times before the run counts.
+ProcessResult RunOnDisplay(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                           const std::string& out, const std::string& err) {
+  for (int attempt = 1;; ++attempt) {
+    const auto ran = RunProcess(program, args, dir, out, err, kRunSeconds);
+    if (ran.exitCode == 0 || attempt == 5 || ReadFile(err).find("cannot open display") == std::string::npos) return ran;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500 * attempt));
+  }
+}
+
 fs::path FreshFolder(const fs::path& dir) {
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -348,8 +360,8 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
     return verdict;
   }
 
-  const auto ran = RunProcess(file("form_check"), {file("generated.txt"), file("original.txt"), file("stream.txt"), form.string()},
-                              dir.string(), file("run.out"), file("run.err"), kRunSeconds);
+  const auto ran = RunOnDisplay(file("form_check"), {file("generated.txt"), file("original.txt"), file("stream.txt"), form.string()},
+                                dir.string(), file("run.out"), file("run.err"));
   if (ran.exitCode != 0) {
     verdict.stage = Stage::RunFailed;
     verdict.detail = RunFailure(ran, file("run.err"));
@@ -391,7 +403,7 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
     return Loadability{false, {}, "the probe did not compile: the compiler ended with exit code " +
                                       std::to_string(compiled.exitCode)};
   }
-  const auto ran = RunProcess(file("form_probe"), {form.string()}, dir.string(), file("run.out"), file("run.err"), kRunSeconds);
+  const auto ran = RunOnDisplay(file("form_probe"), {form.string()}, dir.string(), file("run.out"), file("run.err"));
   if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file("run.err"))};
   return Loadability{true, {}, ""};
 }
