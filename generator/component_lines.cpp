@@ -1,6 +1,9 @@
 // The lines that declare, create and open one component: its declaration in the Var section,
 // its creation owned by the form, its with-block with Parent and Name.
+#include <algorithm>
+
 #include "generator/generator.h"
+#include "generator/letter_case.h"
 
 namespace quarlin {
 
@@ -24,6 +27,28 @@ void Generator::CreateComponentLines() {
   }
   Append("    Parent:= " + names[names.size() - 2] + ";");
   Append("    Name:= '" + (header.nameless ? std::string() : name) + "';");
+  // A control whose text is the empty string at the moment it gets its name takes the name as
+  // its text (loading from a form file does not). The form file leaves an empty Caption or Text
+  // out, so without either the text must be emptied again; list items are added after it.
+  if (!header.nameless && !GivesText(state_.LineIndex)) Append("    SetTextBuf('');");
+}
+
+bool Generator::GivesText(int headerLine) const {
+  const std::string& header = formText_.Get(headerLine);
+  const std::size_t depth = std::min(header.find_first_not_of(' '), header.size()) + 2;
+  // The object's own property lines come before its first child and its end line; an item of a
+  // collection among them ends with an "end" line that is indented deeper.
+  for (int k = headerLine + 1; k < formText_.Count(); ++k) {
+    const std::string& line = formText_.Get(k);
+    const std::size_t lead = std::min(line.find_first_not_of(' '), line.size());
+    const std::string_view text = std::string_view(line).substr(lead);
+    if (line.find('=') == std::string::npos) {
+      if (HeaderWordLength(line, lead) > 0 || (lead < depth && SameText(text, "end"))) return false;
+      continue;
+    }
+    if (lead == depth && (text.rfind("Caption = ", 0) == 0 || text.rfind("Text = ", 0) == 0)) return true;
+  }
+  return false;
 }
 
 }  // namespace quarlin

@@ -67,6 +67,8 @@ class Generator {
   // The length of the header word ("object", "inherited", "inline", in any letter case,
   // followed by a blank) at position `at` of `line`; 0 when there is none.
   static std::size_t HeaderWordLength(const std::string& line, std::size_t at);
+  // Whether the object whose header is at `headerLine` has a Caption or Text line of its own.
+  bool GivesText(int headerLine) const;
   // The name and class of the object header at `line`, if it is one.
   bool ParseHeader(const std::string& line, Header& header);
   // Appends the assignment of a property line; false when the options leave it out. `event`:

@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
   };
   const Case cases[] = {
       {{}, {}, {"Form1.Showmodal;", "Form1.Free;", "    { OnClick := Button1Click; }", "    Lines.add('First');"},
-       {"    { TextHeight := 13; }", "    SetTextBuf('');", "    Lines.Clear;"}, false},
+       {"    { TextHeight := 13; }", "    Lines.Clear;"}, false},
       {{"UnIncludeSM", "IncludeFF"}, {}, {}, {"Form1.Showmodal;", "Form1.Free;"}, false},
       {{"Comment1", "IncludeTH"}, {}, {"    OnClick := Button1Click;", "    { TextHeight := 13; }"}, {}, false},
       {{"UnIncludeStr"}, {}, {}, {"    Lines.add('First');"}, false},

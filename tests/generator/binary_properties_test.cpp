@@ -82,7 +82,7 @@ TEST(BinaryProperties, TheFirstIncludedGlyphBringsTypeConstantsAndFunction) {
   EXPECT_EQ(out[49], "Begin");
   EXPECT_THAT(Translated(out),
               ElementsAre("    end;", "  BitBtn1 := TBitBtn.create(Form1);", "  with BitBtn1 do begin",
-                          "    Parent:= Form1;", "    Name:= 'BitBtn1';",
+                          "    Parent:= Form1;", "    Name:= 'BitBtn1';", "    SetTextBuf('');",
                           "    Glyph.LoadFromStream(HextoStream(GlyphData1));", "    MStream.Free;", "    end;"));
 
   const auto& state = run.generator.State();
@@ -125,10 +125,10 @@ TEST(BinaryProperties, NumbersCountIncludedPropertiesOnly) {
                                              "Include the Binary Property of BitBtn2?"));
   EXPECT_THAT(out, Contains("  GlyphData1: TGlyphData1 = ("));
   const Lines body = Translated(out);
-  EXPECT_THAT(Lines(body.begin() + 1, body.begin() + 5),
+  EXPECT_THAT(Lines(body.begin() + 1, body.begin() + 6),
               ElementsAre("  BitBtn1 := TBitBtn.create(Form1);", "  with BitBtn1 do begin", "    Parent:= Form1;",
-                          "    Name:= 'BitBtn1';"));
-  EXPECT_EQ(body[5], "    end;");  // the declined glyph left nothing
+                          "    Name:= 'BitBtn1';", "    SetTextBuf('');"));
+  EXPECT_EQ(body[6], "    end;");  // the declined glyph left nothing
 }
 
 TEST(BinaryProperties, LeftOutEverywhereWritesNoneOfTheSharedDeclarations) {

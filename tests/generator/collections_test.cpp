@@ -19,8 +19,10 @@ Lines ComponentBlock(const std::string& header, const Lines& properties, Generat
   GenerationRun run(form);
   run.options = options;
   const Lines body = Translated(run.Run());
-  // After the form's end;, the component's create, with, Parent and Name lines.
-  return Lines(body.begin() + 5, body.end() - 1);
+  // After the form's end;, the component's create, with, Parent and Name lines, and the
+  // emptying of its text when its own properties give none.
+  const std::size_t start = body.size() > 5 && body[5] == "    SetTextBuf('');" ? 6 : 5;
+  return Lines(body.begin() + start, body.end() - 1);
 }
 
 TEST(Collections, AStatusBarsPanels) {
@@ -62,9 +64,9 @@ TEST(Collections, TheBlocksAroundACollectionAreUntouched) {
                      "      end>", "  end", "  object Label1: TLabel", "  end", "end"});
   EXPECT_THAT(Translated(run.Run()),
               ElementsAre("    end;", "  StatusBar1 := TStatusBar.create(Form1);", "  with StatusBar1 do begin",
-                          "    Parent:= Form1;", "    Name:= 'StatusBar1';",
+                          "    Parent:= Form1;", "    Name:= 'StatusBar1';", "    SetTextBuf('');",
                           "    with Panels.Add do begin", "      end;", "    end;", "  Label1 := TLabel.create(Form1);",
-                          "  with Label1 do begin", "    Parent:= Form1;", "    Name:= 'Label1';",
+                          "  with Label1 do begin", "    Parent:= Form1;", "    Name:= 'Label1';", "    SetTextBuf('');",
                           "    end;"));
 }
 

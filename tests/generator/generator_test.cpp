@@ -142,10 +142,10 @@ TEST(GenerationRun, TranslationTraceOfNestedObjectsAndAList) {
   const Lines out = run.Run();
   EXPECT_THAT(Translated(out), ElementsAre("    Left := 192;", "    Caption := 'Demo';", "    end;",
                                            "  Panel1 := TPanel.create(Form1);", "  with Panel1 do begin",
-                                           "    Parent:= Form1;", "    Name:= 'Panel1';", "    Align := alTop;",
+                                           "    Parent:= Form1;", "    Name:= 'Panel1';", "    SetTextBuf('');", "    Align := alTop;",
                                            "    end;", "  ListBox1 := TListBox.create(Form1);",
                                            "  with ListBox1 do begin", "    Parent:= Panel1;",
-                                           "    Name:= 'ListBox1';", "    Items.add('Red');",
+                                           "    Name:= 'ListBox1';", "    SetTextBuf('');", "    Items.add('Red');",
                                            "    Items.add('Green');", "    { OnClick := ListBox1Click; }",
                                            "    end;"));
   EXPECT_THAT(Lines(out.begin() + 3, out.begin() + 8),
@@ -203,14 +203,14 @@ TEST(TranslateLines, EndLinesCloseEachBlockOnce) {
   const Lines body = Translated(run.Run());
   const Lines expected = {
       "    end;",
-      "  Panel1 := TPanel.create(Form1);", "  with Panel1 do begin", "    Parent:= Form1;", "    Name:= 'Panel1';",
+      "  Panel1 := TPanel.create(Form1);", "  with Panel1 do begin", "    Parent:= Form1;", "    Name:= 'Panel1';", "    SetTextBuf(\'\');",
       "    end;",
-      "  Panel2 := TPanel.create(Form1);", "  with Panel2 do begin", "    Parent:= Panel1;", "    Name:= 'Panel2';",
+      "  Panel2 := TPanel.create(Form1);", "  with Panel2 do begin", "    Parent:= Panel1;", "    Name:= 'Panel2';", "    SetTextBuf(\'\');",
       "    end;",
       "  Button1 := TButton.create(Form1);", "  with Button1 do begin", "    Parent:= Panel2;",
-      "    Name:= 'Button1';",
+      "    Name:= 'Button1';", "    SetTextBuf(\'\');",
       "    end;",
-      "  Label1 := TLabel.create(Form1);", "  with Label1 do begin", "    Parent:= Panel1;", "    Name:= 'Label1';",
+      "  Label1 := TLabel.create(Form1);", "  with Label1 do begin", "    Parent:= Panel1;", "    Name:= 'Label1';", "    SetTextBuf(\'\');",
       "    end;",
   };
   EXPECT_EQ(body, expected);
@@ -243,8 +243,8 @@ TEST(TranslateLines, ComponentsThatAreNotControlsGetTheSameLines) {
                           "  Button1 : TButton;", "  Button2 : TButton;", "Begin"));
   const Lines body = Translated(out);
   EXPECT_EQ(body[3], "    Parent:= Form1;");
-  EXPECT_EQ(body[8], "    Parent:= MainMenu1;");
-  EXPECT_EQ(body[14], "    Parent:= Form1;");  // Button1 after the menu's end lines
+  EXPECT_EQ(body[9], "    Parent:= MainMenu1;");
+  EXPECT_EQ(body[15], "    Parent:= Form1;");  // Button1 after the menu's end lines
 }
 
 TEST(TranslateLines, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
@@ -257,9 +257,9 @@ TEST(TranslateLines, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
               ElementsAre("    Caption := 'Two';", "    end;", "  Button1 := TButton.create(Form2);",
                           "  with Button1 do begin", "    Parent:= Form2;", "    Name:= 'Button1';",
                           "    Caption := 'OK';", "    end;", "  Frame1 := TFrame1.create(Form2);",
-                          "  with Frame1 do begin", "    Parent:= Form2;", "    Name:= 'Frame1';", "    end;",
+                          "  with Frame1 do begin", "    Parent:= Form2;", "    Name:= 'Frame1';", "    SetTextBuf('');", "    end;",
                           "  Label1 := TLabel.create(Form2);", "  with Label1 do begin", "    Parent:= Frame1;",
-                          "    Name:= 'Label1';", "    end;"));
+                          "    Name:= 'Label1';", "    SetTextBuf('');", "    end;"));
   EXPECT_TRUE(run.generator.SawAncestorParts());
 
   GenerationRun plain({"object Form1: TForm1", "  object inherited1: TButton", "  end", "end"});
@@ -311,6 +311,46 @@ TEST(TranslateLines, ReferencesToComponentsFurtherDownAreAssignedOnceAllExist) {
               ElementsAre("  Edit1.PopupMenu := PopupMenu1;", "", "Form1.Showmodal;", "Form1.Free;", "", "end;"));
 }
 
+TEST(CreateComponentLines, TheTextIsEmptiedWhereTheFormFileGivesNone) {
+  // Getting its name, a control whose text is empty takes the name as its text; the form file
+  // leaves empty texts out.
+  struct Case {
+    const char* what;
+    Lines object;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {"no text", {"  object Edit1: TEdit", "    Left = 1", "  end"}, true},
+      {"a caption", {"  object Edit1: TButton", "    Caption = 'OK'", "  end"}, false},
+      {"a text", {"  object Edit1: TEdit", "    Left = 1", "    Text = 'a'", "  end"}, false},
+      {"only lines", {"  object Edit1: TMemo", "    Lines.Strings = (", "      'a')", "  end"}, true},
+      {"a caption of a part", {"  object Edit1: TDBGrid", "    Title.Caption = 'a'", "  end"}, true},
+      {"a text of a collection item, then the own caption",
+       {"  object Edit1: THeader", "    Sections = <", "      item", "        Text = 'a'", "      end>",
+        "    Caption = 'b'", "  end"},
+       false},
+      {"a text of a collection item only",
+       {"  object Edit1: THeader", "    Sections = <", "      item", "        Text = 'a'", "      end>", "  end"},
+       true},
+      {"a caption of a child only",
+       {"  object Edit1: TPanel", "    object Button1: TButton", "      Caption = 'a'", "    end", "  end"},
+       true},
+  };
+  for (const auto& c : cases) {
+    Lines form = {"object Form1: TForm1"};
+    form.insert(form.end(), c.object.begin(), c.object.end());
+    form.push_back("end");
+    GenerationRun run(form);
+    const Lines body = Translated(run.Run());
+    ASSERT_GT(body.size(), 5u) << c.what;
+    EXPECT_EQ(body[4], "    Name:= 'Edit1';") << c.what;
+    EXPECT_EQ(body[5] == "    SetTextBuf('');", c.emptied) << c.what;
+  }
+  // A nameless object keeps its empty name, which changes no text.
+  GenerationRun nameless({"object Form1: TForm1", "  object TEdit", "  end", "end"});
+  EXPECT_THAT(nameless.Run(), Not(Contains("    SetTextBuf('');")));
+}
+
 TEST(TranslateLines, NamelessHeadersStillGiveSource) {
   GenerationRun run({"object TForm1", "  object TButton", "    Caption = 'x'", "  end", "end"});
   const Lines out = run.Run();
@@ -326,7 +366,7 @@ TEST(TranslateLines, TextWithoutHeaderIsTranslatedIntoAFormOfItsOwn) {
   EXPECT_EQ(out[2], "Procedure CreateForm_Unnamed1;");
   EXPECT_THAT(Translated(out), ElementsAre("    Left := 1;", "    end;", "  Button1 := TButton.create(Unnamed1);",
                                            "  with Button1 do begin", "    Parent:= Unnamed1;",
-                                           "    Name:= 'Button1';", "    end;"));
+                                           "    Name:= 'Button1';", "    SetTextBuf('');", "    end;"));
 }
 
 TEST(GenerationRun, EmptyFormTextFailsWithTheListError) {

@@ -19,8 +19,10 @@ Lines MemoBlock(const Lines& properties, GenerationRun& run) {
   form.insert(form.end(), {"  end", "end"});
   run.formText.Assign(form);
   const Lines body = Translated(run.Run());
-  // "    end;" closing the form, then the lines that open Memo1, then its properties.
-  const auto start = std::find(body.begin(), body.end(), "    Name:= 'Memo1';") + 1;
+  // "    end;" closing the form, then the lines that open Memo1 (the emptying of its text when
+  // the properties give none), then its properties.
+  auto start = std::find(body.begin(), body.end(), "    Name:= 'Memo1';") + 1;
+  if (start != body.end() && *start == "    SetTextBuf('');") ++start;
   return Lines(start, body.end() - 1);
 }
 
