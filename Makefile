@@ -53,7 +53,7 @@ fuzz:
 # are told and fail it; roundtrip-expected records the verdicts of this run there instead, and
 # those of our own forms in tests/roundtrip/forms/expected.
 CORPUS ?= ../shared/corpus
-ROUNDTRIP = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(BUILD)/tests/quarlin_roundtrip --quarlin $(BUILD)/quarlin \
+ROUNDTRIP = tests/roundtrip/run-with-display $(BUILD)/tests/quarlin_roundtrip --quarlin $(BUILD)/quarlin \
   --peer tests/roundtrip/peer/roundtrip_peer.pas
 
 roundtrip: build

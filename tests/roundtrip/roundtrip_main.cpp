@@ -17,7 +17,7 @@
 // form recorded as loadable no longer loads; --all-same: fails unless every form loads and its
 // compilable output comes out the same (with --expected too, the default output keeps its
 // record). --write-expected records this run's verdicts. --skip-missing: a folder that is not
-// there makes it skip (exit code 77) instead of failing. Run it with an X display (xvfb-run):
+// there makes it skip (exit code 77) instead of failing. Run it with an X display (run-with-display):
 // the LCL's gtk2 widgetset needs one to create forms.
 #include <algorithm>
 #include <atomic>
@@ -528,7 +528,7 @@ std::string FormLine(const fs::path& form, const FormOutcome& outcome) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   const auto forms = FormFiles(options);
-  if (!std::getenv("DISPLAY")) Fail("no X display: run it under xvfb-run");
+  if (!std::getenv("DISPLAY")) Fail("no X display: run it under tests/roundtrip/run-with-display");
   fs::create_directories(options.work);
   const Toolchain tools = FindToolchain(options);
   CompilePeer(options, tools);
