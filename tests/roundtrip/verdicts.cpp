@@ -28,6 +28,13 @@ bool IsControlLine(const std::string& line) {
   return text.rfind("parent:= ", 0) == 0 || text == "settextbuf('');" || text.rfind("left := ", 0) == 0 ||
          text.rfind("top := ", 0) == 0;
 }
+
+// The compiler's closing summaries, and the declarations a call's error lists after it: no
+// error of their own.
+bool IsSummaryOrDeclaration(const std::string& message) {
+  return message.rfind("There were ", 0) == 0 || message.rfind("Compilation aborted", 0) == 0 ||
+         message.rfind("Found declaration: ", 0) == 0;
+}
 }  // namespace
 
 const char* StageWord(Stage stage) { return kStageWords[static_cast<int>(stage)]; }
@@ -94,10 +101,7 @@ std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, cons
     std::smatch match;
     if (!std::regex_match(line, match, kError)) continue;
     const std::string message = match[4];
-    // Summaries, and the declarations a call's error lists after it.
-    if (message.rfind("There were ", 0) == 0 || message.rfind("Compilation aborted", 0) == 0 ||
-        message.rfind("Found declaration: ", 0) == 0)
-      continue;
+    if (IsSummaryOrDeclaration(message)) continue;
     const std::size_t at = std::stoul(match[2]);
     const bool controlLine =
         match[1] == includeName && at >= 1 && at <= includeLines.size() && IsControlLine(includeLines[at - 1]);
@@ -146,9 +150,7 @@ std::optional<Loadability> ReadProbeCompilerOutput(const std::string& output) {
     std::smatch match;
     if (!std::regex_match(line, match, kError)) continue;
     const std::string message = match[2];
-    if (message.rfind("There were ", 0) == 0 || message.rfind("Compilation aborted", 0) == 0 ||
-        message.rfind("Found declaration: ", 0) == 0)
-      continue;
+    if (IsSummaryOrDeclaration(message)) continue;
     // The probe names nothing but the form's classes.
     if (std::regex_match(message, match, kNotFound)) missing.insert(match[1]);
     else if (firstOther.empty()) firstOther = message;
