@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "cli/interrupts.h"
 #include "cli/quarlin_cli.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   if (argc <= 1) return RunDesktopApp(argc, argv, {});
   // The desktop entry's way of opening a form file, as file managers do.
   if (argc == 3 && std::string(argv[1]) == "--open") return RunDesktopApp(1, argv, argv[2]);
+  quarlin::cli::HandleInterrupts();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::ifstream terminal("/dev/tty");
   quarlin::cli::Console console{std::cin, std::cout, std::cerr, terminal ? &terminal : nullptr,

@@ -68,11 +68,31 @@ int ParseJobs(const std::string& value) {
   return jobs;
 }
 
+// A size in bytes, with an optional k, M or G (of 1024) after the number.
+std::size_t ParseSize(const std::string& option, const std::string& value) {
+  std::size_t used = 0;
+  unsigned long long number = 0;
+  try {
+    number = std::stoull(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  unsigned shift = 0;
+  if (used > 0 && used + 1 == value.size()) {
+    const char unit = value.back();
+    shift = unit == 'k' || unit == 'K' ? 10 : unit == 'm' || unit == 'M' ? 20 : unit == 'g' || unit == 'G' ? 30 : 64;
+    if (shift < 64) ++used;
+  }
+  if (used == 0 || used != value.size() || value[0] == '-' || number == 0 || number > (~0ull >> 1 >> shift))
+    throw UsageError("option " + option + " takes a size in bytes, such as 5000000, 500M or 2G, not '" + value + "'");
+  return static_cast<std::size_t>(number << shift);
+}
+
 // The inputs an @LIST file names, one a line; empty lines are skipped.
-void ReadList(const std::string& list, std::vector<std::string>& inputs) {
+void ReadList(const std::string& list, std::size_t maxSize, std::vector<std::string>& inputs) {
   std::string content;
   try {
-    content = ReadWholeFile(list);
+    content = ReadWholeFile(list, maxSize);
   } catch (const std::exception& e) {
     throw UsageError(std::string("cannot read the list of inputs: ") + e.what());
   }
@@ -100,13 +120,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ArgumentReader reader(rest);
   std::string arg;
   bool onlyInputs = false;
+  std::vector<std::size_t> listsAt;  // where each list's inputs go among the others
   auto convertOnly = [&](const std::string& option) {
     if (!convert) throw UsageError("option " + option + " belongs to convert, not to " + c.command);
   };
   while (reader.Next(arg)) {
     if (onlyInputs || arg == "-" || arg.empty() || arg[0] != '-') {
       if (!onlyInputs && arg.size() > 1 && arg[0] == '@') {
-        ReadList(arg.substr(1), c.inputs);
+        c.lists.push_back(arg.substr(1));
+        listsAt.push_back(c.inputs.size());
       } else {
         c.inputs.push_back(arg);
       }
@@ -135,6 +157,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       c.quiet = true;
     } else if (arg == "--report") {
       c.report = reader.Value(arg);
+      if (c.report->empty()) throw UsageError("option --report needs a file name");
+    } else if (arg == "--force" || arg == "-f") {
+      reader.NoValue(arg);
+      c.force = true;
+    } else if (arg == "--max-size") {
+      c.maxSize = ParseSize(arg, reader.Value(arg));
     } else if (arg == "--codepage") {
       c.codepage = reader.Value(arg);
       if (FindCodePage(*c.codepage) == nullptr) {
@@ -184,6 +212,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (c.help) return c;
+  // The lists are read once every option is known, --max-size too; their inputs go where the
+  // list stood among the others.
+  for (std::size_t k = c.lists.size(); k-- > 0;) {
+    std::vector<std::string> listed;
+    ReadList(c.lists[k], c.maxSize, listed);
+    c.inputs.insert(c.inputs.begin() + static_cast<std::ptrdiff_t>(listsAt[k]), listed.begin(), listed.end());
+  }
   if (c.inputs.empty()) throw UsageError(c.command + " needs a FILE (\"-\" for standard input)");
   return c;
 }

@@ -28,6 +28,11 @@ struct CommandLine {
   bool keepGoing = false;
   bool quiet = false;
   std::optional<std::string> report;  // --report FILE.json
+  std::vector<std::string> lists;     // the @LIST files read for inputs
+  // --force: a batch replaces files at its outputs' places that it did not write itself.
+  bool force = false;
+  // --max-size: the largest input read, in bytes.
+  std::size_t maxSize = std::size_t{1} << 30;
   bool help = false;
 
   // convert only

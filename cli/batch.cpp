@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -25,8 +26,14 @@
 #include <utility>
 
 #include "cli/conversion.h"
+#include "cli/output_file.h"
+#include "cli/own_outputs.h"
+#include "cli/path_checks.h"
 #include "cli/terminal_prompts.h"
+#include "forms/errors.h"
 #include "forms/file_access.h"
+#include "forms/unicode.h"
+#include "forms/uses_import.h"
 
 namespace quarlin::cli {
 
@@ -40,15 +47,18 @@ bool IsBatch(const CommandLine& command) {
 
 namespace {
 
-bool IsFormFileName(const fs::path& path) {
-  std::string extension = path.extension().string();
+bool IsFormFileName(std::string_view name) {
+  if (name.size() < 5 || name[name.size() - 4] != '.') return false;
+  std::string extension(name.substr(name.size() - 3));
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".dfm" || extension == ".lfm";
+  return extension == "dfm" || extension == "lfm";
 }
 
-std::string OutputName(const fs::path& input, const CommandLine& command) {
-  return input.stem().string() + (command.command == "text" ? ".txt" : ".pas");
+// Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
+// every Delphi and Lazarus project. Under an output folder it is NAME.pas.
+std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
+  return input.stem().string() + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
 }
 
 // The folder part of `path` up to its last "/", and the name after it.
@@ -61,9 +71,9 @@ std::pair<std::string_view, std::string_view> FolderAndName(std::string_view pat
 // The order of std::filesystem::path, which compares paths name by name, for the paths of one
 // folder walk, without taking them apart: they all begin with the walked folder and have single
 // "/" between their names, so a "/" only has to sort before every other character.
-bool NameByName(const fs::path& a, const fs::path& b) {
-  const std::string& x = a.native();
-  const std::string& y = b.native();
+bool NameByName(const BatchItem& a, const BatchItem& b) {
+  const std::string& x = a.input;
+  const std::string& y = b.input;
   const std::size_t common = std::min(x.size(), y.size());
   std::size_t at = 0;
   while (at < common && x[at] == y[at]) ++at;
@@ -71,9 +81,6 @@ bool NameByName(const fs::path& a, const fs::path& b) {
   if (x[at] == '/' || y[at] == '/') return x[at] == '/';
   return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
 }
-
-// A name that normalising a path treats like any other: not empty, "." or "..".
-bool PlainName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
 
 // `folder / name`, normalised, for plain names. Normalising treats every plain name alike, so
 // the folder's part is worked out once and kept for the next name in the same folder (the files
@@ -96,38 +103,48 @@ class NormalInFolder {
   std::string prefix_;
 };
 
-// Paths made absolute against one reading of the current folder, and normalised.
-class AbsolutePaths {
- public:
-  AbsolutePaths() : cwd_(fs::current_path()) {}
-  std::string operator()(const std::string& path) {
-    const auto [folder, name] = FolderAndName(path);
-    if (!PlainName(name)) return Absolute(path);
-    if (!known_ || folder != folder_) {
-      folder_ = std::string(folder);
-      known_ = true;
-      prefix_ = Absolute(folder_ + "x");
-      prefix_.pop_back();
+// The form files below `root` (a folder), with a failure for each entry that cannot be read: a
+// folder that cannot be opened, a form file's name that leads nowhere (a link in a loop).
+// Links are followed to files, not to folders.
+void Walk(const std::string& root, std::vector<BatchItem>& found) {
+  std::vector<std::string> folders{root};
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      const int error = errno;
+      if (folder == root) throw UsageError("cannot walk '" + root + "': " + SystemErrorText(error));
+      found.push_back({folder, "", "cannot read the folder: " + SystemErrorText(error)});
+      continue;
     }
-    return prefix_ + std::string(name);
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = entry->d_type;
+      std::string path = prefix + entry->d_name;
+      if (type == DT_UNKNOWN) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) continue;  // gone meanwhile
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type == DT_DIR) {
+        folders.push_back(std::move(path));
+      } else if ((type == DT_REG || type == DT_LNK) && IsFormFileName(name)) {
+        if (type == DT_LNK) {
+          struct stat info {};
+          if (::stat(path.c_str(), &info) != 0) {
+            found.push_back({std::move(path), "", SystemErrorText(errno)});
+            continue;
+          }
+          if (!S_ISREG(info.st_mode)) continue;
+        }
+        found.push_back({std::move(path), "", ""});
+      }
+    }
+    ::closedir(dir);
   }
-
- private:
-  std::string Absolute(const std::string& path) const {
-    const fs::path p(path);
-    return (p.is_absolute() ? p : cwd_ / p).lexically_normal().string();
-  }
-  fs::path cwd_;
-  std::string folder_;
-  bool known_ = false;
-  std::string prefix_;
-};
-
-// Whether writing `output` would replace `input`: the same path, or (through links) the same
-// file. The output is looked at first: mostly it does not exist yet.
-bool WouldReplace(const std::string& input, const std::string& output, const std::string& inputKey,
-                  const std::string& outputKey) {
-  return inputKey == outputKey || SameFile(output, input);
 }
 
 }  // namespace
@@ -148,47 +165,65 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command) {
     if (error || !fs::exists(status)) throw UsageError("no such file or folder: " + given);
     if (!fs::is_directory(status)) {
       const fs::path folder = command.outDir ? fs::path(*command.outDir) : input.parent_path();
-      items.push_back({given, (folder / OutputName(input, command)).string()});
+      items.push_back({given, (folder / OutputName(input, command, !command.outDir)).string(), ""});
       continue;
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
-    std::vector<fs::path> found;
-    for (fs::recursive_directory_iterator it(input, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-      if (it->is_regular_file() && IsFormFileName(it->path())) found.push_back(it->path());
-    }
-    if (error) throw UsageError("cannot walk '" + given + "': " + error.message());
-    std::sort(found.begin(), found.end(), NameByName);
+    const std::size_t first = items.size();
+    Walk(given, items);
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.end(), NameByName);
     NormalInFolder normal;
     std::string_view lastFolder;
     fs::path folder;
-    for (const auto& file : found) {
-      const std::string_view fileFolder = FolderAndName(file.native()).first;
+    for (auto it = items.begin() + static_cast<std::ptrdiff_t>(first); it != items.end(); ++it) {
+      if (!it->error.empty()) continue;
+      const fs::path file(it->input);
+      const std::string_view fileFolder = FolderAndName(it->input).first;
       if (lastFolder.data() == nullptr || fileFolder != lastFolder) {
         lastFolder = fileFolder;
         folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
                                 : file.parent_path();
       }
-      items.push_back({file.string(), normal(folder, OutputName(file, command))});
+      it->output = normal(folder, OutputName(file, command, !command.outDir));
     }
   }
 
-  AbsolutePaths absolute, absoluteInput;  // one each, so that each keeps its folder
-  std::map<std::string, std::string> outputs;
-  for (const auto& item : items) {
-    const std::string key = absolute(item.output);
-    if (WouldReplace(item.input, item.output, absoluteInput(item.input), key))
-      throw UsageError("the output of " + item.input + " would replace the file itself");
-    const auto [it, added] = outputs.emplace(key, item.input);
-    if (!added) throw UsageError(it->second + " and " + item.input + " would both write " + item.output);
-  }
+  // What the run reads is known first, so that every output is checked against all of it.
+  PathChecks checks;
+  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
+  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
+  for (const auto& item : items)
+    if (item.error.empty()) checks.Add(item.input, PathChecks::Role::Input, item.input);
+  if (command.unit && command.command == "convert")
+    for (const auto& item : items)
+      if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
+  for (const auto& item : items)
+    if (item.error.empty()) checks.Add(item.output, PathChecks::Role::Output, item.input);
+  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
   return items;
 }
 
 std::string ReportJson(const std::vector<ReportRecord>& records) {
+  // A path need not be UTF-8, and JSON text must be: a byte that is not part of a well-formed
+  // sequence is written as the escape of a lone low surrogate, U+DC00 + the byte, as Python's
+  // "surrogateescape" reads it back to the byte.
   auto quote = [](const std::string& text) {
     std::string out = "\"";
-    for (const unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      char32_t decoded = 0;
+      if (c >= 0x80) {
+        const std::size_t length = DecodeUtf8(text, at, decoded);
+        if (length == 0) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\udc%02x", c);
+          out += escape;
+        } else {
+          out.append(text, at, length);
+          at += length - 1;
+        }
+        continue;
+      }
       switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -291,6 +326,16 @@ bool SameContent(const std::string& path, const std::string& text) {
   }
 }
 
+// Why the file at the output's place, when there is one, is not to be replaced, or nothing: it
+// is not a regular file, or quarlin did not write it and --force was not given.
+std::string LeftAsItIs(const std::string& output, const CommandLine& command) {
+  struct stat info {};
+  if (::stat(output.c_str(), &info) != 0) return {};
+  if (!S_ISREG(info.st_mode)) return output + " is not a regular file; it is left as it is";
+  if (command.force || IsQuarlinOutput(ReadFileHead(output, kOwnOutputHead), command.command == "text")) return {};
+  return output + " exists and was not written by quarlin; it is left as it is (--force replaces it)";
+}
+
 Outcome Work(const BatchItem& item, const CommandLine& command) {
   Outcome outcome;
   auto& r = outcome.record;
@@ -298,7 +343,9 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
   r.output = item.output;
   const auto start = Clock::now();
   try {
-    const std::string form = ReadWholeFile(item.input);
+    if (!item.error.empty()) throw QuarlinError(item.error);
+    if (const std::string reason = LeftAsItIs(item.output, command); !reason.empty()) throw QuarlinError(reason);
+    const std::string form = ReadFormFile(item.input, command);
     r.bytesIn = form.size();
     std::string text;
     if (command.command == "text") {
@@ -539,7 +586,7 @@ int RunBatch(const CommandLine& command, Console& console) {
                 << " failed, " << skipped << " skipped\n";
     if (failed > 0) console.err << "failed:\n" << failures;
   }
-  if (command.report) ReplaceFile(*command.report, ReportJson(records));
+  if (command.report) WriteOutputFile(*command.report, ReportJson(records), console);
   return failed > 0 ? 1 : 0;
 }
 

@@ -13,14 +13,16 @@ namespace quarlin::cli {
 struct BatchItem {
   std::string input;
   std::string output;
+  std::string error;  // why the input cannot be had, when planning found it out (it then fails)
 };
 
 // Whether the command line asks for a batch: several inputs, a folder, -r or -d.
 bool IsBatch(const CommandLine& command);
 
 // The inputs with their outputs, in a fixed order: given files as given, the form files of a
-// folder in name order. UsageError for inputs that cannot be had, for an output that would
-// replace its own input, and for two inputs that would write the same output.
+// folder in name order (an entry of it that cannot be read is an item that fails). UsageError
+// for inputs that cannot be had, and for any file written that would replace a file read or
+// written (path_checks.h): an output its own input or another's, a companion file, the report.
 std::vector<BatchItem> PlanBatch(const CommandLine& command);
 
 // Converts every item; returns the exit code (1 when anything failed).

@@ -1,6 +1,7 @@
 // One form file through the core: its form text, and the source generated from it.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "generator/prompts.h"
 
 namespace quarlin::cli {
+
+// The form file at `path`, or standard input for `in`; ETooLargeError beyond --max-size.
+std::string ReadFormFile(const std::string& path, const CommandLine& command);
+std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
 // The form text of a form file, every line ended by CR LF.
 std::string FormTextOf(std::string_view formFile, const CommandLine& command);

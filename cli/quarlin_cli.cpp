@@ -10,10 +10,13 @@
 #include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/conversion.h"
+#include "cli/output_file.h"
+#include "cli/path_checks.h"
 #include "cli/terminal_prompts.h"
 #include "forms/errors.h"
 #include "forms/file_access.h"
 #include "forms/form_file.h"
+#include "forms/uses_import.h"
 
 namespace quarlin::cli {
 
@@ -78,25 +81,41 @@ half-written output is left behind), 2 usage error.
 
 namespace {
 
+// Everything a run of one form reads, then what it writes, so that nothing written replaces a
+// file read or written (path_checks.h).
+void CheckPaths(const CommandLine& command, bool fromStdin) {
+  PathChecks checks;
+  const std::string& input = command.inputs.front();
+  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
+  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
+  if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
+  if (command.command == "convert" && command.unit) {
+    if (command.uses) checks.Add(*command.uses, PathChecks::Role::Read, input);
+    else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
+  }
+  if (command.output && !IsStandardOutput(*command.output))
+    checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input);
+  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+}
+
 // One form file to standard output or to -o.
 int RunSingle(const CommandLine& command, Console& console) {
   const std::string& input = command.inputs.front();
   const bool fromStdin = input == "-";
-  if (command.output && !fromStdin && SameFile(input, *command.output))
-    throw QuarlinError("the output " + *command.output + " is the input itself; it is left as it is");
+  CheckPaths(command, fromStdin);
+  const bool toStdout = !command.output || IsStandardOutput(*command.output);
 
   ReportRecord record;
   record.path = input;
   record.output = command.output ? *command.output : "-";
   const auto start = std::chrono::steady_clock::now();
+  const auto writeReport = [&] {
+    record.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (command.report) WriteOutputFile(*command.report, ReportJson({record}), console);
+  };
   std::string text;
   try {
-    std::string form;
-    if (fromStdin) {
-      form.assign(std::istreambuf_iterator<char>(console.in), std::istreambuf_iterator<char>());
-    } else {
-      form = ReadWholeFile(input);
-    }
+    const std::string form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(input, command);
     record.bytesIn = form.size();
     if (command.command == "text") {
       text = FormTextOf(form, command);
@@ -108,31 +127,24 @@ int RunSingle(const CommandLine& command, Console& console) {
       // terminal itself rather than standard input.
       TerminalPrompts prompts(fromStdin ? console.terminal : &console.in, console.err);
       Conversion conversion = ConvertForm(form, fromStdin ? std::string() : input,
-                                          command.output ? *command.output : std::string(), command, prompts);
+                                          toStdout ? std::string() : *command.output, command, prompts);
       text = std::move(conversion.text);
       record.components = conversion.components;
       console.err << ConversionWarnings(conversion, fromStdin ? "standard input" : input);
     }
     record.bytesOut = text.size();
-    if (command.output) {
-      ReplaceFile(*command.output, text);
-    } else {
-      console.out << text << std::flush;
-      if (!console.out) throw EWriteError();
-    }
+    WriteOutputFile(toStdout ? std::string("-") : *command.output, text, console);
     record.status = "converted";
   } catch (const std::exception& e) {
     record.status = "failed";
     record.message = e.what();
-    record.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (command.report) ReplaceFile(*command.report, ReportJson({record}));
+    writeReport();
     // What is wrong with a form file is told with its name.
     if (dynamic_cast<const EFormFileError*>(&e) != nullptr)
       throw EFormFileError((fromStdin ? std::string("standard input") : input) + ": " + e.what());
     throw;
   }
-  record.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (command.report) ReplaceFile(*command.report, ReportJson({record}));
+  writeReport();
   return 0;
 }
 

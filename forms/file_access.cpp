@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
 #include "forms/errors.h"
+#include "forms/temporary_files.h"
 
 namespace quarlin {
 
@@ -56,24 +59,60 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   return folder + matches.front();
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(path);
-  std::string content;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+namespace {
+
+// Reads `fd` to its end, or until more than `limit` bytes came; false when reading fails.
+bool ReadUpTo(int fd, std::size_t limit, std::string& content) {
   char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+  while (content.size() <= limit) {
+    const std::size_t room = limit - content.size();
+    const std::size_t want = room >= sizeof chunk ? sizeof chunk : room + 1;
+    const ssize_t got = ::read(fd, chunk, want);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      throw EReadError();
+      return false;
     }
     content.append(chunk, static_cast<std::size_t>(got));
   }
+  return true;
+}
+
+std::string Bytes(std::size_t size) { return std::to_string(size) + (size == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+  const auto tooLarge = [&] { return ETooLargeError("The file " + path + " is larger than " + Bytes(limit)); };
+  std::string content;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+      ::close(fd);
+      throw tooLarge();
+    }
+    content.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  const bool read = ReadUpTo(fd, limit, content);
+  const int error = errno;
   ::close(fd);
+  if (!read) throw EReadError(path, SystemErrorText(error));
+  if (content.size() > limit) throw tooLarge();
+  return content;
+}
+
+std::string ReadFileHead(const std::string& path, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+  std::string content;
+  const bool read = size == 0 || ReadUpTo(fd, size - 1, content);
+  const int error = errno;
+  ::close(fd);
+  if (!read) throw EReadError(path, SystemErrorText(error));
   return content;
 }
 
@@ -138,16 +177,48 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable) : path_(std::move(path)), durable_(durable) {
-  struct stat existing {};
-  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+namespace {
+
+// What stands in the way of replacing the file at `path` (as stat sees it), or nothing.
+std::string Unreplaceable(const std::string& path, const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (!S_ISREG(info.st_mode)) return "it is not a regular file";
   // A file without any write permission is write-protected, for its owner and for root alike.
-  const bool writeProtected =
-      exists && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path_.c_str(), W_OK) != 0);
-  if (path_.empty() || (exists && S_ISDIR(existing.st_mode)) || writeProtected) throw EFCreateError(path_);
-  tempPath_ = DirectoryPart(path_) + "." + FileNamePart(path_) + ".XXXXXX";
-  fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
-  if (fd_ < 0) throw EFCreateError(path_);
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+    return "the file is write-protected";
+  return {};
+}
+
+}  // namespace
+
+ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable)
+    : path_(std::move(path)), target_(path_), durable_(durable) {
+  if (path_.empty()) throw EFCreateError(path_, "no file name");
+  struct stat existing {};
+  bool exists = ::lstat(path_.c_str(), &existing) == 0;
+  if (exists && S_ISLNK(existing.st_mode)) {
+    // The link stays; the file it names gets the new content.
+    char* resolved = ::realpath(path_.c_str(), nullptr);
+    if (resolved == nullptr) {
+      const int error = errno;
+      throw EFCreateError(path_, error == ENOENT ? "it is a symbolic link to a file that does not exist"
+                                                 : SystemErrorText(error));
+    }
+    target_ = resolved;
+    std::free(resolved);
+    exists = ::lstat(target_.c_str(), &existing) == 0;
+  }
+  if (exists) {
+    const std::string reason = Unreplaceable(target_, existing);
+    if (!reason.empty()) throw EFCreateError(path_, reason);
+  }
+  tempPath_ = DirectoryPart(target_) + "." + FileNamePart(target_) + ".XXXXXX";
+  fd_ = CreateTemporaryFile(tempPath_);
+  if (fd_ < 0) {
+    const int error = errno;
+    tempPath_.clear();
+    throw EFCreateError(path_, SystemErrorText(error));
+  }
   // The new file gets the old one's permissions, or the usual ones for a new file.
   mode_t mode = 0;
   if (exists) {
@@ -160,11 +231,13 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable) : path_
 
 ReplacingFileWriter::~ReplacingFileWriter() {
   if (fd_ >= 0) ::close(fd_);
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (!tempPath_.empty()) RemoveTemporaryFile(tempPath_);
 }
 
+void ReplacingFileWriter::WriteFailed(int error) const { throw EWriteError(path_, SystemErrorText(error)); }
+
 void ReplacingFileWriter::Flush() {
-  if (!WriteAll(fd_, buffer_)) throw EWriteError();
+  if (!WriteAll(fd_, buffer_)) WriteFailed(errno);
   buffer_.clear();
 }
 
@@ -172,7 +245,7 @@ void ReplacingFileWriter::Write(std::string_view data) {
   if (buffer_.size() + data.size() > kWriteBuffer) {
     Flush();
     if (data.size() > kWriteBuffer) {
-      if (!WriteAll(fd_, data)) throw EWriteError();
+      if (!WriteAll(fd_, data)) WriteFailed(errno);
       return;
     }
   }
@@ -185,9 +258,9 @@ void ReplacingFileWriter::Write(std::string_view data) {
 void ReplacingFileWriter::Finish() {
   if (finished_) return;
   Flush();
-  if (durable_ && ::fsync(fd_) != 0) throw EWriteError();
+  if (durable_ && ::fsync(fd_) != 0) WriteFailed(errno);
   const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) throw EWriteError();
+  if (::close(fd) != 0) WriteFailed(errno);
   finished_ = true;
   // Nothing more is written; a batch keeps its writers until their files are made theirs.
   std::string().swap(buffer_);
@@ -195,7 +268,13 @@ void ReplacingFileWriter::Finish() {
 
 void ReplacingFileWriter::Commit() {
   Finish();
-  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) throw EFCreateError(path_);
+  // What lies at the name now is looked at again: it may have changed since the writer began.
+  struct stat existing {};
+  if (::lstat(target_.c_str(), &existing) == 0) {
+    const std::string reason = S_ISREG(existing.st_mode) ? std::string() : Unreplaceable(target_, existing);
+    if (!reason.empty()) throw EFCreateError(path_, reason);
+  }
+  if (!RenameTemporaryFile(tempPath_, target_)) throw EFCreateError(path_, SystemErrorText(errno));
   tempPath_.clear();
 }
 

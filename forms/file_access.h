@@ -25,8 +25,18 @@ bool FileExists(const std::string& path);
 // did not tell the two apart.
 std::optional<std::string> FindFileIgnoringCase(const std::string& path);
 
-// The whole file; EFOpenError when it cannot be opened, EReadError when reading fails.
-std::string ReadWholeFile(const std::string& path);
+// The most ReadWholeFile takes when not told otherwise: all there is.
+inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
+
+// The whole file; EFOpenError when it cannot be opened, EReadError when reading fails, and
+// ETooLargeError when it holds more than `limit` bytes (a device such as /dev/zero never ends).
+std::string ReadWholeFile(const std::string& path, std::size_t limit = kNoSizeLimit);
+
+// At most the first `size` bytes of the file; EFOpenError, EReadError.
+std::string ReadFileHead(const std::string& path, std::size_t size);
+
+// The system's text for an error number ("No space left on device").
+std::string SystemErrorText(int error);
 
 // Text lines as a text-file loader sees them: a line ends at CR LF, at CR or at LF; a last line
 // without an end counts, an empty text has no lines.
@@ -39,12 +49,15 @@ bool WriteAll(int fd, std::string_view data);
 std::string ProgramDir();
 
 // Writes a new version of a file beside it and renames it over the file only once everything
-// is written, so that a failure part-way leaves an existing file as it was.
+// is written, so that a failure part-way leaves an existing file as it was. Only a regular file
+// is ever replaced: a symbolic link is followed to the file it names, which is replaced in its
+// own folder; anything else (a folder, a device, a FIFO, a socket) is refused. The file beside
+// it is removed on failure, and also when the program is interrupted (temporary_files.h).
 class ReplacingFileWriter {
  public:
-  // EFCreateError when the file cannot be created or is write-protected. With `durable`, the
-  // data reaches the disk before it replaces the file; a batch of many files leaves that to the
-  // system, as compilers do with their outputs.
+  // EFCreateError, with the reason, when the file cannot be created, is write-protected or is
+  // not a regular file. With `durable`, the data reaches the disk before it replaces the file; a
+  // batch of many files leaves that to the system, as compilers do with their outputs.
   explicit ReplacingFileWriter(std::string path, bool durable = true);
   ~ReplacingFileWriter();
   ReplacingFileWriter(const ReplacingFileWriter&) = delete;
@@ -59,7 +72,9 @@ class ReplacingFileWriter {
 
  private:
   void Flush();
-  std::string path_;
+  [[noreturn]] void WriteFailed(int error) const;
+  std::string path_;    // as given, for messages
+  std::string target_;  // the file replaced: the path, or the file its link names
   bool durable_ = true;
   bool finished_ = false;
   std::string tempPath_;

@@ -19,13 +19,22 @@ void ImportUses(std::string path, Prompts& prompts, LineList& output) {
       source.Assign(SplitLines(ReadWholeFile(*found)));
       // A file without lines has no clause to give.
       if (source.Empty()) return;
+      path = *found;
       break;
     }
     if (prompts.Ask(questions::FileNotFound(path)) != Answer::Ok) return;
     path = prompts.ChooseCompanionFile();
   }
 
-  CopyUsesClause(source, output);
+  try {
+    CopyUsesClause(source, output);
+  } catch (const EListError&) {
+    // The same error, saying which file and what it lacks.
+    bool started = false;
+    source.ForEach([&](const std::string& line) { started = started || line.find("uses") != std::string::npos; });
+    throw EListError(started ? "the uses clause of " + path + " does not end with \";\""
+                             : path + " has no uses clause (no line holds \"uses\")");
+  }
 }
 
 void CopyUsesClause(const LineList& source, LineList& output) {

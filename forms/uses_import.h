@@ -16,7 +16,8 @@ std::string CompanionPath(std::string_view formFilePath);
 // Appends the uses clause of the Pascal file at `path` to `output`: from the first line that
 // holds "uses" up to and including the first line from there that holds ";". A missing file is
 // reported through `prompts`, which may name another one or give up (then nothing is added).
-// A clause that does not end raises EListError after the lines found so far were added.
+// A file without a clause, or a clause that does not end, raises EListError naming the file,
+// after the lines found so far were added.
 void ImportUses(std::string path, Prompts& prompts, LineList& output);
 
 // The clause of a Pascal file's lines `source`, appended to `output` as ImportUses does.

@@ -425,7 +425,8 @@ TEST_F(MainWindowTest, ErrorEndsTheCommandAndKeepsWhatWasWritten) {
   Open(Write("FORM1.DFM", kTinyForm));
   Click("ToUnit1");
   ASSERT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds.");
+  EXPECT_EQ(dialogs.errors[0].second.toStdString(),
+            "List index out of bounds: the uses clause of " + Path("FORM1.pas") + " does not end with \";\".");
   EXPECT_THAT(Shown("listPAS"), ElementsAre("unit", "", "interface", "", "uses", "  Forms,", "  Classes"));
 
   // The window goes on.

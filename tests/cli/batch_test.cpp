@@ -191,7 +191,8 @@ TEST(Batch, OutputPathsAreNormalFolderByFolder) {
   outputs.clear();
   for (const auto& item : cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", walked}))) outputs.push_back(item.output);
   const std::string src = project.src.string();
-  EXPECT_THAT(outputs, ElementsAre(src + "/Main.pas", src + "/sub/About.pas", src + "/sub/deep/Dialog.pas"));
+  // Beside its form a result never takes the name of the form's own unit.
+  EXPECT_THAT(outputs, ElementsAre(src + "/Main_rt.pas", src + "/sub/About_rt.pas", src + "/sub/deep/Dialog_rt.pas"));
 }
 
 TEST(Batch, AFoldersFormsComeNameByName) {

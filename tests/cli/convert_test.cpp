@@ -151,11 +151,17 @@ TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
 
   Cli missing({"convert", folder / "None.dfm"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err.str(), "quarlin: Cannot open file " + (folder / "None.dfm") + "\n");
+  EXPECT_EQ(missing.err.str(), "quarlin: Cannot open file " + (folder / "None.dfm") + ": No such file or directory\n");
 
+  // The output is the input itself, or the companion file the unit reads: refused beforehand.
   Cli itself({"convert", form, "-o", form});
-  EXPECT_EQ(itself.code, 1);
+  EXPECT_EQ(itself.code, 2);
+  EXPECT_THAT(itself.err.str(), HasSubstr("would replace the file itself"));
   EXPECT_EQ(ReadFile(form), kForm);
+  Cli companion({"convert", form, "--unit", "-o", folder / "MAIN.PAS"});
+  EXPECT_EQ(companion.code, 2);
+  EXPECT_THAT(companion.err.str(), HasSubstr("would replace " + (folder / "Main.pas") + ", which is read for " + form));
+  EXPECT_EQ(ReadFile(folder / "Main.pas"), "uses Forms,\n");
 }
 
 TEST(ConvertCommand, AFormWithInheritedPartsIsWarnedAboutOnce) {

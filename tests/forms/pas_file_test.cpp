@@ -65,7 +65,7 @@ TEST(SavePasFile, AFileThatCannotBeCreatedIsNamedInTheError) {
     SavePasFile(missingFolder, pane);
     FAIL();
   } catch (const EFCreateError& e) {
-    EXPECT_STREQ(e.what(), ("Cannot create file " + missingFolder).c_str());
+    EXPECT_STREQ(e.what(), ("Cannot create file " + missingFolder + ": No such file or directory").c_str());
   }
   EXPECT_EQ(pane.Get(0), "unit A;");  // the first line was named already
 

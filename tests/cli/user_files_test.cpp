@@ -1,0 +1,392 @@
+// The user's files through the command line: what a run may replace, where it writes, which
+// paths it takes for one file, how it ends when stopped, and what it tells.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli_run.h"
+#include "cli/own_outputs.h"
+#include "forms/unicode.h"
+#include "temp_folder.h"
+
+namespace quarlin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+std::string Form(const std::string& name) {
+  return "object " + name + ": T" + name + "\r\n  Caption = '" + name + "'\r\n  object B: TButton\r\n  end\r\nend\r\n";
+}
+
+const char kHandWritten[] = "unit Main;\n\ninterface\n\nuses Forms, StdCtrls;\n\nimplementation\n\nend.\n";
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A process of its own, its standard output and error in a file: the real program, or the
+// command line run in the child (where it can take another user's rights).
+struct ChildOptions {
+  bool unprivileged = false;  // as the user "nobody" when run as root
+  rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
+};
+
+class Child {
+ public:
+  using Options = ChildOptions;
+  // The real program.
+  Child(std::vector<std::string> args, const std::string& errFile, Options options = {})
+      : Child(errFile, options, [args]() mutable {
+          args.insert(args.begin(), QUARLIN_EXECUTABLE);
+          std::vector<char*> argv;
+          for (auto& arg : args) argv.push_back(arg.data());
+          argv.push_back(nullptr);
+          ::execv(argv[0], argv.data());
+          return 123;
+        }) {}
+  // The command line in the child.
+  static int InProcess(const std::vector<std::string>& args, const std::string& errFile, Options options = {}) {
+    Child child(errFile, options, [&] {
+      cli::Console console{std::cin, std::cout, std::cerr, nullptr};
+      const int code = cli::RunCommandLine(args, console);
+      std::cerr.flush();
+      return code;
+    });
+    return child.Wait();
+  }
+  ~Child() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The exit code, or 1000 + the signal that ended it.
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  }
+
+ private:
+  template <typename Body>
+  Child(const std::string& errFile, Options options, Body body) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (err < 0 || in < 0 || ::dup2(err, 2) < 0 || ::dup2(err, 1) < 0 || ::dup2(in, 0) < 0) ::_exit(120);
+    if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(121);
+    if (options.fileSizeLimit != 0) {
+      const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+    }
+    ::_exit(body());
+  }
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+// A folder that the user "nobody" may use too, for the children that run as that user.
+void OpenToAll(const fs::path& folder) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::all & ~fs::perms::others_exec &
+                                                                              ~fs::perms::group_exec & ~fs::perms::owner_exec);
+  fs::permissions(folder, fs::perms::all);
+}
+
+TEST(UserFiles, ABatchKeepsTheFormsOwnUnitAndReplacesOnlyWhatItWrote) {
+  TempFolder folder;
+  folder.Write("Main.dfm", Form("Main"));
+  const std::string unit = folder.Write("Main.pas", kHandWritten);
+  const std::string dir = folder.path().string();
+  Cli first({"convert", "-r", dir, "--unit", "-q"});
+  ASSERT_EQ(first.code, 0) << first.err.str();
+  EXPECT_EQ(ReadFile(unit), kHandWritten);
+  // The result stands beside the form under a name of its own, as a unit named to match with the
+  // form's uses clause.
+  const std::string result = ReadFile(folder / "Main_rt.pas");
+  EXPECT_THAT(result, StartsWith("unit Main_rt;\r\n\r\ninterface\r\n\r\nuses Forms, StdCtrls;\r\n"));
+  // What it wrote itself it replaces in a later run.
+  folder.Write("Main.dfm", Form("Changed"));
+  ASSERT_EQ(Cli({"convert", "-r", dir, "--unit", "-q"}).code, 0);
+  EXPECT_THAT(ReadFile(folder / "Main_rt.pas"), HasSubstr("CreateForm_Changed"));
+
+  // A file of the user's at an output's place, beside the form or under -d, stays as it is
+  // unless --force is given; the other forms go on with -k.
+  folder.Write("Main_rt.pas", "my own notes\n");
+  folder.Write("out/Main.pas", kHandWritten);
+  folder.Write("Other.dfm", Form("Other"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {{"convert", folder / "Main.dfm"}, folder / "Main_rt.pas"},
+      {{"convert", folder / "Main.dfm", "-d", folder / "out"}, folder / "out/Main.pas"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = ReadFile(c.kept);
+    auto args = c.args;
+    args.insert(args.end(), {folder / "Other.dfm", "-k"});
+    Cli refused(args);
+    EXPECT_EQ(refused.code, 1) << c.kept;
+    EXPECT_THAT(refused.err.str(), HasSubstr(c.kept + " exists and was not written by quarlin; it is left as it is "
+                                                      "(--force replaces it)"));
+    EXPECT_THAT(refused.err.str(), HasSubstr("2 files: 1 converted, 1 failed"));
+    EXPECT_EQ(ReadFile(c.kept), before);
+    args.push_back("--force");
+    Cli forced(args);
+    EXPECT_EQ(forced.code, 0) << forced.err.str();
+    EXPECT_THAT(ReadFile(c.kept), HasSubstr("CreateForm_Changed"));
+  }
+  // Written into the form's own folder, the unit would replace the companion file it reads.
+  Cli companion({"convert", "-r", dir, "-d", dir, "--unit", "--force"});
+  EXPECT_EQ(companion.code, 2);
+  EXPECT_THAT(companion.err.str(), HasSubstr("would replace " + unit + ", which is read for " + (folder / "Main.dfm")));
+  EXPECT_EQ(ReadFile(unit), kHandWritten);
+
+  // The form text of `text` is recognised as such too.
+  folder.Write("Main.txt", "notes\n");
+  EXPECT_EQ(Cli({"text", folder / "Main.dfm", folder / "Other.dfm", "-k", "-q"}).code, 1);
+  EXPECT_EQ(ReadFile(folder / "Main.txt"), "notes\n");
+  EXPECT_EQ(ReadFile(folder / "Other.txt"), Form("Other"));
+  folder.Write("Other.dfm", Form("Other2"));
+  EXPECT_EQ(Cli({"text", folder / "Other.dfm", "-d", dir}).code, 0);
+  EXPECT_EQ(ReadFile(folder / "Other.txt"), Form("Other2"));
+}
+
+TEST(UserFiles, WhatQuarlinWroteIsToldApartFromTheUsersFiles) {
+  struct Case {
+    const char* text;
+    bool formText;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"{** Runtime Form Creation Procedure - Parsed from Main.dfm **}\r\n\r\nProcedure CreateForm_Main;\r\n", false, true},
+      {"//** Runtime Form Creation Procedure - Parsed from x{y.dfm **\r\n", false, true},
+      {"unit Main_rt;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms;\r\n\r\nProcedure CreateForm_Main;\r\n\r\nimplementation\r\n\r\n"
+       "{** Runtime Form Creation Procedure - Parsed from Main.dfm **}\r\n",
+       false, true},
+      {kHandWritten, false, false},
+      // The header somewhere further down, as in a unit that took in a generated procedure.
+      {"unit Main;\n\ninterface\n\nimplementation\n\nuses Forms;\n\n{** Runtime Form Creation Procedure - Parsed from "
+       "Main.dfm **}\n",
+       false, false},
+      {"", false, false},
+      {"object Main: TMain\r\nend\r\n", true, true},
+      {"inherited Main: TMain\r\nend\r\n", true, true},
+      {"object Main: TMain\r\nend\r\n", false, false},
+      {"my notes about the objects\n", true, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::IsQuarlinOutput(c.text, c.formText), c.ours) << c.text;
+}
+
+TEST(UserFiles, OnlyRegularFilesAreReplaced) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", Form("Main"));
+
+  // A FIFO is written into and stays a FIFO.
+  const std::string fifo = folder / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return ReadFile(fifo); });
+  Cli toFifo({"convert", form, "-o", fifo});
+  EXPECT_EQ(toFifo.code, 0) << toFifo.err.str();
+  EXPECT_THAT(reader.get(), StartsWith("{** Runtime Form Creation Procedure - Parsed from Main.dfm **}"));
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // "-" and /dev/stdout are standard output.
+  for (const char* out : {"-", "/dev/stdout"}) {
+    Cli toStdout({"convert", form, "-o", out});
+    EXPECT_EQ(toStdout.code, 0) << out;
+    EXPECT_THAT(toStdout.out.str(), StartsWith("{** Runtime Form Creation Procedure")) << out;
+  }
+
+  // A socket is refused, and so is a folder.
+  const std::string socketPath = folder / "sock";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  Cli toSocket({"convert", form, "-o", socketPath});
+  EXPECT_EQ(toSocket.code, 1);
+  EXPECT_THAT(toSocket.err.str(), HasSubstr("Cannot create file " + socketPath + ": it is not a regular file"));
+  ::close(sock);
+  ASSERT_EQ(::stat(socketPath.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  fs::create_directory(folder / "dir");
+  EXPECT_THAT(Cli({"convert", form, "-o", folder / "dir"}).err.str(), HasSubstr(": it is a folder"));
+
+  // A link is followed: the file it names gets the result, and the link stays.
+  const std::string target = folder.Write("real/Target.pas", "old");
+  fs::create_symlink(target, folder / "link.pas");
+  EXPECT_EQ(Cli({"convert", form, "-o", folder / "link.pas"}).code, 0);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.pas"));
+  EXPECT_THAT(ReadFile(target), StartsWith("{** Runtime"));
+
+  // In a batch, a FIFO at an output's place fails its form.
+  ASSERT_EQ(::mkfifo((folder / "Main_rt.pas").c_str(), 0600), 0);
+  Cli batch({"convert", form, folder.Write("Other.dfm", Form("Other")), "-k"});
+  EXPECT_EQ(batch.code, 1);
+  EXPECT_THAT(batch.err.str(), HasSubstr((folder / "Main_rt.pas") + " is not a regular file; it is left as it is"));
+  ASSERT_EQ(::stat((folder / "Main_rt.pas").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(fs::exists(folder / "Other_rt.pas"));
+}
+
+TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
+  TempFolder folder;
+  const std::string main = folder.Write("src/Main.dfm", Form("Main"));
+  const std::string other = folder.Write("src/Other.dfm", Form("Other"));
+  fs::create_directory_symlink(folder / "src", folder / "link");
+  folder.Write("a/Form.dfm", Form("A"));
+  folder.Write("b/FORM.dfm", Form("B"));
+  const std::string classes = folder.Write("classes.txt", "TMine control\n");
+  const std::string out = folder / "out";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"convert", main, other, "--report", main}, "the report " + main + " would replace the input " + main},
+      {{"convert", main, "--report", main}, "the report " + main + " would replace the input " + main},
+      {{"convert", main, other, "-d", out, "--report", out + "/Main.pas"},
+       "the report " + out + "/Main.pas would replace the output of " + main},
+      {{"convert", main, "-o", folder / "r.json", "--report", folder / "r.json"}, "would replace the output of " + main},
+      // One form reached through a linked folder, and two outputs one only in letter case.
+      {{"convert", main, folder / "link/Main.dfm", "-d", out}, " would both write "},
+      {{"convert", main, folder / "link/Main.dfm"}, " would both write "},
+      {{"convert", folder / "a/Form.dfm", folder / "b/FORM.dfm", "-d", out}, " would both write " + out + "/FORM.pas"},
+      {{"convert", main, "--classes", classes, "-o", classes}, "would replace " + classes + ", which the run reads"},
+  };
+  for (const auto& c : cases) {
+    Cli run(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_THAT(run.err.str(), HasSubstr(c.message));
+  }
+  EXPECT_EQ(ReadFile(main), Form("Main"));
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(folder / "src/Main_rt.pas"));
+}
+
+TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
+  TempFolder folder;
+  // The first input is a FIFO that nothing writes: the batch waits on it with the results of the
+  // others written beside their files, to be renamed once the first is done.
+  ASSERT_EQ(::mkfifo((folder / "A.dfm").c_str(), 0600), 0);
+  std::vector<std::string> args{"convert", folder / "A.dfm", "-j", "4", "-d", folder / "out"};
+  for (int i = 0; i < 20; ++i) args.push_back(folder.Write("F" + std::to_string(i) + ".dfm", Form("F")));
+  fs::create_directory(folder / "out");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    Child child(args, folder / "err");
+    auto halfWritten = [&] {
+      for (const auto& name : Names(folder / "out"))
+        if (name[0] == '.') return true;
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!halfWritten() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(halfWritten()) << ReadFile(folder / "err");
+    ::kill(child.pid(), signal);
+    EXPECT_EQ(child.Wait(), 128 + signal);
+    EXPECT_THAT(Names(folder / "out"), ::testing::IsEmpty());
+    EXPECT_THAT(ReadFile(folder / "err"), HasSubstr("no half-written file is left behind"));
+  }
+}
+
+TEST(UserFiles, AFileSizeLimitEndsTheRunWithItsMessage) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  Child child({"convert", form, "-o", folder / "out.pas"}, folder / "err", {.fileSizeLimit = 150});
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_EQ(ReadFile(folder / "err"), "quarlin: Stream write error in " + (folder / "out.pas") + ": File too large\n");
+  EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("Main.dfm", "err"));
+}
+
+TEST(UserFiles, AFolderThatCannotBeReadFailsAndALinkInALoopFailsItsEntryAlone) {
+  TempFolder folder;
+  folder.Write("src/A.dfm", Form("A"));
+  folder.Write("src/locked/B.dfm", Form("B"));
+  folder.Write("src/z/C.dfm", Form("C"));
+  fs::create_directory(folder / "out");
+  OpenToAll(folder.path());
+  fs::create_symlink("Loop.dfm", folder / "src/Loop.dfm");
+  fs::permissions(folder / "src/locked", fs::perms::none);
+  EXPECT_EQ(Child::InProcess({"convert", "-r", folder / "src", "-d", folder / "out", "-k"}, folder / "err",
+                             {.unprivileged = true}),
+            1);
+  const std::string err = ReadFile(folder / "err");
+  EXPECT_THAT(err, HasSubstr("failed " + (folder / "src/Loop.dfm") + ": Too many levels of symbolic links\n"));
+  EXPECT_THAT(err, HasSubstr("failed " + (folder / "src/locked") + ": cannot read the folder: Permission denied\n"));
+  EXPECT_THAT(err, HasSubstr("4 files: 2 converted, 2 failed, 0 skipped\n"));
+  EXPECT_THAT(Names(folder / "out"), ::testing::ElementsAre("A.pas", "z"));
+}
+
+TEST(UserFiles, MessagesNameTheFileAndTheReason) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  fs::create_directory(folder / "ro");
+  OpenToAll(folder.path());
+  fs::permissions(folder / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  EXPECT_EQ(Child::InProcess({"convert", form, "-o", folder / "ro/Out.pas"}, folder / "err", {.unprivileged = true}), 1);
+  EXPECT_EQ(ReadFile(folder / "err"), "quarlin: Cannot create file " + (folder / "ro/Out.pas") + ": Permission denied\n");
+
+  // A companion file without a uses clause is named.
+  folder.Write("Main.pas", "unit Main;\n");
+  Cli noClause({"convert", form, "--unit"});
+  EXPECT_EQ(noClause.code, 1);
+  EXPECT_EQ(noClause.err.str(), "quarlin: List index out of bounds: " + (folder / "Main.pas") +
+                                    " has no uses clause (no line holds \"uses\")\n");
+
+  // Names that are not UTF-8 keep the report valid JSON.
+  const std::string latin1 = folder.Write("Caf\xE9.dfm", Form("Cafe"));
+  Cli report({"convert", latin1, "-d", folder / "out", "--report", folder / "r.json", "-q"});
+  ASSERT_EQ(report.code, 0) << report.err.str();
+  const std::string json = ReadFile(folder / "r.json");
+  EXPECT_TRUE(IsUtf8(json));
+  EXPECT_THAT(json, HasSubstr("Caf\\udce9.dfm\", \"output\": "));
+}
+
+TEST(UserFiles, AnInputLargerThanTheLimitIsRefused) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  Cli zero({"convert", "/dev/zero", "--max-size", "1M"});
+  EXPECT_EQ(zero.code, 1);
+  EXPECT_EQ(zero.err.str(), "quarlin: /dev/zero is larger than 1048576 bytes, the most a form file may have "
+                            "(--max-size sets it)\n");
+  EXPECT_EQ(Cli({"convert", form, "--max-size", "20"}).code, 1);
+  EXPECT_EQ(Cli({"convert", form, "--max-size", "1k"}).code, 0);
+  Cli stdinForm({"convert", "-", "--max-size", "20"}, Form("Main"));
+  EXPECT_THAT(stdinForm.err.str(), HasSubstr("standard input is larger than 20 bytes"));
+  for (const char* size : {"0", "-5", "1T", "k", "99999999999G"})
+    EXPECT_EQ(Cli({"convert", form, "--max-size", size}).code, 2) << size;
+}
+
+}  // namespace
+}  // namespace quarlin::testing
