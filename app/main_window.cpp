@@ -68,11 +68,10 @@ class TfmMain::WindowPrompts final : public Prompts {
   TfmMain& window_;
 };
 
-TfmMain::TfmMain(Dialogs* dialogs, std::string programDir, QWidget* parent)
+TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent),
       ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
       dialogs_(dialogs == nullptr ? *ownDialogs_ : *dialogs),
-      programDir_(std::move(programDir)),
       prompts_(std::make_unique<WindowPrompts>(*this)),
       generator_(dfmLines_, pasLines_, options_, *prompts_) {
   setObjectName(QStringLiteral("fmMain"));
@@ -235,7 +234,6 @@ void TfmMain::FormCreate() {
   // Until the window is shown its client area has no size of its own: lay it out now.
   if (layout() != nullptr) layout()->activate();
   FormResize();
-  if (programDir_.empty()) programDir_ = ProgramDir();
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event) {
@@ -329,7 +327,7 @@ void TfmMain::OpenFormFile(const std::string& path) {
   // Form files come from a file system that ignored letter case; so does finding them.
   const auto found = FindFileIgnoringCase(path);
   if (!found) return;
-  if (!LoadDFM(*found, dfmLines_, programDir_)) return;
+  if (!LoadDFM(*found, dfmLines_, formText_)) return;
   EnableFileItems(true);
   SetCaption(labDFM, FromLocal(FileNamePart(*found)));
 }

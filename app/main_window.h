@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "forms/form_loader.h"
 #include "forms/line_list.h"
 #include "generator/generation_options.h"
 #include "generator/generator.h"
@@ -61,9 +62,8 @@ class TfmMain : public QMainWindow {
   Q_OBJECT
  public:
   // `dialogs` answers every modal window and must outlive the window; without it the window
-  // shows Qt's dialogs. `programDir` is where loading keeps its temporary file, with a trailing
-  // "/"; empty for the running program's folder.
-  explicit TfmMain(Dialogs* dialogs = nullptr, std::string programDir = {}, QWidget* parent = nullptr);
+  // shows Qt's dialogs.
+  explicit TfmMain(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
   ~TfmMain() override;
 
   // The one command handler of the menu; `sender` is the item chosen.
@@ -116,7 +116,8 @@ class TfmMain : public QMainWindow {
 
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs& dialogs_;
-  std::string programDir_;
+  // Where each load puts the form text before the left pane reads it back; the window's own.
+  TemporaryFormText formText_;
 
   LineList dfmLines_;
   LineList pasLines_;

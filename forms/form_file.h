@@ -56,7 +56,7 @@ FormFileKind DetectFormFileKind(std::string_view bytes);
 const char* FormFileKindName(FormFileKind kind);
 
 // The form text of a form file of any of the three kinds, every line ended by CR LF: what
-// "tmpdfm.asc" holds after loading it. `options` apply to text forms only. EFormFileError, with
+// LoadDFM puts into its temporary form text. `options` apply to text forms only. EFormFileError, with
 // why and where, for a file that is not a form file or is damaged.
 std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options = {});
 

@@ -1,108 +1,114 @@
 #include "forms/form_loader.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "forms/errors.h"
+#include "forms/file_access.h"
 #include "forms/form_file.h"
 
 namespace quarlin {
 
 namespace {
 
-// An open file descriptor, closed when it goes out of scope.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
 }
 
-// Deletes and recreates the temporary file in `folder`; -1 when it cannot be made there. A
-// read-only file is left alone: it is somebody's wish that it stays as it is.
-int RecreateIn(const std::string& folder, std::string& path) {
-  path = WithSlash(folder) + kTemporaryFormTextName;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0) return -1;
-    ::unlink(path.c_str());
+// A new file in `folder` for reading and writing, owner only, that has no name; -1 when none can
+// be made there. A $TMPDIR that does not serve is not replaced by another folder: somebody set
+// it so that temporary files go there and nowhere else.
+int MakeNamelessFile(const std::string& folder) {
+  // Never given a name, nor can it be given one later (O_EXCL).
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // File systems without O_TMPFILE: a fresh name of its own (mkostemp makes it 0600 and never
+  // opens an existing file), removed before anything is written.
+  std::string pattern = folder;
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "quarlin-form-XXXXXX";
+  const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (named < 0) return -1;
+  if (::unlink(pattern.c_str()) != 0) {
+    ::close(named);
+    return -1;
   }
-  // Made anew, never through a link that appeared at its name meanwhile.
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  return named;
 }
 
-// Creates every missing folder of `path` (which ends with "/").
-bool MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+bool WriteAllAt(int fd, std::string_view data) {
+  off_t offset = 0;
+  while (!data.empty()) {
+    const ssize_t put = ::pwrite(fd, data.data(), data.size(), offset);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(put));
+    offset += put;
   }
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return true;
 }
 
 }  // namespace
 
-std::string FallbackTemporaryDir() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') return WithSlash(cache) + "quarlin/";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return WithSlash(home) + ".cache/quarlin/";
-  return {};
+TemporaryFormText::~TemporaryFormText() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
-bool LoadDFM(const std::string& fileName, LineList& lines, const std::string& programDir) {
-  return LoadDFM(fileName, lines, programDir, TextFormOptions{});
+bool TemporaryFormText::Replace(std::string_view text) {
+  if (fd_ < 0) fd_ = MakeNamelessFile(TemporaryFolder());
+  if (fd_ < 0) return false;
+  while (::ftruncate(fd_, 0) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return WriteAllAt(fd_, text);
 }
 
-bool LoadDFM(const std::string& fileName, LineList& lines, const std::string& programDir,
+std::string TemporaryFormText::Read() const {
+  if (fd_ < 0) return {};
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) throw EReadError();
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t read = ::pread(fd_, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      throw EReadError();
+    }
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  text.resize(got);
+  return text;
+}
+
+bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary,
              const TextFormOptions& options) {
   try {
-    std::string path;
-    int fd = RecreateIn(programDir, path);
-    if (fd < 0) {
-      const std::string fallback = FallbackTemporaryDir();
-      if (fallback.empty() || !MakeFolders(fallback)) return false;
-      fd = RecreateIn(fallback, path);
-      if (fd < 0) return false;
-    }
-    OpenFile temporary(fd);
-
-    const std::string bytes = ReadWholeFile(fileName);
     std::string text;
     bool converted = true;
     try {
-      ConvertFormFile(bytes, text, options);
+      ConvertFormFile(ReadWholeFile(fileName), text, options);
     } catch (const QuarlinError&) {
       converted = false;  // what was written before the failure goes into the file all the same
     }
-    if (!WriteAll(temporary.fd(), text) || !temporary.Close() || !converted) return false;
+    if (!temporary.Replace(text) || !converted) return false;
+    std::string().swap(text);  // the file holds it now: not two copies while the lines are read back
 
-    // The lines as a text file loader reads them back, through an opening of their own.
+    // The lines as a text file loader reads them back, from the file itself.
+    std::vector<std::string> read = SplitLines(temporary.Read());
     lines.Clear();
-    for (std::string& line : SplitLines(ReadWholeFile(path))) lines.Add(std::move(line));
+    for (std::string& line : read) lines.Add(std::move(line));
     return true;
   } catch (...) {
     return false;

@@ -2,31 +2,47 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "forms/file_access.h"
 #include "forms/line_list.h"
 #include "forms/text_form_parser.h"
 
 namespace quarlin {
 
-// Converts the form file at `fileName` into the temporary file "tmpdfm.asc" in `programDir`
-// (in the per-user cache folder where that cannot be written) and loads its lines into `lines`.
-// True when `lines` now holds the form's text lines; false on any failure, with no message.
+// The form text on its way into the left pane: a temporary file of the process's own in $TMPDIR
+// (/tmp when that is not set), made at the first load and kept for the next ones. It is readable
+// and writable by its owner only and has no name from the moment it is made (O_TMPFILE where the
+// file system has it, otherwise a name that is removed at once), so that no other process, nor
+// another instance of the program, can read it, replace it or put its own text in its place; the
+// system frees it when the process ends, however it ends.
+class TemporaryFormText {
+ public:
+  TemporaryFormText() = default;
+  ~TemporaryFormText();
+  TemporaryFormText(const TemporaryFormText&) = delete;
+  TemporaryFormText& operator=(const TemporaryFormText&) = delete;
+
+  // Makes the file if there is none yet, then replaces its whole content with `text`. False when
+  // the file cannot be made or written; a later call tries to make it again.
+  bool Replace(std::string_view text);
+
+  // The whole content, read through the file's own descriptor (empty before the first Replace).
+  // EReadError when reading fails.
+  std::string Read() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Converts the form file at `fileName` into `temporary` and loads its lines, read back from there
+// as a text file loader reads them, into `lines`. True when `lines` now holds the form's text
+// lines; false on any failure, with no message and `lines` as they were.
 //
-// Every load deletes and recreates the temporary file; after a failed conversion it holds the
-// lines written before the failure. A read-only "tmpdfm.asc", or a folder where it cannot be
-// created, sends it to the cache folder. The form file may be of any kind that ConvertFormFile
-// takes (form_file.h); `options` apply to text forms.
-bool LoadDFM(const std::string& fileName, LineList& lines, const std::string& programDir = ProgramDir());
-bool LoadDFM(const std::string& fileName, LineList& lines, const std::string& programDir,
-             const TextFormOptions& options);
-
-// The name of the temporary file.
-inline constexpr const char* kTemporaryFormTextName = "tmpdfm.asc";
-
-// The per-user cache folder that serves when the program's folder does not: "$XDG_CACHE_HOME/
-// quarlin/", by default "~/.cache/quarlin/", with its trailing "/"; empty when neither variable
-// gives a place.
-std::string FallbackTemporaryDir();
+// Every load replaces the whole of the temporary text; after a failed conversion it holds the
+// lines written before the failure. A temporary file that cannot be made fails the load. The
+// form file may be of any kind that ConvertFormFile takes (form_file.h); `options` apply to text
+// forms.
+bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary,
+             const TextFormOptions& options = {});
 
 }  // namespace quarlin

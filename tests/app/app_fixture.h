@@ -22,9 +22,7 @@ class AppTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
-  // Each test's own folder for the loader's temporary file, so that tests can run at once.
-  std::string programDir = dir.path().toStdString() + "/";
-  TfmMain window{&dialogs, programDir};
+  TfmMain window{&dialogs};
 
   template <typename T = QWidget>
   T* Find(const char* name) {

@@ -304,7 +304,7 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
       {{"Compilable1", "UnIncludeStr"}, {}, {"Form1.Showmodal;", "    SetTextBuf('');"}, {"    Lines.add('First');"}, true},
   };
   for (const Case& c : cases) {
-    TfmMain fresh(&dialogs, programDir);
+    TfmMain fresh(&dialogs);
     // Over the same menu as the window's generator, made before the clicks: it must read the
     // marks when asked, not when made.
     const MenuOptions options(fresh.Menu());

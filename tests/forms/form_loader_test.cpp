@@ -1,23 +1,28 @@
-// Loading a form file into the left pane through "tmpdfm.asc".
+// Loading a form file into the left pane through the process's own temporary form text.
 #include "forms/form_loader.h"
 
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "forms/code_pages.h"
 #include "forms/file_access.h"
 #include "form_test_support.h"
+#include "temp_folder.h"
 
 namespace quarlin::testing {
 namespace {
 
 using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
 
 std::string Joined(const Lines& lines) {
   std::string text;
@@ -25,36 +30,57 @@ std::string Joined(const Lines& lines) {
   return text;
 }
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
+// Every test has a temporary folder of its own as $TMPDIR, and its form files beside it.
 class LoadDFMTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quarlin-load-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    programDir_ = root_ + "/program/";
-    cacheHome_ = root_ + "/cache";
-    std::filesystem::create_directory(programDir_);
-    ::setenv("XDG_CACHE_HOME", cacheHome_.c_str(), 1);
+    const char* saved = std::getenv("TMPDIR");
+    if (saved != nullptr) savedTmpdir_ = saved;
+    std::filesystem::create_directory(TmpDir());
+    ::setenv("TMPDIR", TmpDir().c_str(), 1);
   }
   void TearDown() override {
-    std::filesystem::permissions(programDir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(root_);
+    if (savedTmpdir_) {
+      ::setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
   }
 
-  // A form file in the test's folder.
-  std::string Form(const std::string& name, const std::string& content) {
-    const std::string path = root_ + "/" + name;
-    WriteFile(path, content);
-    return path;
-  }
-  std::string Temporary() const { return programDir_ + "tmpdfm.asc"; }
-  std::string CacheTemporary() const { return cacheHome_ + "/quarlin/tmpdfm.asc"; }
+  std::string TmpDir() const { return root_ / "tmp"; }
+  std::string Form(const std::string& name, const std::string& content) { return root_.Write(name, content); }
 
-  std::string root_, programDir_, cacheHome_;
+  // What the temporary folder holds by name.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(TmpDir())) names.push_back(entry.path().string());
+    return names;
+  }
+  // This process's descriptors open on files in the temporary folder, as "/proc/self/fd/N",
+  // with what each links to ("FOLDER/NAME (deleted)" for a file without a name).
+  std::vector<std::pair<std::string, std::string>> OpenInTmpDir() const {
+    const std::string folder = std::filesystem::canonical(TmpDir()).string() + "/";
+    std::vector<std::pair<std::string, std::string>> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ignored;
+      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+      if (target.rfind(folder, 0) == 0) open.emplace_back(entry.path().string(), target);
+    }
+    return open;
+  }
+  // What the loads' temporary file holds, reopened through its descriptor.
+  std::string TemporaryContent() const {
+    const auto open = OpenInTmpDir();
+    if (open.size() != 1) {
+      ADD_FAILURE() << open.size() << " files open in the temporary folder";
+      return {};
+    }
+    return ReadWholeFile(open[0].first);
+  }
+
+  TempFolder root_;
+  std::optional<std::string> savedTmpdir_;
+  TemporaryFormText temporary_;
 };
 
 // A small form with a line longer than the 255 characters of the original's entries.
@@ -85,29 +111,20 @@ TEST_F(LoadDFMTest, EveryKindOfFormFileLoadsItsLinesThroughTheTemporaryFile) {
     SCOPED_TRACE(file);
     LineList lines;
     lines.Assign({"earlier", "lines"});
-    ASSERT_TRUE(LoadDFM(file, lines, programDir_));
+    ASSERT_TRUE(LoadDFM(file, lines, temporary_));
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
-    EXPECT_EQ(ReadWholeFile(Temporary()), Joined(kFormText));
+    EXPECT_EQ(TemporaryContent(), Joined(kFormText));
   }
-  EXPECT_FALSE(FileExists(CacheTemporary()));
 }
 
-TEST_F(LoadDFMTest, ASecondLoadReplacesTheFirst) {
+TEST_F(LoadDFMTest, ASecondLoadReplacesTheWholeFirst) {
   LineList lines;
-  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, programDir_));
-  ASSERT_TRUE(LoadDFM(Form("b.dfm", "object Other: TOther\r\nend\r\n"), lines, programDir_));
+  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, temporary_));
+  ASSERT_TRUE(LoadDFM(Form("b.dfm", "object Other: TOther\r\nend\r\n"), lines, temporary_));
   EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"object Other: TOther", "end"}));
-  EXPECT_EQ(ReadWholeFile(Temporary()), "object Other: TOther\r\nend\r\n");
-}
-
-TEST_F(LoadDFMTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
-  const std::string victim = Form("victim.txt", "keep");
-  ASSERT_EQ(::symlink(victim.c_str(), Temporary().c_str()), 0);
-  LineList lines;
-  EXPECT_TRUE(LoadDFM(Form("A.dfm", "object A: TA\r\nend\r\n"), lines, programDir_));
-  EXPECT_EQ(ReadWholeFile(victim), "keep");
-  EXPECT_FALSE(std::filesystem::is_symlink(Temporary()));
-  EXPECT_EQ(ReadWholeFile(Temporary()), "object A: TA\r\nend\r\n");
+  EXPECT_EQ(TemporaryContent(), "object Other: TOther\r\nend\r\n");
+  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, temporary_));
+  EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
 }
 
 TEST_F(LoadDFMTest, AFailureIsAPlainFalseAndLeavesThePaneAsItWas) {
@@ -121,63 +138,119 @@ TEST_F(LoadDFMTest, AFailureIsAPlainFalseAndLeavesThePaneAsItWas) {
       {"cut short", Form("short.dfm", binary.substr(0, binary.size() - 5)), Joined({kFormText[0], kFormText[1], kFormText[2]})},
       {"a damaged text form", Form("damaged.dfm", "object F: TF\r\n  Left = 1\r\n  Panels = <\r\n    itm\r\nend\r\n"),
        "object F: TF\r\n  Left = 1\r\n"},
-      {"missing", root_ + "/missing.dfm", ""},
+      {"missing", root_ / "missing.dfm", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LineList lines;
     lines.Assign({"object Kept: TKept", "end"});
-    EXPECT_FALSE(LoadDFM(c.file, lines, programDir_));
+    EXPECT_FALSE(LoadDFM(c.file, lines, temporary_));
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"object Kept: TKept", "end"}));
-    EXPECT_EQ(ReadWholeFile(Temporary()), c.temporary);
+    EXPECT_EQ(TemporaryContent(), c.temporary);
   }
 }
 
-TEST_F(LoadDFMTest, AReadOnlyTemporaryFileIsLeftAloneAndTheCacheFolderServes) {
-  WriteFile(Temporary(), "somebody's");
-  ::chmod(Temporary().c_str(), 0444);
-  LineList lines;
-  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, programDir_));
-  EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
-  EXPECT_EQ(ReadWholeFile(Temporary()), "somebody's");
-  EXPECT_EQ(ReadWholeFile(CacheTemporary()), Joined(kFormText));
-}
-
-TEST_F(LoadDFMTest, AProgramFolderWhereNoFileCanBeMadeSendsItToTheCacheFolder) {
-  WriteFile(root_ + "/plain-file", "");
-  for (const std::string& folder : {root_ + "/plain-file/", root_ + "/no/such/folder/"}) {
+TEST_F(LoadDFMTest, WhereNoTemporaryFileCanBeMadeTheLoadFailsUntilOneCan) {
+  const std::string form = Form("a.dfm", BinaryForm());
+  for (const std::string& folder : {root_ / "no-such-folder", Form("plain-file", "")}) {
     SCOPED_TRACE(folder);
-    std::filesystem::remove_all(cacheHome_);
+    ::setenv("TMPDIR", folder.c_str(), 1);
     LineList lines;
-    ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, folder));
-    EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
-    EXPECT_EQ(ReadWholeFile(CacheTemporary()), Joined(kFormText));
+    lines.Assign({"kept"});
+    EXPECT_FALSE(LoadDFM(form, lines, temporary_));
+    EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"kept"}));
   }
-  // Without XDG_CACHE_HOME the cache folder is under the home folder.
-  ::unsetenv("XDG_CACHE_HOME");
-  ::setenv("HOME", root_.c_str(), 1);
-  EXPECT_EQ(FallbackTemporaryDir(), root_ + "/.cache/quarlin/");
+  ::setenv("TMPDIR", TmpDir().c_str(), 1);
   LineList lines;
-  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, root_ + "/plain-file/"));
-  EXPECT_EQ(ReadWholeFile(root_ + "/.cache/quarlin/tmpdfm.asc"), Joined(kFormText));
+  ASSERT_TRUE(LoadDFM(form, lines, temporary_));
+  EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
 }
 
-TEST_F(LoadDFMTest, WithNoPlaceForTheTemporaryFileEveryLoadFails) {
-  WriteFile(root_ + "/plain-file", "");
-  ::setenv("XDG_CACHE_HOME", (root_ + "/plain-file").c_str(), 1);
+TEST_F(LoadDFMTest, TheTemporaryFileHasNoNameIsTheOwnersAloneAndGoesWithItsOwner) {
+  const std::string good = Form("a.dfm", BinaryForm());
+  const std::string bad = Form("unit1.pas", "unit Unit1;\r\n");
+  {
+    TemporaryFormText temporary;
+    LineList lines;
+    for (int load = 0; load < 20; ++load) {
+      ASSERT_TRUE(LoadDFM(good, lines, temporary));
+      ASSERT_FALSE(LoadDFM(bad, lines, temporary));
+      ASSERT_THAT(Names(), IsEmpty());
+    }
+    // One file for every load, however many there are.
+    const auto open = OpenInTmpDir();
+    ASSERT_THAT(open, SizeIs(1));
+    EXPECT_THAT(open[0].second, ::testing::EndsWith(" (deleted)"));
+    struct stat info {};
+    ASSERT_EQ(::stat(open[0].first.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  EXPECT_THAT(OpenInTmpDir(), IsEmpty());
+  EXPECT_THAT(Names(), IsEmpty());
+}
+
+TEST_F(LoadDFMTest, AFilePlantedInTheTemporaryFolderIsNeitherReadNorWritten) {
+  const std::string planted = "object Planted: TPlanted\r\nend\r\n";
+  Form("tmp/tmpdfm.asc", planted);
   LineList lines;
-  lines.Assign({"kept"});
-  EXPECT_FALSE(LoadDFM(Form("a.dfm", BinaryForm()), lines, root_ + "/plain-file/"));
-  EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"kept"}));
+  ASSERT_TRUE(LoadDFM(Form("a.dfm", "object A: TA\r\nend\r\n"), lines, temporary_));
+  // The very name the file had, or is shown with, taken by somebody else's file.
+  const auto open = OpenInTmpDir();
+  ASSERT_THAT(open, SizeIs(1));
+  std::string name = open[0].second;
+  if (name.ends_with(" (deleted)")) name.resize(name.size() - 10);
+  Form("tmp/" + FileNamePart(name), planted);
+
+  ASSERT_TRUE(LoadDFM(Form("b.dfm", "object B: TB\r\n  Tag = 2\r\nend\r\n"), lines, temporary_));
+  EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"object B: TB", "  Tag = 2", "end"}));
+  EXPECT_EQ(ReadWholeFile(TmpDir() + "/tmpdfm.asc"), planted);
+  EXPECT_EQ(ReadWholeFile(name), planted);
+}
+
+// Two instances started at once, as the desktop entry starts one for each file: each process
+// loads its own form over and over, and must see its own lines every time.
+TEST_F(LoadDFMTest, TwoProcessesLoadingAtOnceEachGetTheirOwnLines) {
+  const Lines ownLines[] = {{"object A: TA", "  Caption = '" + std::string(200, 'a') + "'", "end"},
+                            {"object B: TB", "end"}};
+  const std::string files[] = {Form("a.dfm", Joined(ownLines[0])), Form("b.dfm", Joined(ownLines[1]))};
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = ::fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      ::close(start[1]);
+      char go;
+      if (::read(start[0], &go, 1) != 0) ::_exit(3);  // both start when the pipe closes
+      TemporaryFormText temporary;
+      LineList lines;
+      for (int load = 0; load < 1000; ++load) {
+        if (!LoadDFM(files[child], lines, temporary)) ::_exit(2);
+        if (lines.ToVector() != ownLines[child]) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (int child = 0; child < 2; ++child) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(children[child], &status, 0), children[child]);
+    ASSERT_TRUE(WIFEXITED(status)) << "child " << child;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << child << ": 1 another's lines, 2 a failed load";
+  }
+  EXPECT_THAT(Names(), IsEmpty());
 }
 
 TEST_F(LoadDFMTest, TheCodePageOfATextFormIsPassedOn) {
   const std::string file = Form("latin.dfm", "object F: TF\r\n  Caption = 'caf\xE9'\r\nend\r\n");
   LineList lines;
-  EXPECT_FALSE(LoadDFM(file, lines, programDir_));
+  EXPECT_FALSE(LoadDFM(file, lines, temporary_));
   TextFormOptions options;
   options.codePage = FindCodePage("windows-1252");
-  ASSERT_TRUE(LoadDFM(file, lines, programDir_, options));
+  ASSERT_TRUE(LoadDFM(file, lines, temporary_, options));
   EXPECT_EQ(lines.Get(1), "  Caption = 'caf\xE9'");
 }
 
