@@ -34,11 +34,16 @@ each line ended by CR LF. text writes the form's text lines as the generator rea
 them.
 
 One FILE goes to standard output or to -o OUT. Several FILEs, folders (with -r) or
--d make a batch: each result is written as NAME.pas (text: NAME.txt) beside its
-form file, or under OUTDIR with the folders below each given folder mirrored.
+-d make a batch: each result is written as NAME_rt.pas (text: NAME.txt) beside its
+form file, since NAME.pas is the form's own unit, or as NAME.pas under OUTDIR with
+the folders below each given folder mirrored. A batch replaces only files it wrote
+itself (those that begin with its header comment, or for text with a form's first
+line); another file at an output's place fails that form and is left as it is.
 
 Options:
-  -o OUT                    write the one result to OUT
+  -o OUT                    write the one result to OUT, replacing it once all is
+                            written ("-" and /dev/stdout: standard output; a FIFO
+                            or a device is written to as it is)
   -d OUTDIR                 write the results under OUTDIR
   -r                        walk folders for form files (.dfm and .lfm, any case)
   @LIST                     take further inputs from the file LIST, one a line
@@ -46,7 +51,11 @@ Options:
   -k, --keep-going          go on after a failure (otherwise the rest is skipped)
   -q, --quiet               no progress and no summary (failures are still told)
   --report FILE.json        one record per input: path, output, status, message,
-                            components, bytes in and out, milliseconds
+                            components, bytes in and out, milliseconds (bytes of a
+                            name that are not UTF-8 are written as \udc80-\udcff)
+  -f, --force               let a batch replace files it did not write
+  --max-size SIZE           refuse inputs larger than SIZE bytes (k, M, G allowed;
+                            default 1G)
   --codepage CP             the code page of text forms that are not UTF-8
 
 Options of convert:
@@ -74,8 +83,13 @@ Options of convert:
 "ask" asks about each property on the terminal: y includes it, n or the end of
 input leaves it out; it takes one form file at a time.
 
+A file written is never one with a file read or written (an input, an output, a
+companion Pascal file, the report), whatever way their paths are written: through
+links, and in any letter case (A.pas and a.pas are one file on Windows and macOS).
+
 Exit codes: 0 done, 1 something failed (the message is on standard error, and no
-half-written output is left behind), 2 usage error.
+half-written output is left behind), 2 usage error, 130 and 143 stopped by SIGINT
+or SIGTERM (no half-written output is left behind either).
 )";
 }
 
