@@ -38,10 +38,12 @@ int RunDesktopApp(int argc, char** argv, const std::string& openFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The app saves through the same writer as the command line: a stop removes what it had
+  // written beside its file too.
+  quarlin::cli::HandleInterrupts();
   if (argc <= 1) return RunDesktopApp(argc, argv, {});
   // The desktop entry's way of opening a form file, as file managers do.
   if (argc == 3 && std::string(argv[1]) == "--open") return RunDesktopApp(1, argv, argv[2]);
-  quarlin::cli::HandleInterrupts();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::ifstream terminal("/dev/tty");
   quarlin::cli::Console console{std::cin, std::cout, std::cerr, terminal ? &terminal : nullptr,

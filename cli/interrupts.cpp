@@ -26,7 +26,10 @@ void HandleInterrupts() {
     }
     RemoveAllTemporaryFilesForExit();
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-    char message[96] = "\nquarlin: stopped by ";
+    // On a terminal the progress bar's line is cleared first.
+    char message[128] = "";
+    if (::isatty(STDERR_FILENO)) std::strcat(message, "\r\x1b[K");
+    std::strcat(message, "quarlin: stopped by ");
     std::strcat(message, name);
     std::strcat(message, "; no half-written file is left behind\n");
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message, std::strlen(message));
