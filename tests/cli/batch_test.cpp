@@ -23,10 +23,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string Form(const std::string& name) {
-  return "object " + name + ": T" + name + "\r\n  Caption = '" + name + "'\r\n  object B: TButton\r\n  end\r\nend\r\n";
-}
-
 // Every file below `root`, by relative path, with its content.
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
@@ -41,10 +37,10 @@ struct Project {
   fs::path src = folder.path() / "src";
   Project() {
     fs::create_directories(src / "sub" / "deep");
-    folder.Write("src/Main.dfm", Form("Main"));
+    folder.Write("src/Main.dfm", ButtonForm("Main"));
     folder.Write("src/Main.pas", "unit Main;\ninterface\nuses Forms;\n");
-    folder.Write("src/sub/About.DFM", Form("About"));
-    folder.Write("src/sub/deep/Dialog.lfm", Form("Dialog"));
+    folder.Write("src/sub/About.DFM", ButtonForm("About"));
+    folder.Write("src/sub/deep/Dialog.lfm", ButtonForm("Dialog"));
     folder.Write("src/sub/notes.txt", "not a form");
   }
 };
@@ -81,7 +77,7 @@ TEST(Batch, OutputsThatAlreadyHoldTheResultAreLeftAlone) {
   };
   ASSERT_EQ(Cli({"convert", "-r", project.src.string(), "-d", out, "-q"}).code, 0);
   const auto main = inode(out + "/Main.pas"), about = inode(out + "/sub/About.pas");
-  project.folder.Write("src/sub/About.DFM", Form("Changed"));
+  project.folder.Write("src/sub/About.DFM", ButtonForm("Changed"));
   ASSERT_EQ(Cli({"convert", "-r", project.src.string(), "-d", out, "-q"}).code, 0);
   EXPECT_EQ(inode(out + "/Main.pas"), main);
   EXPECT_NE(inode(out + "/sub/About.pas"), about);
@@ -93,7 +89,7 @@ TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {
   Cli run({"text", (project.src / "Main.dfm").string(), (project.src / "sub/About.DFM").string(), "-q"});
   ASSERT_EQ(run.code, 0) << run.err.str();
   EXPECT_EQ(run.err.str(), "");
-  EXPECT_EQ(ReadFile((project.src / "Main.txt").string()), Form("Main"));
+  EXPECT_EQ(ReadFile((project.src / "Main.txt").string()), ButtonForm("Main"));
   EXPECT_TRUE(fs::exists(project.src / "sub/About.txt"));
 }
 
@@ -119,15 +115,15 @@ TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
   const std::string report = ReadFile(project.folder / "r.json");
   EXPECT_THAT(report, HasSubstr("{\"path\": \"" + (project.src / "Main.dfm").string() + "\", \"output\": \"" + all +
                                 "/Main.pas\", \"status\": \"converted\", \"message\": \"\", \"components\": 1, "
-                                "\"bytes_in\": " + std::to_string(Form("Main").size()) + ", \"bytes_out\": "));
+                                "\"bytes_in\": " + std::to_string(ButtonForm("Main").size()) + ", \"bytes_out\": "));
   EXPECT_THAT(report, HasSubstr("\"status\": \"failed\", \"message\": \"offset 0: not a form file: the file is empty\", \"components\": 0, "
                                 "\"bytes_in\": 0, \"bytes_out\": 0, \"milliseconds\": "));
 }
 
 TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten) {
   Project project;
-  project.folder.Write("other/Main.dfm", Form("Other"));
-  project.folder.Write("texts/Form.txt", Form("T"));
+  project.folder.Write("other/Main.dfm", ButtonForm("Other"));
+  project.folder.Write("texts/Form.txt", ButtonForm("T"));
   const std::string out = project.folder / "out";
   const std::string main = (project.src / "Main.dfm").string();
   struct Case {
@@ -154,7 +150,7 @@ TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten)
   }
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(project.src / "Main.pas.tmp"));
-  EXPECT_EQ(ReadFile(project.folder / "texts/Form.txt"), Form("T"));
+  EXPECT_EQ(ReadFile(project.folder / "texts/Form.txt"), ButtonForm("T"));
 }
 
 TEST(Batch, AListFileNamesFurtherInputs) {
@@ -198,7 +194,7 @@ TEST(Batch, OutputPathsAreNormalFolderByFolder) {
 TEST(Batch, AFoldersFormsComeNameByName) {
   TempFolder folder;
   // By whole paths as text, "x-y.dfm" and "x.dfm" would come before "x/F.dfm".
-  for (const char* name : {"x.dfm", "x/F.dfm", "x-y.dfm", "x y/G.dfm"}) folder.Write(name, Form("F"));
+  for (const char* name : {"x.dfm", "x/F.dfm", "x-y.dfm", "x y/G.dfm"}) folder.Write(name, ButtonForm("F"));
   std::vector<std::string> inputs;
   for (const auto& item : cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", folder.path().string()})))
     inputs.push_back(fs::path(item.input).lexically_relative(folder.path()).string());

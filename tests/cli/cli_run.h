@@ -9,6 +9,11 @@
 
 namespace quarlin::testing {
 
+// The text of a small form named `name`: its caption and one button.
+inline std::string ButtonForm(const std::string& name) {
+  return "object " + name + ": T" + name + "\r\n  Caption = '" + name + "'\r\n  object B: TButton\r\n  end\r\nend\r\n";
+}
+
 struct Cli {
   std::istringstream in;
   std::ostringstream out, err;

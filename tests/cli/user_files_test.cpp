@@ -31,10 +31,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string Form(const std::string& name) {
-  return "object " + name + ": T" + name + "\r\n  Caption = '" + name + "'\r\n  object B: TButton\r\n  end\r\nend\r\n";
-}
-
 const char kHandWritten[] = "unit Main;\n\ninterface\n\nuses Forms, StdCtrls;\n\nimplementation\n\nend.\n";
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -118,7 +114,7 @@ void OpenToAll(const fs::path& folder) {
 
 TEST(UserFiles, ABatchKeepsTheFormsOwnUnitAndReplacesOnlyWhatItWrote) {
   TempFolder folder;
-  folder.Write("Main.dfm", Form("Main"));
+  folder.Write("Main.dfm", ButtonForm("Main"));
   const std::string unit = folder.Write("Main.pas", kHandWritten);
   const std::string dir = folder.path().string();
   Cli first({"convert", "-r", dir, "--unit", "-q"});
@@ -129,7 +125,7 @@ TEST(UserFiles, ABatchKeepsTheFormsOwnUnitAndReplacesOnlyWhatItWrote) {
   const std::string result = ReadFile(folder / "Main_rt.pas");
   EXPECT_THAT(result, StartsWith("unit Main_rt;\r\n\r\ninterface\r\n\r\nuses Forms, StdCtrls;\r\n"));
   // What it wrote itself it replaces in a later run.
-  folder.Write("Main.dfm", Form("Changed"));
+  folder.Write("Main.dfm", ButtonForm("Changed"));
   ASSERT_EQ(Cli({"convert", "-r", dir, "--unit", "-q"}).code, 0);
   EXPECT_THAT(ReadFile(folder / "Main_rt.pas"), HasSubstr("CreateForm_Changed"));
 
@@ -137,7 +133,7 @@ TEST(UserFiles, ABatchKeepsTheFormsOwnUnitAndReplacesOnlyWhatItWrote) {
   // unless --force is given; the other forms go on with -k.
   folder.Write("Main_rt.pas", "my own notes\n");
   folder.Write("out/Main.pas", kHandWritten);
-  folder.Write("Other.dfm", Form("Other"));
+  folder.Write("Other.dfm", ButtonForm("Other"));
   struct Case {
     std::vector<std::string> args;
     std::string kept;
@@ -171,10 +167,10 @@ TEST(UserFiles, ABatchKeepsTheFormsOwnUnitAndReplacesOnlyWhatItWrote) {
   folder.Write("Main.txt", "notes\n");
   EXPECT_EQ(Cli({"text", folder / "Main.dfm", folder / "Other.dfm", "-k", "-q"}).code, 1);
   EXPECT_EQ(ReadFile(folder / "Main.txt"), "notes\n");
-  EXPECT_EQ(ReadFile(folder / "Other.txt"), Form("Other"));
-  folder.Write("Other.dfm", Form("Other2"));
+  EXPECT_EQ(ReadFile(folder / "Other.txt"), ButtonForm("Other"));
+  folder.Write("Other.dfm", ButtonForm("Other2"));
   EXPECT_EQ(Cli({"text", folder / "Other.dfm", "-d", dir}).code, 0);
-  EXPECT_EQ(ReadFile(folder / "Other.txt"), Form("Other2"));
+  EXPECT_EQ(ReadFile(folder / "Other.txt"), ButtonForm("Other2"));
 }
 
 TEST(UserFiles, WhatQuarlinWroteIsToldApartFromTheUsersFiles) {
@@ -205,7 +201,7 @@ TEST(UserFiles, WhatQuarlinWroteIsToldApartFromTheUsersFiles) {
 
 TEST(UserFiles, OnlyRegularFilesAreReplaced) {
   TempFolder folder;
-  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
 
   // A FIFO is written into and stays a FIFO.
   const std::string fifo = folder / "pipe";
@@ -250,7 +246,7 @@ TEST(UserFiles, OnlyRegularFilesAreReplaced) {
 
   // In a batch, a FIFO at an output's place fails its form.
   ASSERT_EQ(::mkfifo((folder / "Main_rt.pas").c_str(), 0600), 0);
-  Cli batch({"convert", form, folder.Write("Other.dfm", Form("Other")), "-k"});
+  Cli batch({"convert", form, folder.Write("Other.dfm", ButtonForm("Other")), "-k"});
   EXPECT_EQ(batch.code, 1);
   EXPECT_THAT(batch.err.str(), HasSubstr((folder / "Main_rt.pas") + " is not a regular file; it is left as it is"));
   ASSERT_EQ(::stat((folder / "Main_rt.pas").c_str(), &info), 0);
@@ -260,11 +256,11 @@ TEST(UserFiles, OnlyRegularFilesAreReplaced) {
 
 TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
   TempFolder folder;
-  const std::string main = folder.Write("src/Main.dfm", Form("Main"));
-  const std::string other = folder.Write("src/Other.dfm", Form("Other"));
+  const std::string main = folder.Write("src/Main.dfm", ButtonForm("Main"));
+  const std::string other = folder.Write("src/Other.dfm", ButtonForm("Other"));
   fs::create_directory_symlink(folder / "src", folder / "link");
-  folder.Write("a/Form.dfm", Form("A"));
-  folder.Write("b/FORM.dfm", Form("B"));
+  folder.Write("a/Form.dfm", ButtonForm("A"));
+  folder.Write("b/FORM.dfm", ButtonForm("B"));
   const std::string classes = folder.Write("classes.txt", "TMine control\n");
   const std::string out = folder / "out";
   struct Case {
@@ -288,7 +284,7 @@ TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
     EXPECT_EQ(run.code, 2) << c.message;
     EXPECT_THAT(run.err.str(), HasSubstr(c.message));
   }
-  EXPECT_EQ(ReadFile(main), Form("Main"));
+  EXPECT_EQ(ReadFile(main), ButtonForm("Main"));
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(folder / "src/Main_rt.pas"));
 }
@@ -299,7 +295,7 @@ TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
   // others written beside their files, to be renamed once the first is done.
   ASSERT_EQ(::mkfifo((folder / "A.dfm").c_str(), 0600), 0);
   std::vector<std::string> args{"convert", folder / "A.dfm", "-j", "4", "-d", folder / "out"};
-  for (int i = 0; i < 20; ++i) args.push_back(folder.Write("F" + std::to_string(i) + ".dfm", Form("F")));
+  for (int i = 0; i < 20; ++i) args.push_back(folder.Write("F" + std::to_string(i) + ".dfm", ButtonForm("F")));
   fs::create_directory(folder / "out");
   for (const int signal : {SIGTERM, SIGINT}) {
     Child child(args, folder / "err");
@@ -321,7 +317,7 @@ TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
 
 TEST(UserFiles, AFileSizeLimitEndsTheRunWithItsMessage) {
   TempFolder folder;
-  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
   Child child({"convert", form, "-o", folder / "out.pas"}, folder / "err", {.fileSizeLimit = 150});
   EXPECT_EQ(child.Wait(), 1);
   EXPECT_EQ(ReadFile(folder / "err"), "quarlin: Stream write error in " + (folder / "out.pas") + ": File too large\n");
@@ -330,9 +326,9 @@ TEST(UserFiles, AFileSizeLimitEndsTheRunWithItsMessage) {
 
 TEST(UserFiles, AFolderThatCannotBeReadFailsAndALinkInALoopFailsItsEntryAlone) {
   TempFolder folder;
-  folder.Write("src/A.dfm", Form("A"));
-  folder.Write("src/locked/B.dfm", Form("B"));
-  folder.Write("src/z/C.dfm", Form("C"));
+  folder.Write("src/A.dfm", ButtonForm("A"));
+  folder.Write("src/locked/B.dfm", ButtonForm("B"));
+  folder.Write("src/z/C.dfm", ButtonForm("C"));
   fs::create_directory(folder / "out");
   OpenToAll(folder.path());
   fs::create_symlink("Loop.dfm", folder / "src/Loop.dfm");
@@ -349,7 +345,7 @@ TEST(UserFiles, AFolderThatCannotBeReadFailsAndALinkInALoopFailsItsEntryAlone) {
 
 TEST(UserFiles, MessagesNameTheFileAndTheReason) {
   TempFolder folder;
-  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
   fs::create_directory(folder / "ro");
   OpenToAll(folder.path());
   fs::permissions(folder / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
@@ -365,7 +361,7 @@ TEST(UserFiles, MessagesNameTheFileAndTheReason) {
                                     " has no uses clause (no line holds \"uses\")\n");
 
   // Names that are not UTF-8 keep the report valid JSON.
-  const std::string latin1 = folder.Write("Caf\xE9.dfm", Form("Cafe"));
+  const std::string latin1 = folder.Write("Caf\xE9.dfm", ButtonForm("Cafe"));
   Cli report({"convert", latin1, "-d", folder / "out", "--report", folder / "r.json", "-q"});
   ASSERT_EQ(report.code, 0) << report.err.str();
   const std::string json = ReadFile(folder / "r.json");
@@ -375,14 +371,14 @@ TEST(UserFiles, MessagesNameTheFileAndTheReason) {
 
 TEST(UserFiles, AnInputLargerThanTheLimitIsRefused) {
   TempFolder folder;
-  const std::string form = folder.Write("Main.dfm", Form("Main"));
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
   Cli zero({"convert", "/dev/zero", "--max-size", "1M"});
   EXPECT_EQ(zero.code, 1);
   EXPECT_EQ(zero.err.str(), "quarlin: /dev/zero is larger than 1048576 bytes, the most a form file may have "
                             "(--max-size sets it)\n");
   EXPECT_EQ(Cli({"convert", form, "--max-size", "20"}).code, 1);
   EXPECT_EQ(Cli({"convert", form, "--max-size", "1k"}).code, 0);
-  Cli stdinForm({"convert", "-", "--max-size", "20"}, Form("Main"));
+  Cli stdinForm({"convert", "-", "--max-size", "20"}, ButtonForm("Main"));
   EXPECT_THAT(stdinForm.err.str(), HasSubstr("standard input is larger than 20 bytes"));
   for (const char* size : {"0", "-5", "1T", "k", "99999999999G"})
     EXPECT_EQ(Cli({"convert", form, "--max-size", size}).code, 2) << size;
