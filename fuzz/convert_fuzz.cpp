@@ -1,8 +1,9 @@
 // Fuzzes the whole conversion: any form file through the converter into the generator, with
 // every option chosen by the input's first two bytes (the second's top bit: compilable code)
 // and the questions answered by the second's bits.
-// The generated lines must never leave a string or comment open at their end (nothing of a
-// value can become code), and their amount stays in proportion to the input.
+// The generated lines must never leave a string or comment open at their end, as any compiler
+// reads comments, Free Pascal's nesting ones among them (nothing of a value can become code),
+// and their amount stays in proportion to the input.
 #include <cstdint>
 #include <string>
 

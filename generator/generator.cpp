@@ -7,6 +7,9 @@
 namespace quarlin {
 
 namespace {
+// The header comment's text after its "{" or "//", up to the file's name.
+constexpr std::string_view kHeaderText = "** Runtime Form Creation Procedure - Parsed from ";
+
 // The name list exists only while a run goes on, also when the run ends with an error.
 struct NameStackScope {
   GenerationState& state;
@@ -117,11 +120,16 @@ void Generator::GenerateSource() {
     Append("implementation");
     Append("");
   }
-  // The file's name stands in a comment: a "}" or a line break in it would end the comment.
+  // The file's name stands in a comment: a line break in it would end the comment, and a name
+  // that cannot stand in braces gets a comment to the end of the line.
   std::string label = formFileLabel_;
   for (char& c : label)
-    if (c == '}' || static_cast<unsigned char>(c) < 32) c = '_';
-  Append("{** Runtime Form Creation Procedure - Parsed from " + label + " **}");
+    if (static_cast<unsigned char>(c) < 32) c = '_';
+  if (FitsBraceComment(label)) {
+    Append("{" + std::string(kHeaderText) + label + " **}");
+  } else {
+    Append("//" + std::string(kHeaderText) + label + " **");
+  }
   Append("");
   Append("Procedure CreateForm_" + form + ";");
   state_.TypeInsertPos = output_.Count();
@@ -145,6 +153,17 @@ void Generator::GenerateSource() {
     Append("");
     Append("end.");
   }
+}
+
+bool IsHeaderCommentLine(std::string_view line) {
+  if (line.starts_with('{')) {
+    line.remove_prefix(1);
+  } else if (line.starts_with("//")) {
+    line.remove_prefix(2);
+  } else {
+    return false;
+  }
+  return line.starts_with(kHeaderText);
 }
 
 }  // namespace quarlin

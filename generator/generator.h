@@ -103,6 +103,10 @@ class Generator {
   static std::string ForBothCompilers(std::string_view value);
   // `value` with the braces and stars of its strings written as #codes.
   static std::string CommentCharsAsCodes(std::string_view value);
+  // Whether `text` can stand in a brace comment that is to end at the "}" written after it,
+  // whichever compiler reads it: it holds no "{", "}" or "(*". A text that cannot is commented
+  // out to the end of its line instead.
+  static bool FitsBraceComment(std::string_view text);
   // A path whose last part names an event (OnClick, OKButton.OnClick).
   static bool EventPath(std::string_view path);
   // The lines after the with-line of the component `name` at State().LineIndex: what ties it
@@ -151,5 +155,10 @@ class Generator {
   // The procedure that reads a binary property through a component stream is still to be written.
   bool readerPending_ = true;
 };
+
+// Whether `line` is the header comment the generator writes over the procedure, in either form:
+// "{** Runtime Form Creation Procedure - Parsed from NAME **}", or "//** ... NAME **" where the
+// name could not stand in braces. Told by the fixed text up to and including "Parsed from ".
+bool IsHeaderCommentLine(std::string_view line);
 
 }  // namespace quarlin

@@ -63,15 +63,26 @@ bool Generator::DeferForwardReference(std::string_view text, const std::string& 
   return true;
 }
 
+bool Generator::FitsBraceComment(std::string_view text) {
+  // A "}" ends a brace comment early under every compiler, and the rest of the text becomes
+  // code. Free Pascal's own modes (fpc, and objfpc, which Lazarus uses) nest brace comments: a
+  // "{" leaves the comment open past its "}", and a "}" on a later line ends it there, the rest
+  // of that line compiled. Delphi and Free Pascal's delphi and tp modes nest nothing. Inside
+  // braces "(*" opens nothing in any of them ("(* *)" nests only in itself, and in the fpc
+  // modes alone), but a text holding it is no event or text height either, and a line comment
+  // leaves it nothing to open whatever reads the line.
+  return text.find_first_of("{}") == std::string_view::npos && text.find("(*") == std::string_view::npos;
+}
+
 bool Generator::AppendAssignment(std::string_view text, bool event) {
   // The text with ":" inserted before its first "=", so that Left = 8 reads Left := 8.
   const std::size_t equals = text.find('=');
   const bool textHeight = text.rfind("TextHeight ", 0) == 0;
   if (textHeight && !options_.IncludeTH()) return false;
   const bool comment = textHeight || ((event || text.rfind("On", 0) == 0) && options_.Comment1());
-  // A "}" in the text would end a brace comment early and let the rest become code; such a
-  // text (no real event or text height has one) is commented out to the end of its line instead.
-  const bool lineComment = comment && text.find('}') != std::string_view::npos;
+  // No real event or text height holds a brace or "(*"; a text that does is commented out to
+  // the end of its line, where nothing can end the comment early.
+  const bool lineComment = comment && !FitsBraceComment(text);
   std::string line;
   line.reserve(text.size() + 12);
   line += statementIndent_;

@@ -72,6 +72,23 @@ TEST(GenerationRun, UnitModeWrapsTheProcedureWithoutUsesClause) {
   EXPECT_THAT(run.Run(true), ElementsAreArray(expected));
 }
 
+TEST(GenerationRun, HeaderCommentLinesAreToldByTheirFixedText) {
+  EXPECT_TRUE(IsHeaderCommentLine(kSmallFormProcedure.front()));
+  EXPECT_TRUE(IsHeaderCommentLine("//** Runtime Form Creation Procedure - Parsed from x{y.dfm **"));
+  EXPECT_TRUE(IsHeaderCommentLine("{** Runtime Form Creation Procedure - Parsed from  **}"));
+  for (const char* line : {
+           "",
+           "Procedure CreateForm_Form1;",
+           " {** Runtime Form Creation Procedure - Parsed from UNIT1.DFM **}",
+           "// Runtime Form Creation Procedure - Parsed from UNIT1.DFM",
+           "(** Runtime Form Creation Procedure - Parsed from UNIT1.DFM **)",
+           "/** Runtime Form Creation Procedure - Parsed from UNIT1.DFM **",
+           "{** Runtime Form Creation Procedure - Parsed fromUNIT1.DFM **}",
+           "{** runtime form creation procedure - parsed from UNIT1.DFM **}",
+       })
+    EXPECT_FALSE(IsHeaderCommentLine(line)) << line;
+}
+
 TEST(GenerationRun, InsertPositionsPointAtVarAndBeginAfterTheSkeleton) {
   GenerationRun run({"object Form1: TMainForm", "end"});
   const Lines out = run.Run();

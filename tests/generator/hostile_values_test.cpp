@@ -45,7 +45,65 @@ TEST(HostileValues, StayLiteralsOnTheirLines) {
   EXPECT_THAT(out, Contains("    // OnClick := 'a} Halt; {';"));
   EXPECT_THAT(out, Contains("    // TextHeight := 'x}y';"));
   EXPECT_THAT(out, Contains("    Lines.add('a'#39'); Halt; Lines.add('#39);"));
-  EXPECT_THAT(out, Contains("{** Runtime Form Creation Procedure - Parsed from x__Halt; {.dfm **}"));
+  EXPECT_THAT(out, Contains("//** Runtime Form Creation Procedure - Parsed from x}_Halt; {.dfm **"));
+}
+
+// Free Pascal's own modes nest brace comments: there "{ OnClick := '{'; }" stays open, and the
+// "}" of a later line ends it, compiling the rest of that line. A commented text holding a
+// brace or "(*" is commented out to the end of its line; any other keeps its brace comment.
+TEST(HostileValues, CommentedTextsWithBracesGetLineComments) {
+  struct Case {
+    const char* line;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"  OnClick = Button1Click", "    { OnClick := Button1Click; }"},
+      {"  OnClick = '{'", "    // OnClick := '{';"},
+      {"  OnDblClick = '} Halt(7); //'", "    // OnDblClick := '} Halt(7); //';"},
+      {"  OnClick = 'a(*b'", "    // OnClick := 'a(*b';"},
+      {"  OnClick = '*) Halt(7); ('", "    { OnClick := '*) Halt(7); ('; }"},
+      {"  OnClick = '( *'", "    { OnClick := '( *'; }"},
+      {"  OnClick = '// Halt(7);'", "    { OnClick := '// Halt(7);'; }"},
+      {"  TextHeight = 13", "    { TextHeight := 13; }"},
+      {"  TextHeight = '{'", "    // TextHeight := '{';"},
+      {"  TextHeight = '(*'", "    // TextHeight := '(*';"},
+      {"  TextHeight = '*)'", "    { TextHeight := '*)'; }"},
+  };
+  for (const auto& c : cases) {
+    for (const bool compilable : {false, true}) {
+      GenerationRun run({"object Form1: TForm1", c.line, "end"});
+      run.options.textHeightAsComment = true;
+      run.options.compilable = compilable;
+      const Lines out = Translated(run.Run());
+      EXPECT_EQ(out, Lines({c.written, "    end;"})) << c.line << (compilable ? " (compilable)" : "");
+      for (const auto& line : out) EXPECT_TRUE(LeavesNothingOpen(line)) << line;
+    }
+  }
+}
+
+// The file's name stays inside the header comment, which IsHeaderCommentLine knows in both its
+// forms.
+TEST(HostileValues, HeaderCommentKeepsTheFileNameInside) {
+  struct Case {
+    const char* label;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"UNIT1.DFM", "{** Runtime Form Creation Procedure - Parsed from UNIT1.DFM **}"},
+      {"x*)y.dfm", "{** Runtime Form Creation Procedure - Parsed from x*)y.dfm **}"},
+      {"a\tb\r\n.dfm", "{** Runtime Form Creation Procedure - Parsed from a_b__.dfm **}"},
+      {"x{y.dfm", "//** Runtime Form Creation Procedure - Parsed from x{y.dfm **"},
+      {"x}y.dfm", "//** Runtime Form Creation Procedure - Parsed from x}y.dfm **"},
+      {"x(*y.dfm", "//** Runtime Form Creation Procedure - Parsed from x(*y.dfm **"},
+      {"x{\nHalt(7); }.dfm", "//** Runtime Form Creation Procedure - Parsed from x{_Halt(7); }.dfm **"},
+  };
+  for (const auto& c : cases) {
+    GenerationRun run({"object Form1: TForm1", "end"}, c.label);
+    const std::string header = run.Run().front();
+    EXPECT_EQ(header, c.header) << c.label;
+    EXPECT_TRUE(LeavesNothingOpen(header)) << header;
+    EXPECT_TRUE(IsHeaderCommentLine(header)) << header;
+  }
 }
 
 // Inputs the whole conversion's fuzz target once found generated lines left open with: two

@@ -1,0 +1,97 @@
+// The generated code compiled with Free Pascal in each of its modes that read comments in their
+// own way, and run: values made to end a comment early, or to keep one open past its end so that
+// a later line ends it, must stay inside their comments. The procedure is compiled into a small
+// program against a unit of our own that declares just what the code uses, so that neither the
+// LCL nor a display is needed. Skipped when fpc is not installed.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "forms/file_access.h"
+#include "forms/form_file.h"
+#include "generation_run.h"
+#include "roundtrip/process.h"
+#include "temp_folder.h"
+
+namespace quarlin::testing {
+namespace {
+
+// The classes the generated procedure creates, and the Application that owns its form.
+constexpr const char* kFormsUnit = R"(unit proof_forms;
+{$mode objfpc}{$H+}
+interface
+type
+  TComponent = class
+    Name: string;
+    constructor Create(AOwner: TComponent);
+  end;
+  TControl = class(TComponent)
+    Parent: TComponent;
+    Caption, ImeName: string;
+  end;
+  TForm = class(TControl)
+    constructor CreateNew(AOwner: TComponent);
+    procedure ShowModal;
+  end;
+  TButton = class(TControl)
+  end;
+var
+  Application: TComponent;
+implementation
+constructor TComponent.Create(AOwner: TComponent);
+begin
+end;
+constructor TForm.CreateNew(AOwner: TComponent);
+begin
+end;
+procedure TForm.ShowModal;
+begin
+end;
+end.
+)";
+
+// In brace comments, Free Pascal's fpc and objfpc modes would take OnClick's "{" for one that
+// keeps the comment open and OnDblClick's "}" for its end, and run Halt(7); TextHeight's "{",
+// where it is written, and the one in the file's name would keep a comment open as well.
+// Compilable code writes ImeName for Delphi alone, in a part that Free Pascal skips.
+const char* const kForm =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'Proof'\r\n"
+    "  TextHeight = '{'\r\n"
+    "  object Button1: TButton\r\n"
+    "    Caption = 'OK'\r\n"
+    "    ImeName = '} {$ENDIF} Halt(9); {'\r\n"
+    "    OnClick = '{'\r\n"
+    "    OnDblClick = '} Halt(7); //'\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST(CompiledComments, ValuesStayInTheirCommentsInEveryMode) {
+  const std::string fpc = roundtrip::FindProgram("fpc");
+  if (fpc.empty()) GTEST_SKIP() << "Free Pascal (fpc) is not installed: run scripts/install-deps";
+  const TempFolder folder;
+  for (const bool compilable : {false, true}) {
+    GenerationRun run(SplitLines(ConvertFormFile(kForm)), "x{y.dfm");
+    run.options.compilable = compilable;
+    run.options.textHeightAsComment = compilable;
+    std::string program = "program comment_proof;\r\nuses proof_forms;\r\n";
+    for (const auto& line : run.Run()) program += line + "\r\n";
+    program += "begin\r\n  CreateForm_Form1;\r\n  WriteLn('reached the end');\r\nend.\r\n";
+    for (const std::string mode : {"objfpc", "fpc", "delphi", "tp"}) {
+      const std::string dir = (compilable ? "compilable-" : "default-") + mode;
+      folder.Write(dir + "/proof_forms.pas", kFormsUnit);
+      folder.Write(dir + "/comment_proof.pas", program);
+      const std::string work = folder / dir;
+      const auto compiled = roundtrip::RunProcess(fpc, {"-M" + mode, "-FU" + work, "-FE" + work, "comment_proof.pas"},
+                                                  work, work + "/compile.out", work + "/compile.err", 120);
+      ASSERT_EQ(compiled.exitCode, 0) << dir << ":\n" << ReadFile(work + "/compile.out") << "\n" << program;
+      const auto ran = roundtrip::RunProcess(work + "/comment_proof", {}, work, work + "/run.out", work + "/run.err", 60);
+      EXPECT_EQ(ran.exitCode, 0) << dir << ":\n" << program;
+      EXPECT_EQ(ReadFile(work + "/run.out"), "reached the end\n") << dir;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarlin::testing
