@@ -1,16 +1,10 @@
 #include "cli/own_outputs.h"
 
+#include "generator/generator.h"
+
 namespace quarlin::cli {
 
 namespace {
-
-constexpr std::string_view kHeader = "** Runtime Form Creation Procedure - Parsed from ";
-
-bool IsHeaderComment(std::string_view line) {
-  for (const std::string_view opening : {"{", "//"})
-    if (line.substr(0, opening.size()) == opening && line.substr(opening.size(), kHeader.size()) == kHeader) return true;
-  return false;
-}
 
 // Takes the next line of `text` (ended by CR LF, CR or LF) into `line`; false at the end.
 bool NextLine(std::string_view& text, std::string_view& line) {
@@ -35,11 +29,11 @@ bool IsQuarlinOutput(std::string_view head, bool formText) {
       if (line.substr(0, word.size()) == word) return true;
     return false;
   }
-  if (IsHeaderComment(line)) return true;
+  if (IsHeaderCommentLine(line)) return true;
   // A unit: "unit NAME;", its interface, and the header after "implementation" and one empty line.
   if (line.substr(0, 5) != "unit " || line.back() != ';') return false;
   while (NextLine(head, line))
-    if (line == "implementation") return NextLine(head, line) && line.empty() && NextLine(head, line) && IsHeaderComment(line);
+    if (line == "implementation") return NextLine(head, line) && line.empty() && NextLine(head, line) && IsHeaderCommentLine(line);
   return false;
 }
 
