@@ -164,11 +164,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--max-size") {
       c.maxSize = ParseSize(arg, reader.Value(arg));
     } else if (arg == "--codepage") {
-      c.codepage = reader.Value(arg);
-      if (FindCodePage(*c.codepage) == nullptr) {
+      const std::string name = reader.Value(arg);
+      c.codePage = FindCodePage(name);
+      if (c.codePage == nullptr) {
         std::string known;
-        for (const auto name : CodePageNames()) known += (known.empty() ? "" : ", ") + std::string(name);
-        throw UsageError("unknown code page '" + *c.codepage + "'; known are " + known);
+        for (const auto page : CodePageNames()) known += (known.empty() ? "" : ", ") + std::string(page);
+        throw UsageError("unknown code page '" + name + "'; known are " + known);
       }
     } else if (arg == "--unit") {
       convertOnly(arg);

@@ -10,6 +10,10 @@
 #include "generator/component_classes.h"
 #include "generator/generation_options.h"
 
+namespace quarlin {
+struct CodePage;
+}
+
 namespace quarlin::cli {
 
 // A command line that cannot be carried out as given; exit code 2.
@@ -44,8 +48,9 @@ struct CommandLine {
   std::optional<std::string> classes;
   // The standard classes and those of --classes; read by LoadComponentClasses.
   std::shared_ptr<const ComponentClasses> componentClasses;
-  // Text forms in a legacy code page.
-  std::optional<std::string> codepage;
+  // --codepage: the code page of the forms' 8-bit text (TextFormOptions::codePage); nullptr for
+  // automatic.
+  const CodePage* codePage = nullptr;
 };
 
 // Reads `args` (without the program name). UsageError for anything it cannot take.

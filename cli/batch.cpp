@@ -349,7 +349,9 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
     r.bytesIn = form.size();
     std::string text;
     if (command.command == "text") {
-      text = FormTextOf(form, command);
+      std::vector<std::string> notices;
+      text = FormTextOf(form, command, notices);
+      outcome.warnings = NoticeWarnings(notices, item.input);
     } else {
       std::ostringstream warnings;
       TerminalPrompts prompts(nullptr, warnings, item.input);

@@ -41,16 +41,22 @@ std::string ReadFormFile(std::istream& in, const CommandLine& command) {
   return form;
 }
 
-std::string FormTextOf(std::string_view formFile, const CommandLine& command) {
+std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices) {
   TextFormOptions options;
-  if (command.codepage) options.codePage = FindCodePage(*command.codepage);
-  return ConvertFormFile(formFile, options);
+  options.codePage = command.codePage;
+  FormFileNotes notes;
+  std::string text = ConvertFormFile(formFile, options, &notes);
+  if (notes.assumedCodePage != nullptr)
+    notices.push_back(std::string("the form text is not UTF-8; it was read as ") + notes.assumedCodePage->title +
+                      " (--codepage names another)");
+  return text;
 }
 
 Conversion ConvertForm(std::string_view formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts) {
+  std::vector<std::string> notices;
   LineList formText;
-  formText.Assign(SplitLines(FormTextOf(formFile, command)));
+  formText.Assign(SplitLines(FormTextOf(formFile, command, notices)));
   LineList output;
   Generator generator(formText, output, command.options, prompts);
   generator.SetFormFileLabel(command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath)));
@@ -61,7 +67,14 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   generator.StartGeneration();
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",
            output);
-  return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts(), generator.Notices()};
+  notices.insert(notices.end(), generator.Notices().begin(), generator.Notices().end());
+  return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices)};
+}
+
+std::string NoticeWarnings(const std::vector<std::string>& notices, const std::string& formPath) {
+  std::string warnings;
+  for (const auto& notice : notices) warnings += "quarlin: warning: " + formPath + ": " + notice + "\n";
+  return warnings;
 }
 
 std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath) {
@@ -71,8 +84,7 @@ std::string ConversionWarnings(const Conversion& conversion, const std::string& 
                 ": it takes components from an ancestor form or a frame (inherited or inline objects); the "
                 "components it does not change are in the ancestor's form file, not in this one, and the "
                 "generated code does not create them\n";
-  for (const auto& notice : conversion.notices) warnings += "quarlin: warning: " + formPath + ": " + notice + "\n";
-  return warnings;
+  return warnings + NoticeWarnings(conversion.notices, formPath);
 }
 
 }  // namespace quarlin::cli

@@ -15,15 +15,20 @@ namespace quarlin::cli {
 std::string ReadFormFile(const std::string& path, const CommandLine& command);
 std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
-// The form text of a form file, every line ended by CR LF.
-std::string FormTextOf(std::string_view formFile, const CommandLine& command);
+// The form text of a form file, every line ended by CR LF. What the user should hear about how
+// it was read (a text form that is not UTF-8) is added to `notices`.
+std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices);
 
 struct Conversion {
   std::string text;  // the generated lines, each followed by CR LF
   int components = 0;
   bool ancestorParts = false;  // the form has inherited or inline objects
-  std::vector<std::string> notices;  // what the generated code leaves out
+  // How the form was read, then what the generated code leaves out or needs.
+  std::vector<std::string> notices;
 };
+
+// The warning lines of `notices` about the form file at `formPath`.
+std::string NoticeWarnings(const std::vector<std::string>& notices, const std::string& formPath);
 
 // The warnings about a conversion of the form file at `formPath`, each a line.
 std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath);

@@ -132,7 +132,9 @@ int RunSingle(const CommandLine& command, Console& console) {
     const std::string form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(input, command);
     record.bytesIn = form.size();
     if (command.command == "text") {
-      text = FormTextOf(form, command);
+      std::vector<std::string> notices;
+      text = FormTextOf(form, command, notices);
+      console.err << NoticeWarnings(notices, fromStdin ? "standard input" : input);
     } else {
       if (command.unit && fromStdin && !command.uses)
         console.err << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "

@@ -66,11 +66,14 @@ constexpr char16_t kWindows1251[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+// The five bytes that the published mapping leaves without a character (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) are the control characters of the same codes, as Windows itself converts them, so that
+// every byte reads as something and a text that is not UTF-8 can always be read in this page.
 constexpr char16_t kWindows1252[128] = {
-    0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017D, 0x0000,
-    0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
     0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
     0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
@@ -243,19 +246,19 @@ struct Entry {
 };
 
 constexpr Entry kPages[] = {
-    {{"utf-8", nullptr}, {"utf8", nullptr, nullptr}},
-    {{"windows-874", kWindows874}, {"cp874", "874", nullptr}},
-    {{"windows-1250", kWindows1250}, {"cp1250", "1250", nullptr}},
-    {{"windows-1251", kWindows1251}, {"cp1251", "1251", nullptr}},
-    {{"windows-1252", kWindows1252}, {"cp1252", "1252", nullptr}},
-    {{"windows-1253", kWindows1253}, {"cp1253", "1253", nullptr}},
-    {{"windows-1254", kWindows1254}, {"cp1254", "1254", nullptr}},
-    {{"windows-1255", kWindows1255}, {"cp1255", "1255", nullptr}},
-    {{"windows-1256", kWindows1256}, {"cp1256", "1256", nullptr}},
-    {{"windows-1257", kWindows1257}, {"cp1257", "1257", nullptr}},
-    {{"windows-1258", kWindows1258}, {"cp1258", "1258", nullptr}},
-    {{"iso-8859-1", kIso8859_1}, {"latin1", "iso8859-1", "28591"}},
-    {{"iso-8859-15", kIso8859_15}, {"latin9", "iso8859-15", "28605"}},
+    {{"utf-8", nullptr, "UTF-8", "Unicode"}, {"utf8", nullptr, nullptr}},
+    {{"windows-874", kWindows874, "Windows-874", "Thai"}, {"cp874", "874", nullptr}},
+    {{"windows-1250", kWindows1250, "Windows-1250", "Central European"}, {"cp1250", "1250", nullptr}},
+    {{"windows-1251", kWindows1251, "Windows-1251", "Cyrillic"}, {"cp1251", "1251", nullptr}},
+    {{"windows-1252", kWindows1252, "Windows-1252", "Western European"}, {"cp1252", "1252", nullptr}},
+    {{"windows-1253", kWindows1253, "Windows-1253", "Greek"}, {"cp1253", "1253", nullptr}},
+    {{"windows-1254", kWindows1254, "Windows-1254", "Turkish"}, {"cp1254", "1254", nullptr}},
+    {{"windows-1255", kWindows1255, "Windows-1255", "Hebrew"}, {"cp1255", "1255", nullptr}},
+    {{"windows-1256", kWindows1256, "Windows-1256", "Arabic"}, {"cp1256", "1256", nullptr}},
+    {{"windows-1257", kWindows1257, "Windows-1257", "Baltic"}, {"cp1257", "1257", nullptr}},
+    {{"windows-1258", kWindows1258, "Windows-1258", "Vietnamese"}, {"cp1258", "1258", nullptr}},
+    {{"iso-8859-1", kIso8859_1, "ISO 8859-1", "Latin-1"}, {"latin1", "iso8859-1", "28591"}},
+    {{"iso-8859-15", kIso8859_15, "ISO 8859-15", "Latin-9"}, {"latin9", "iso8859-15", "28605"}},
 };
 
 bool SameName(std::string_view a, const char* b) {
@@ -281,6 +284,14 @@ std::vector<std::string_view> CodePageNames() {
   for (const Entry& entry : kPages) names.emplace_back(entry.page.name);
   return names;
 }
+
+std::vector<const CodePage*> CodePages() {
+  std::vector<const CodePage*> pages;
+  for (const Entry& entry : kPages) pages.push_back(&entry.page);
+  return pages;
+}
+
+const CodePage& Windows1252() { return kPages[4].page; }
 
 int EncodeCharacter(const CodePage& page, char32_t character) {
   if (character < 0x80) return static_cast<int>(character);

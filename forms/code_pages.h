@@ -1,4 +1,8 @@
-// The legacy 8-bit code pages in which old text form files may be written.
+// The legacy 8-bit code pages in which old form files may hold their text.
+//
+// Which page a form's text is read in is one setting (TextFormOptions::codePage, text_form_parser.h):
+// a CodePage of those below, or nullptr for automatic. The command line fills it from --codepage,
+// the desktop app from its Code Page menu (Automatic, then the pages of CodePages()).
 #pragma once
 
 #include <string_view>
@@ -9,6 +13,8 @@ namespace quarlin {
 struct CodePage {
   const char* name;         // its usual name: "windows-1252", "iso-8859-1", "utf-8"
   const char16_t* upper;    // the characters of bytes 0x80 to 0xFF (0: none); nullptr for UTF-8
+  const char* title;        // as people write it: "Windows-1252", "ISO 8859-1", "UTF-8"
+  const char* script;       // what it is for: "Western European", "Cyrillic", "Unicode"
 };
 
 // The code page of a name, in any letter case: "utf-8" (or "utf8"), "windows-1250" to
@@ -19,7 +25,15 @@ const CodePage* FindCodePage(std::string_view name);
 // The usual names of every code page FindCodePage knows, UTF-8 first.
 std::vector<std::string_view> CodePageNames();
 
-inline bool IsUtf8(const CodePage* page) { return page == nullptr || page->upper == nullptr; }
+// Every code page FindCodePage knows, in the same order: UTF-8, Windows-874, Windows-1250 to
+// Windows-1258, ISO 8859-1 and ISO 8859-15. A menu of them shows "title (script)".
+std::vector<const CodePage*> CodePages();
+
+// The Western code page: what an automatic reading takes for a text that is not UTF-8 and for
+// the 8-bit strings of a binary form file.
+const CodePage& Windows1252();
+
+inline bool IsUtf8(const CodePage& page) { return page.upper == nullptr; }
 
 // The Unicode character of a byte of an 8-bit code page; 0 when the byte has none.
 inline char32_t DecodeByte(const CodePage& page, unsigned char byte) {

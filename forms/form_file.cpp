@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "forms/code_pages.h"
 #include "forms/float_conversion.h"
 #include "forms/form_sink.h"
 #include "forms/form_text_writer.h"
@@ -489,7 +490,7 @@ const char* FormFileKindName(FormFileKind kind) {
   return "not a form file";
 }
 
-void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options) {
+void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options, FormFileNotes* notes) {
   const std::size_t start = text.size();
   const FormFileKind kind = DetectFormFileKind(bytes);
   text.reserve(start + TextSizeEstimate(bytes.size(), kind));
@@ -502,9 +503,15 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
       case FormFileKind::ComponentStream:
         ComponentStreamReader<FormTextWriter>(bytes, writer).Read(0);
         break;
-      case FormFileKind::Text:
-        ParseTextForm(bytes, writer, options);
+      case FormFileKind::Text: {
+        // The code page is chosen once, from the whole text, before any of it is read.
+        TextFormOptions reading = options;
+        reading.codePage = &TextFormCodePage(bytes, options);
+        if (notes != nullptr && options.codePage == nullptr && !IsUtf8(*reading.codePage))
+          notes->assumedCodePage = reading.codePage;
+        ParseTextForm(bytes, writer, reading);
         break;
+      }
       case FormFileKind::Unknown:
         Fail(0, bytes.empty() ? std::string("not a form file: the file is empty")
                               : "not a form file: it begins neither with a binary form file's resource header "
@@ -516,9 +523,9 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
   }
 }
 
-std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options) {
+std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options, FormFileNotes* notes) {
   std::string text;
-  ConvertFormFile(bytes, text, options);
+  ConvertFormFile(bytes, text, options, notes);
   return text;
 }
 

@@ -55,14 +55,26 @@ FormFileKind DetectFormFileKind(std::string_view bytes);
 // "binary form file", "component stream", "text form", "not a form file".
 const char* FormFileKindName(FormFileKind kind);
 
+// What a conversion found out about a form file beside its form text, for the front ends to
+// tell the user.
+struct FormFileNotes {
+  // A text form that is not UTF-8, read in this code page (Windows-1252) because none was named;
+  // nullptr when the code page was named, or the text is UTF-8, or the form is binary.
+  const CodePage* assumedCodePage = nullptr;
+};
+
 // The form text of a form file of any of the three kinds, every line ended by CR LF: what
-// LoadDFM puts into its temporary form text. `options` apply to text forms only. EFormFileError, with
-// why and where, for a file that is not a form file or is damaged.
-std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options = {});
+// LoadDFM puts into its temporary form text. `options.codePage` decides how a text form's
+// non-ASCII text is read; the 8-bit strings of binary forms are written with their bytes as they
+// are. EFormFileError, with why and where, for a file that is not a form file or is damaged.
+// `notes`, where given, receive what the user should hear about the reading.
+std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options = {},
+                            FormFileNotes* notes = nullptr);
 
 // The same, appending to `text`. On failure `text` keeps the lines completed before it (whole
 // lines only), and the error is thrown on.
-void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options);
+void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options,
+                     FormFileNotes* notes = nullptr);
 
 // The readers behind the conversions, for any sink: a binary form file with its header, and a
 // component stream starting at the first byte of `bytes`. EFormFileError with the offset.

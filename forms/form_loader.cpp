@@ -93,12 +93,12 @@ std::string TemporaryFormText::Read() const {
 }
 
 bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary,
-             const TextFormOptions& options) {
+             const TextFormOptions& options, FormFileNotes* notes) {
   try {
     std::string text;
     bool converted = true;
     try {
-      ConvertFormFile(ReadWholeFile(fileName), text, options);
+      ConvertFormFile(ReadWholeFile(fileName), text, options, notes);
     } catch (const QuarlinError&) {
       converted = false;  // what was written before the failure goes into the file all the same
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "forms/form_file.h"
 #include "forms/line_list.h"
 #include "forms/text_form_parser.h"
 
@@ -40,9 +41,10 @@ class TemporaryFormText {
 //
 // Every load replaces the whole of the temporary text; after a failed conversion it holds the
 // lines written before the failure. A temporary file that cannot be made fails the load. The
-// form file may be of any kind that ConvertFormFile takes (form_file.h); `options` apply to text
-// forms.
+// form file may be of any kind that ConvertFormFile takes (form_file.h); `options` and `notes`
+// are those of ConvertFormFile: the code page setting, and what the user should hear about the
+// reading (a text form read as Windows-1252 because it is not UTF-8).
 bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary,
-             const TextFormOptions& options = {});
+             const TextFormOptions& options = {}, FormFileNotes* notes = nullptr);
 
 }  // namespace quarlin

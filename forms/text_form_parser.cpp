@@ -62,7 +62,10 @@ std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + 
 class TextFormParser {
  public:
   TextFormParser(std::string_view text, FormSink& sink, const TextFormOptions& options)
-      : text_(text), sink_(sink), page_(IsUtf8(options.codePage) ? nullptr : options.codePage) {}
+      : text_(text), sink_(sink) {
+    const CodePage& page = TextFormCodePage(text, options);
+    page_ = IsUtf8(page) ? nullptr : &page;
+  }
 
   void Parse() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -392,8 +395,7 @@ class TextFormParser {
     }
     char32_t code = 0;
     const std::size_t length = DecodeUtf8(text_, pos_, code);
-    if (length == 0)
-      Fail(pos_, "the text is not UTF-8 here; a file in a legacy code page can be read when its code page is named");
+    if (length == 0) Fail(pos_, "the text is not UTF-8 here, though UTF-8 was named as its code page");
     pos_ += length;
     return code;
   }
@@ -609,7 +611,7 @@ class TextFormParser {
   std::string_view text_;
   std::size_t pos_ = 0;
   FormSink& sink_;
-  const CodePage* page_;
+  const CodePage* page_ = nullptr;  // nullptr for UTF-8
   std::vector<Frame> frames_;
   std::string_view property_;
   std::vector<std::string> collections_;  // the property of each open collection
@@ -620,6 +622,12 @@ class TextFormParser {
 };
 
 }  // namespace
+
+const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& options) {
+  if (options.codePage != nullptr) return *options.codePage;
+  static const CodePage& utf8 = *FindCodePage("utf-8");
+  return IsUtf8(text) ? utf8 : Windows1252();
+}
 
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options) {
   TextFormParser(text, sink, options).Parse();

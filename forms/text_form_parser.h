@@ -22,8 +22,9 @@
 //
 // Values become what the form designer would have stored: the smallest integer kind that holds
 // the number; an extended, single, currency or date floating-point value rounded from the
-// decimal literal; a string of 8-bit characters when every character is ASCII (or, with a code
-// page, has a byte in it), a wide string otherwise. "#" codes are UTF-16 code units. The header
+// decimal literal; a string of 8-bit characters when every character is ASCII (or, in a legacy
+// code page, has a byte in it), a wide string otherwise. A property's value Null (in any letter
+// case) is a null value, as in a binary form file. "#" codes are UTF-16 code units. The header
 // word becomes the object's kind; an object's child position and an item's order (the numbers in
 // brackets) are read and dropped, as the form text has no place for them.
 #pragma once
@@ -36,9 +37,18 @@ class FormSink;
 struct CodePage;
 
 struct TextFormOptions {
-  // The code page of non-ASCII text in the file; nullptr (or the "utf-8" page) for UTF-8.
+  // The code page of the form's 8-bit text: that of a text form's non-ASCII characters, and that
+  // of a binary form's 8-bit strings, which the compilable output turns into UTF-8 for Free
+  // Pascal (Generator::SetCodePage). nullptr is automatic: a text form that is UTF-8 (with a
+  // byte-order mark or without) is read as UTF-8, any other as Windows-1252, and a binary form's
+  // 8-bit strings are taken as Windows-1252. A code page named is used whatever the text holds;
+  // the "utf-8" one reads UTF-8 alone.
   const CodePage* codePage = nullptr;
 };
+
+// The code page a text form is read in under `options`: the one named, else (automatic) UTF-8
+// when the whole text is UTF-8 and Windows-1252 otherwise.
+const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& options);
 
 // Reads a text form into `sink`. EFormFileError naming the line and column of the first thing
 // that is not as the syntax above says; the events sent before it stay sent.

@@ -1,5 +1,5 @@
 // Fuzzes the text form parser: what it reads converts the same through a binary form file.
-// An input that begins with byte 1 is read in windows-1252, the others in UTF-8.
+// An input that begins with byte 1 is read in windows-1252, the others with no code page named.
 #include <cstdint>
 #include <stdexcept>
 

@@ -78,15 +78,34 @@ TEST(FormFiles, WhatIsNotAFormFileIsToldWithWhyAndWhere) {
   }
 }
 
+// Text forms that are not UTF-8 are read as Windows-1252, with a warning per form that tells how
+// to name another code page; one named is used, and not warned about.
 TEST(FormFiles, TextFormsInALegacyCodePage) {
   TempFolder folder;
-  const std::string file = folder.Write("Latin.dfm", "object F: TF\r\n  Caption = 'Caf\xE9'\r\nend\r\n");
-  Cli utf8({"text", file});
-  EXPECT_EQ(utf8.code, 1);
-  Cli latin({"text", file, "--codepage", "windows-1252"});
-  EXPECT_EQ(latin.code, 0) << latin.err.str();
-  EXPECT_THAT(latin.out.str(), HasSubstr("  Caption = 'Caf\xE9'\r\n"));
-  Cli unknown({"text", file, "--codepage", "klingon"});
+  const std::string latin = folder.Write("Latin.dfm", "object F: TF\r\n  Caption = 'Caf\xE9'\r\nend\r\n");
+  const std::string cyrillic = folder.Write("Cyrillic.dfm", "object \xD4: TF\r\n  Caption = '\xCF\xF0\xE8'\r\nend\r\n");
+  const auto warning = [](const std::string& file) {
+    return "quarlin: warning: " + file + ": the form text is not UTF-8; it was read as Windows-1252 (--codepage names another)\n";
+  };
+  Cli text({"text", latin});
+  EXPECT_EQ(text.code, 0) << text.err.str();
+  EXPECT_THAT(text.out.str(), HasSubstr("  Caption = 'Caf\xE9'\r\n"));
+  EXPECT_EQ(text.err.str(), warning(latin));
+  Cli convert({"convert", cyrillic});
+  EXPECT_EQ(convert.code, 0) << convert.err.str();
+  EXPECT_THAT(convert.out.str(), HasSubstr("  \xC3\x94 : TForm;"));  // the name's byte as a Western letter
+  EXPECT_EQ(convert.err.str(), warning(cyrillic));
+  Cli batch({"convert", latin, cyrillic, "-q"});
+  EXPECT_EQ(batch.code, 0) << batch.err.str();
+  EXPECT_EQ(batch.err.str(), warning(latin) + warning(cyrillic));
+  Cli named({"convert", cyrillic, "--codepage", "1251"});
+  EXPECT_EQ(named.code, 0) << named.err.str();
+  EXPECT_THAT(named.out.str(), HasSubstr("  \xD0\xA4 : TForm;"));
+  EXPECT_EQ(named.err.str(), "");
+  // The 8-bit strings keep their bytes either way, the form's codes that Delphi compiles.
+  EXPECT_THAT(convert.out.str(), HasSubstr("    Caption := '\xCF\xF0\xE8';\r\n"));
+  EXPECT_THAT(named.out.str(), HasSubstr("    Caption := '\xCF\xF0\xE8';\r\n"));
+  Cli unknown({"text", latin, "--codepage", "klingon"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_THAT(unknown.err.str(), HasSubstr("unknown code page 'klingon'; known are utf-8, "));
 }

@@ -1,5 +1,5 @@
-// Real form files from public projects: every one converts; text ones come out as their binary
-// form would, and binary ones read back as text forms to the same text.
+// Real form files from public projects: every one converts with the default options; text ones
+// come out as their binary form would, and binary ones read back as text forms to the same text.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -29,7 +29,9 @@ std::vector<std::string> CorpusFiles() {
   return files;
 }
 
-// The text forms written in a legacy code page.
+// The text forms written in a legacy code page, and their page. Read with the default options,
+// these and no others are read as Windows-1252 and warned about; with their page named they
+// convert as well.
 const std::map<std::string, const char*> kCodePages = {
     {"q092_U_ChessboardFallacy.dfm", "windows-1252"},
     {"q162_fJvEditorTest.dfm", "windows-1251"},
@@ -182,15 +184,18 @@ TEST(Corpus, TextFormsComeOutAsTheirBinaryFormsWould) {
     const std::string bytes = ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name);
     if (DetectFormFileKind(bytes) != FormFileKind::Text) continue;
     SCOPED_TRACE(name);
-    TextFormOptions options;
-    if (const auto page = kCodePages.find(name); page != kCodePages.end()) options.codePage = FindCodePage(page->second);
+    const TextFormOptions options;
+    const auto legacy = kCodePages.find(name);
     std::string text;
+    FormFileNotes notes;
     try {
-      ConvertFormFile(bytes, text, options);
+      ConvertFormFile(bytes, text, options, &notes);
+      if (legacy != kCodePages.end()) ConvertFormFile(bytes, {FindCodePage(legacy->second)});
     } catch (const EFormFileError& e) {
       ADD_FAILURE() << e.what();
       continue;
     }
+    EXPECT_EQ(notes.assumedCodePage, legacy == kCodePages.end() ? nullptr : &Windows1252());
     const Lines lines = CrLfLines(text);
     counts.Add(ExpectFormTextShape(lines));
     // As many objects as the file has header lines, items as it has, and as many ends.

@@ -244,14 +244,21 @@ TEST_F(LoadDFMTest, TwoProcessesLoadingAtOnceEachGetTheirOwnLines) {
   EXPECT_THAT(Names(), IsEmpty());
 }
 
-TEST_F(LoadDFMTest, TheCodePageOfATextFormIsPassedOn) {
-  const std::string file = Form("latin.dfm", "object F: TF\r\n  Caption = 'caf\xE9'\r\nend\r\n");
+// The name's byte 0xC9 is É in Windows-1252, Й in Windows-1251; names come out in UTF-8.
+TEST_F(LoadDFMTest, TheCodePageSettingIsPassedOnAndWhatWasAssumedComesBack) {
+  const std::string file = Form("legacy.dfm", "object \xC9: TF\r\n  Caption = 'caf\xE9'\r\nend\r\n");
   LineList lines;
-  EXPECT_FALSE(LoadDFM(file, lines, temporary_));
-  TextFormOptions options;
-  options.codePage = FindCodePage("windows-1252");
-  ASSERT_TRUE(LoadDFM(file, lines, temporary_, options));
+  FormFileNotes assumed;
+  ASSERT_TRUE(LoadDFM(file, lines, temporary_, {}, &assumed));
+  EXPECT_EQ(lines.Get(0), "object \xC3\x89: TF");
   EXPECT_EQ(lines.Get(1), "  Caption = 'caf\xE9'");
+  EXPECT_EQ(assumed.assumedCodePage, &Windows1252());
+  TextFormOptions options;
+  options.codePage = FindCodePage("windows-1251");
+  FormFileNotes named;
+  ASSERT_TRUE(LoadDFM(file, lines, temporary_, options, &named));
+  EXPECT_EQ(lines.Get(0), "object \xD0\x99: TF");
+  EXPECT_EQ(named.assumedCodePage, nullptr);
 }
 
 }  // namespace

@@ -158,8 +158,52 @@ TEST(TextForm, LegacyCodePages) {
   // Names in a legacy page come out in UTF-8, as a Unicode IDE stores them.
   EXPECT_EQ(Converted("object \xCA\xED\xEE\xEF\xEA\xE0: TButton\r\nend\r\n", "windows-1251"),
             "object \xD0\x9A\xD0\xBD\xD0\xBE\xD0\xBF\xD0\xBA\xD0\xB0: TButton\r\nend\r\n");
-  EXPECT_EQ(Message("object F: TF\r\n  P = '\x81'\r\nend\r\n", "windows-1252"),
-            "line 2, column 8: byte 129 has no character in windows-1252");
+  // A page named is used whatever the text holds, and a byte it has no character for fails.
+  EXPECT_EQ(Message("object F: TF\r\n  P = '\xAA'\r\nend\r\n", "windows-1253"),
+            "line 2, column 8: byte 170 has no character in windows-1253");
+  EXPECT_EQ(Message("object F: TF\n  P = 'caf\xE9'\nend", "utf-8"),
+            "line 2, column 11: the text is not UTF-8 here, though UTF-8 was named as its code page");
+  // Windows-1252 has a character for every byte: the five the published table leaves out are the
+  // control characters of their codes.
+  EXPECT_EQ(Converted("object F: TF\r\n  P = '\x81\x8D\x8F\x90\x9D'\r\nend\r\n", "windows-1252"),
+            "object F: TF\r\n  P = '\x81\x8D\x8F\x90\x9D'\r\nend\r\n");
+}
+
+// With no code page named, the whole text decides: UTF-8 when all of it is, else Windows-1252,
+// which the notes tell. A text in another legacy page keeps its bytes in its 8-bit strings all
+// the same; only its names are read as Western letters.
+TEST(TextForm, ACodePageIsChosenWhenNoneIsNamed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string value;       // of P in the form text
+    const char* assumed;     // the page the notes name, or nullptr
+  } cases[] = {
+      {"ASCII", "object F: TF\r\n  P = 'cafe'\r\nend\r\n", "'cafe'", nullptr},
+      {"UTF-8", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\nend\r\n", "'caf'#233", nullptr},
+      {"UTF-8 with a BOM", "\xEF\xBB\xBFobject F: TF\r\n  P = 'caf\xC3\xA9'\r\nend\r\n", "'caf'#233", nullptr},
+      {"Windows-1252", "object F: TF\r\n  P = 'caf\xE9 \x80'\r\nend\r\n", "'caf\xE9 \x80'", "windows-1252"},
+      {"Windows-1251", "object F: TF\r\n  P = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\nend\r\n", "'\xCF\xF0\xE8\xE2\xE5\xF2'",
+       "windows-1252"},
+      // One byte that is not UTF-8 and the whole text is Windows-1252, the UTF-8 before it too.
+      {"UTF-8 but for one byte", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\n  Q = '\xE9'\r\nend\r\n", "'caf\xC3\xA9'",
+       "windows-1252"},
+      {"a BOM before a text that is not UTF-8", "\xEF\xBB\xBFobject F: TF\r\n  P = '\xE9\x81'\r\nend\r\n",
+       "'\xE9\x81'", "windows-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormFileNotes notes;
+    const std::string text = ConvertFormFile(c.text, {}, &notes);
+    EXPECT_EQ(CrLfLines(text).at(1), "  P = " + c.value);
+    EXPECT_STREQ(notes.assumedCodePage == nullptr ? nullptr : notes.assumedCodePage->name, c.assumed);
+    EXPECT_EQ(ViaBinary(c.text), text);
+  }
+  // A page named is nothing the user needs to hear about.
+  FormFileNotes notes;
+  ConvertFormFile("object F: TF\r\n  P = '\xE9'\r\nend\r\n", {FindCodePage("cp1252")}, &notes);
+  EXPECT_EQ(notes.assumedCodePage, nullptr);
+  EXPECT_EQ(Converted("object \xCA\xED: TB\r\nend\r\n"), "object \xC3\x8A\xC3\xAD: TB\r\nend\r\n");
 }
 
 TEST(TextForm, WhatIsNotAFormFailsWithLineAndColumn) {
@@ -172,7 +216,6 @@ TEST(TextForm, WhatIsNotAFormFailsWithLineAndColumn) {
       {"object F: TF\r\n  P = 'a' +\r\nend", "line 3, column 1: expected a string after \"+\""},
       {"object F: TF\r\n  P = #\r\nend", "line 2, column 7: expected a character code after \"#\""},
       {"object F: TF\r\n  P = #65536\r\nend", "line 2, column 7: a character code above 65535"},
-      {"object F: TF\n  P = 'caf\xE9'\nend", "line 2, column 11: the text is not UTF-8 here"},
       {"object F: TF\r\n  P = 9223372036854775808\r\nend", "line 2, column 7: the integer is out of the range of 64 bits"},
       {"object F: TF\r\n  P = $10000000000000000\r\nend", "line 2, column 7: the number is out of the range of 64 bits"},
       {"object F: TF\r\n  P = 1e5000\r\nend", "line 2, column 7: the number is out of the range of an extended value"},

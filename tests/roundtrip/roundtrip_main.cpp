@@ -280,17 +280,10 @@ std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs:
 std::optional<std::string> Convert(const Options& options, const fs::path& form, const fs::path& dir,
                                    const std::vector<std::string>& extra) {
   auto file = [&](const char* name) { return (dir / name).string(); };
-  auto convert = [&](const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.insert(args.end(), more.begin(), more.end());
-    return RunProcess(options.quarlin, args, dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
-  };
-  auto converted = convert({});
-  // A text form that is not UTF-8 is, in this corpus, in the Western code page; a user names it
-  // as the message says.
-  if (converted.exitCode != 0 && ReadFile(file("convert.err")).find("is not UTF-8") != std::string::npos)
-    converted = convert({"--codepage", "windows-1252"});
+  std::vector<std::string> args = {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const auto converted =
+      RunProcess(options.quarlin, args, dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
   if (converted.exitCode == 0) return std::nullopt;
   std::string detail = FirstLine(ReadFile(file("convert.err")));
   for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
