@@ -63,6 +63,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   generator.SetFormFilePath(formPath);
   if (command.uses) generator.SetUsesFile(*command.uses);
   generator.SetComponentClasses(command.componentClasses.get());
+  generator.SetCodePage(command.codePage);
   generator.State().UnitMode = command.unit;
   generator.StartGeneration();
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",

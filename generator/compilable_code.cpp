@@ -47,17 +47,19 @@ bool Integer(std::string_view text, long long& value) {
   return true;
 }
 
+// The #code of a byte: #$C2 for 0xC2.
+void AppendByteCode(unsigned char byte, std::string& out) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  out += "#$";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 15];
+}
+
 // The #codes of a character's UTF-8 bytes: #$C2#$A9 for U+00A9.
 void AppendUtf8Codes(char32_t code, std::string& out) {
-  static const char* const kDigits = "0123456789ABCDEF";
   std::string bytes;
   AppendUtf8(bytes, code);
-  for (const char b : bytes) {
-    const auto value = static_cast<unsigned char>(b);
-    out += "#$";
-    out += kDigits[value >> 4];
-    out += kDigits[value & 15];
-  }
+  for (const char b : bytes) AppendByteCode(static_cast<unsigned char>(b), out);
 }
 
 // Reads the #code at `i` (decimal or $hex); false when there is none.
@@ -89,7 +91,8 @@ const ComponentClasses& StandardClasses() {
 
 }  // namespace
 
-bool Generator::Utf8Strings(std::string_view value, std::string& out) {
+bool Generator::Utf8Strings(std::string_view value, std::string& out) const {
+  const CodePage& page = codePage_ != nullptr ? *codePage_ : Windows1252();
   out.clear();
   bool changed = false;
   bool quoted = false;
@@ -104,11 +107,15 @@ bool Generator::Utf8Strings(std::string_view value, std::string& out) {
     }
     const auto byte = static_cast<unsigned char>(c);
     if (quoted && byte >= 0x80) {
-      // An 8-bit string's own byte, in the Western code page.
-      static const CodePage& windows1252 = *FindCodePage("windows-1252");
-      const char32_t decoded = DecodeByte(windows1252, byte);
+      // An 8-bit string's own byte, in the form's code page. In UTF-8 (a Lazarus form's 8-bit
+      // strings) it is already one of the bytes the LCL's strings hold.
       out += '\'';
-      AppendUtf8Codes(decoded != 0 ? decoded : byte, out);
+      if (IsUtf8(page)) {
+        AppendByteCode(byte, out);
+      } else {
+        const char32_t decoded = DecodeByte(page, byte);
+        AppendUtf8Codes(decoded != 0 ? decoded : byte, out);
+      }
       out += '\'';
       changed = true;
       ++i;
@@ -136,7 +143,7 @@ bool Generator::Utf8Strings(std::string_view value, std::string& out) {
   return changed;
 }
 
-std::string Generator::ForBothCompilers(std::string_view value) {
+std::string Generator::ForBothCompilers(std::string_view value) const {
   std::string utf8;
   if (!Utf8Strings(value, utf8)) return std::string(value);
   // A compiler skipping the other branch looks for comments, not strings: a brace or star in

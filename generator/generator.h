@@ -18,6 +18,8 @@
 
 namespace quarlin {
 
+struct CodePage;
+
 class Generator {
  public:
   // `formText` is read only; `output` receives the generated lines.
@@ -32,6 +34,11 @@ class Generator {
   // The classes compilable code is written for; the standard ones when none are set. Must
   // outlive the generator's runs.
   void SetComponentClasses(const ComponentClasses* classes) { classes_ = classes; }
+  // The code page setting the form file was read with (TextFormOptions::codePage), the code page
+  // of the 8-bit strings of the form text: compilable code writes their characters in UTF-8 for
+  // Free Pascal. nullptr (automatic) for Windows-1252, which is also what an automatic reading
+  // gives text forms that are not UTF-8; a text form that is UTF-8 has only ASCII 8-bit strings.
+  void SetCodePage(const CodePage* page) { codePage_ = page; }
 
   GenerationState& State() { return state_; }
   // The components the last run created, the form not counted.
@@ -97,10 +104,11 @@ class Generator {
   enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex, Hold };
   Rewrite CompilableRewrite(std::string_view text, std::string& rewritten) const;
   // `value` with every character above ASCII in its strings written as the #codes of its UTF-8
-  // bytes, which the LCL's strings hold; false when it has none.
-  static bool Utf8Strings(std::string_view value, std::string& out);
+  // bytes, which the LCL's strings hold, those of 8-bit strings taken in the code page; false
+  // when it has none.
+  bool Utf8Strings(std::string_view value, std::string& out) const;
   // A value for Delphi and one for Free Pascal where their strings differ.
-  static std::string ForBothCompilers(std::string_view value);
+  std::string ForBothCompilers(std::string_view value) const;
   // `value` with the braces and stars of its strings written as #codes.
   static std::string CommentCharsAsCodes(std::string_view value);
   // Whether `text` can stand in a brace comment that is to end at the "}" written after it,
@@ -143,6 +151,7 @@ class Generator {
   std::vector<std::uint64_t> headerFilter_;  // a bit per hash of a name in headerLines_
   std::vector<std::string> deferred_;
   const ComponentClasses* classes_ = nullptr;
+  const CodePage* codePage_ = nullptr;
   // The survey, by header line, and the components open around the current line, the form first.
   std::unordered_map<int, ComponentInfo> components_;
   ComponentInfo formInfo_;

@@ -110,5 +110,42 @@ TEST(FormFiles, TextFormsInALegacyCodePage) {
   EXPECT_THAT(unknown.err.str(), HasSubstr("unknown code page 'klingon'; known are utf-8, "));
 }
 
+// A binary form made under a Cyrillic Windows holds its strings in Windows-1251. Delphi compiles
+// their bytes as they are; Free Pascal gets the characters they are in the code page named, in
+// UTF-8, in property values and list items alike. Without one they are Windows-1252's.
+TEST(FormFiles, TheCodePageNamedGivesTheCharactersOfABinaryFormsStrings) {
+  TempFolder folder;
+  BinaryFormWriter writer;
+  writer.BeginObject("TForm1", "Form1", ObjectKind::Plain);
+  writer.BeginProperty("Caption");
+  writer.StringValue("\xCF\xF0\xE8\xE2\xE5\xF2");  // Привет
+  writer.EndProperty();
+  writer.BeginObject("TMemo", "Memo1", ObjectKind::Plain);
+  writer.BeginProperty("Lines.Strings");
+  writer.BeginList();
+  writer.StringValue("\xC4\xE0");  // Да
+  writer.EndList();
+  writer.EndProperty();
+  writer.EndObject();
+  writer.EndObject();
+  const std::string file = folder.Write("Cyrillic.dfm", writer.FormFile());
+
+  Cli cyrillic({"convert", file, "--compilable", "--codepage", "windows-1251"});
+  ASSERT_EQ(cyrillic.code, 0) << cyrillic.err.str();
+  EXPECT_EQ(cyrillic.err.str(), "");
+  EXPECT_THAT(cyrillic.out.str(),
+              HasSubstr("    Caption := {$IFDEF FPC}''#$D0#$9F''#$D1#$80''#$D0#$B8''#$D0#$B2''#$D0#$B5''#$D1#$82''"
+                        "{$ELSE}'\xCF\xF0\xE8\xE2\xE5\xF2'{$ENDIF};\r\n"));
+  EXPECT_THAT(cyrillic.out.str(), HasSubstr("    Lines.add({$IFDEF FPC}''#$D0#$94''#$D0#$B0''{$ELSE}'\xC4\xE0'{$ENDIF});\r\n"));
+
+  Cli western({"convert", file, "--compilable"});
+  ASSERT_EQ(western.code, 0) << western.err.str();
+  EXPECT_THAT(western.out.str(), HasSubstr("    Lines.add({$IFDEF FPC}''#$C3#$84''#$C3#$A0''{$ELSE}'\xC4\xE0'{$ENDIF});\r\n"));
+  // The default output holds the form's codes, whatever the code page.
+  Cli plain({"convert", file}), named({"convert", file, "--codepage", "1251"});
+  EXPECT_EQ(plain.out.str(), named.out.str());
+  EXPECT_THAT(plain.out.str(), HasSubstr("    Caption := '\xCF\xF0\xE8\xE2\xE5\xF2';\r\n"));
+}
+
 }  // namespace
 }  // namespace quarlin::testing

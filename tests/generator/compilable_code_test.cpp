@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "forms/code_pages.h"
 #include "forms/errors.h"
 #include "generation_run.h"
 
@@ -427,6 +428,30 @@ TEST(CompilableCode, PropertyLinesCodeCannotTakeAsWritten) {
     if (start[1] == "    SetTextBuf('');") ++start;
     const auto end = std::find(start, body.end(), "    end;");
     EXPECT_THAT(Lines(start + 1, end), ElementsAreArray(c.written)) << c.what;
+  }
+}
+
+// Free Pascal's branch gets the UTF-8 of the characters that an 8-bit string's bytes are in the
+// form's code page; Delphi's keeps the bytes. In UTF-8 the bytes are already those.
+TEST(CompilableCode, EightBitStringsAreReadInTheFormsCodePage) {
+  struct Case {
+    const char* page;  // nullptr: automatic
+    const char* fpc;
+  } cases[] = {
+      {nullptr, "'caf'#$C3#$A9''"},
+      {"windows-1252", "'caf'#$C3#$A9''"},
+      {"windows-1251", "'caf'#$D0#$B9''"},
+      {"windows-1253", "'caf'#$CE#$B9''"},
+      {"iso-8859-15", "'caf'#$C3#$A9''"},
+      {"utf-8", "'caf'#$E9''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page == nullptr ? "automatic" : c.page);
+    GenerationRun run({"object Form1: TForm1", "  Caption = 'caf\xE9'", "end"});
+    run.options.compilable = true;
+    run.generator.SetCodePage(c.page == nullptr ? nullptr : FindCodePage(c.page));
+    EXPECT_THAT(Translated(run.Run()),
+                ElementsAre("    Caption := {$IFDEF FPC}" + std::string(c.fpc) + "{$ELSE}'caf\xE9'{$ENDIF};", "    end;"));
   }
 }
 
