@@ -16,9 +16,11 @@ namespace quarlin {
 
 namespace {
 
-// The kinds of value in a component stream.
+// The kinds of value in a component stream. Kind 0 ends lists, collections and sets; where a
+// property's value stands, it is a Variant's Null.
 enum ValueKind : unsigned char {
   kEndOfList = 0,
+  kNull = 0,
   kList = 1,
   kInt8 = 2,
   kInt16 = 3,
@@ -204,11 +206,15 @@ class ComponentStreamReader {
     sink_.BeginObject(className, objectName, kind);
   }
 
-  // Reads one value; false when it opened a list or a collection, whose items follow.
+  // Reads one value; false when it opened a list or a collection, whose items follow. A list's
+  // items are read here only once a 0 byte, which ends the list, is known not to stand next.
   bool Value() {
     const std::size_t at = pos_;
     const unsigned char kind = Byte("a value");
     switch (kind) {
+      case kNull:
+        sink_.NullValue();
+        return true;
       case kList:
         Push(Frame::List, at);
         sink_.BeginList();

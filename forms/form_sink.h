@@ -49,6 +49,8 @@ class FormSink {
   virtual void IdentifierValue(std::string_view identifier) = 0;
   virtual void BooleanValue(bool value) = 0;
   virtual void NilValue() = 0;
+  // A Variant set to Null (value kind 0 where a property's value stands); never a list's item.
+  virtual void NullValue() = 0;
   virtual void BinaryValue(std::string_view bytes) = 0;
 
   virtual void BeginSet() = 0;

@@ -319,6 +319,11 @@ void FormTextWriter::NilValue() {
   out_ += "nil";
 }
 
+void FormTextWriter::NullValue() {
+  BeginValue();
+  out_ += "Null";
+}
+
 void FormTextWriter::BinaryValue(std::string_view bytes) {
   BeginValue();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -7,7 +7,7 @@
 // would read them:
 //   integers in decimal; floating point rounded to 15 significant digits with "." for the
 //   separator; strings as runs of printable characters between apostrophes and "#" codes for the
-//   others (the apostrophe included); identifiers as they are; False, True, nil; sets as
+//   others (the apostrophe included); identifiers as they are; False, True, nil, Null; sets as
 //   "[a, b]"; lists as "(" items ")"; binary data as upper-case hex digits between "{" and "}",
 //   64 digits a line from 32 bytes on.
 // A collection's property line ends with "<"; each item is an "item" line one level deeper, its
@@ -67,6 +67,7 @@ class FormTextWriter final : public FormSink {
   void IdentifierValue(std::string_view identifier) override;
   void BooleanValue(bool value) override;
   void NilValue() override;
+  void NullValue() override;
   void BinaryValue(std::string_view bytes) override;
 
   void BeginSet() override;

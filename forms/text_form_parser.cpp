@@ -265,6 +265,10 @@ class TextFormParser {
         sink_.BooleanValue(true);
       } else if (SameWord(identifier, "nil")) {
         sink_.NilValue();
+      } else if (frames_.back() != Frame::List && SameWord(identifier, "null")) {
+        // Null is a value of its own where a property's value stands; a binary list has no
+        // place for it, and there it stays a name.
+        sink_.NullValue();
       } else {
         sink_.IdentifierValue(identifier);
       }

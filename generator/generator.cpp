@@ -3,6 +3,7 @@
 #include "generator/generator.h"
 
 #include "forms/uses_import.h"
+#include "generator/letter_case.h"
 
 namespace quarlin {
 
@@ -105,6 +106,7 @@ void Generator::GenerateSource() {
   }
   state_.FormName = header.name;
   const std::string& form = state_.FormName;
+  usesNameVariants_ = false;
 
   if (state_.UnitMode) {
     Append("unit");
@@ -113,7 +115,9 @@ void Generator::GenerateSource() {
     Append("");
     // Without a form file path there is no companion file to take the clause from.
     const std::string uses = usesFile_.empty() && !formFilePath_.empty() ? CompanionPath(formFilePath_) : usesFile_;
+    const int clause = output_.Count();
     if (!uses.empty()) ImportUses(uses, prompts_, output_);
+    usesNameVariants_ = UsesNameVariants(clause);
     Append("");
     Append("Procedure CreateForm_" + form + ";");
     Append("");
@@ -153,6 +157,21 @@ void Generator::GenerateSource() {
     Append("");
     Append("end.");
   }
+}
+
+bool Generator::UsesNameVariants(int first) const {
+  const auto part = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (int i = first; i < output_.Count(); ++i) {
+    const std::string line = Lowered(output_.Get(i));
+    for (std::size_t at = line.find("variants"); at != std::string::npos; at = line.find("variants", at + 1)) {
+      const std::size_t end = at + 8;
+      if ((at == 0 || !part(line[at - 1])) && (end == line.size() || (!part(line[end]) && line[end] != '.')))
+        return true;
+    }
+  }
+  return false;
 }
 
 bool IsHeaderCommentLine(std::string_view line) {

@@ -126,6 +126,12 @@ class Generator {
   // component's block when its value names a component whose header comes after `line`: that
   // component does not exist yet where the line stands.
   bool DeferForwardReference(std::string_view text, const std::string& owner, int line);
+  // A value Null was written: the code needs the unit Variants, which declares it. Told once a
+  // run, unless the unit's own uses clause names Variants.
+  void NeedsVariants();
+  // Whether the uses clause written from lines `first` on, to the output's end, names the unit
+  // Variants (also as System.Variants).
+  bool UsesNameVariants(int first) const;
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }
@@ -146,6 +152,8 @@ class Generator {
   int componentCount_ = 0;
   bool sawAncestorParts_ = false;
   std::vector<std::string> notices_;
+  bool usesNameVariants_ = false;
+  bool variantsTold_ = false;
   std::string statementIndent_ = "    ";
   std::unordered_map<std::string, int> headerLines_;
   std::vector<std::uint64_t> headerFilter_;  // a bit per hash of a name in headerLines_

@@ -74,6 +74,14 @@ bool Generator::FitsBraceComment(std::string_view text) {
   return text.find_first_of("{}") == std::string_view::npos && text.find("(*") == std::string_view::npos;
 }
 
+void Generator::NeedsVariants() {
+  if (variantsTold_ || usesNameVariants_) return;
+  variantsTold_ = true;
+  notices_.push_back("Null, the value on line " + std::to_string(state_.LineIndex + 1) +
+                     " of the form text, is declared in the unit Variants: the code compiles where the uses "
+                     "clause names Variants");
+}
+
 bool Generator::AppendAssignment(std::string_view text, bool event) {
   // The text with ":" inserted before its first "=", so that Left = 8 reads Left := 8.
   const std::size_t equals = text.find('=');
@@ -91,7 +99,9 @@ bool Generator::AppendAssignment(std::string_view text, bool event) {
   line += ':';
   if (!comment && options_.Compilable1()) {
     line += "= ";
-    line += ForBothCompilers(text.substr(std::min(text.find_first_not_of(' ', equals + 1), text.size())));
+    const std::string_view value = text.substr(std::min(text.find_first_not_of(' ', equals + 1), text.size()));
+    if (value == "Null") NeedsVariants();
+    line += ForBothCompilers(value);
   } else {
     line.append(text.substr(equals));
   }
@@ -128,6 +138,7 @@ void Generator::TranslateLines() {
   if (options_.Compilable1()) SurveyComponents();
   deferred_.clear();
   notices_.clear();
+  variantsTold_ = false;
 
   // The value being collected began on a property line whose assignment was written; that
   // line must be replaced when the value ends.

@@ -147,5 +147,56 @@ TEST(FormFiles, TheCodePageNamedGivesTheCharactersOfABinaryFormsStrings) {
   EXPECT_THAT(plain.out.str(), HasSubstr("    Caption := '\xCF\xF0\xE8\xE2\xE5\xF2';\r\n"));
 }
 
+// A data-access form's parameter set to Null: value kind 0 in a binary form, Null in a text one.
+// Both outputs write Null; compilable code, which is to compile, tells that Null is the unit
+// Variants', unless the unit's own uses clause names that unit.
+TEST(FormFiles, ANullValueConvertsInBothKindsOfFormAndBothOutputs) {
+  const std::string text =
+      "object Form1: TForm1\r\n"
+      "  object Query1: TQuery\r\n"
+      "    Params = <\r\n"
+      "      item\r\n"
+      "        Name = 'Id'\r\n"
+      "        Value = Null\r\n"
+      "      end>\r\n"
+      "  end\r\n"
+      "end\r\n";
+  TempFolder folder;
+  const std::string binary = BinaryOf(text);
+  ASSERT_NE(binary.find(Short("Value") + '\0'), std::string::npos);  // value kind 0
+  const std::string notice =
+      "Null, the value on line 6 of the form text, is declared in the unit Variants: the code compiles where the "
+      "uses clause names Variants\n";
+  for (const auto& [name, content] : {std::pair{"Text.dfm", text}, std::pair{"Binary.dfm", binary}}) {
+    SCOPED_TRACE(name);
+    const std::string file = folder.Write(name, content);
+    Cli form({"text", file});
+    EXPECT_THAT(form.out.str(), HasSubstr("\r\n        Value = Null\r\n"));
+    for (const bool compilable : {false, true}) {
+      Cli run(compilable ? std::vector<std::string>{"convert", file, "--compilable"}
+                         : std::vector<std::string>{"convert", file});
+      ASSERT_EQ(run.code, 0) << run.err.str();
+      EXPECT_THAT(run.out.str(), HasSubstr("\r\n      Name := 'Id';\r\n      Value := Null;\r\n"));
+      EXPECT_EQ(run.err.str(), compilable ? "quarlin: warning: " + file + ": " + notice : "");
+    }
+  }
+  struct Case {
+    const char* uses;
+    bool told;
+  } cases[] = {
+      {"uses\r\n  Windows, SysUtils, Variants, Classes;", false},
+      {"uses System.SysUtils, System.Variants;", false},
+      {"uses SysUtils, MyVariants, Variants2, Variants.Extra;", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uses);
+    const std::string file = folder.Write("Unit1.dfm", text);
+    folder.Write("Unit1.pas", "unit Unit1;\r\ninterface\r\n" + std::string(c.uses) + "\r\nimplementation\r\nend.\r\n");
+    Cli run({"convert", file, "--compilable", "--unit"});
+    ASSERT_EQ(run.code, 0) << run.err.str();
+    EXPECT_EQ(run.err.str(), c.told ? "quarlin: warning: " + file + ": " + notice : "");
+  }
+}
+
 }  // namespace
 }  // namespace quarlin::testing

@@ -92,6 +92,7 @@ class BinaryFormWriter final : public FormSink {
   void IdentifierValue(std::string_view identifier) override { out_ += '\x07' + Short(identifier); }
   void BooleanValue(bool value) override { out_ += value ? '\x09' : '\x08'; }
   void NilValue() override { out_ += '\x0D'; }
+  void NullValue() override { out_ += '\0'; }
   void BinaryValue(std::string_view bytes) override { out_ += '\x0A' + Le(bytes.size(), 4) + std::string(bytes); }
   void BeginSet() override { out_ += '\x0B'; }
   void SetMember(std::string_view name) override { out_ += Short(name); }

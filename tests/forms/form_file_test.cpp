@@ -220,6 +220,7 @@ const std::vector<ValueCase>& ValueCases() {
       {"false", [](FormSink& s) { s.BooleanValue(false); }, {"  P = False"}},
       {"true", [](FormSink& s) { s.BooleanValue(true); }, {"  P = True"}},
       {"nil", [](FormSink& s) { s.NilValue(); }, {"  P = nil"}},
+      {"null, value kind 0", [](FormSink& s) { s.NullValue(); }, {"  P = Null"}},
       {"empty set",
        [](FormSink& s) {
          s.BeginSet();
@@ -471,7 +472,6 @@ TEST(FormFileToText, DamagedAndHostileValuesFailWithKindPropertyAndOffset) {
        "offset 38: expected the properties of an item (value kind 1) in the collection of property P"},
       {"unknown kind inside an item", WithValue("\x0E\x01" + Short("W") + "\x16"), "offset 39: unknown value kind 22 of property W"},
       {"unknown kind", WithValue("\x16"), "offset 35: unknown value kind 22 of property P"},
-      {"kind 0 as a value", WithValue(std::string(1, '\0')), "offset 35: unknown value kind 0 of property P"},
       {"huge binary count", WithValue("\x0A" + Le(0x7FFFFFFF, 4) + "abc"),
        "offset 40: the data ends early, inside binary data of property P (2147483647 bytes needed"},
       {"negative binary count", WithValue("\x0A" + Le(0xFFFFFFFF, 4)), "offset 36: binary data of property P has a negative length (-1)"},

@@ -72,6 +72,9 @@ TEST(TextForm, ValuesComeOutAsTheirBinaryFormWould) {
       {"false", {"  P = False"}},
       {"TRUE", {"  P = True"}},
       {"Nil", {"  P = nil"}},
+      {"NULL", {"  P = Null"}},
+      // A list's item is no Variant's Null: in a binary list the 0 byte of Null would end it.
+      {"(null Null)", {"  P = (", "    null", "    Null)"}},
       {"clRed", {"  P = clRed"}},
       {".Owner", {"  P = .Owner"}},
       {"Form2.Button1", {"  P = Form2.Button1"}},
