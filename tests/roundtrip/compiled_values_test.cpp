@@ -1,0 +1,116 @@
+// Values of a binary form compiled with Free Pascal and run: the 8-bit strings of a form made
+// under a Cyrillic Windows, read in the code page named, reach the program as their characters
+// in UTF-8, and a Variant set to Null is Null. The procedure is compiled into a small program
+// against a unit of our own whose setters print what they are given, so that neither the LCL
+// nor a display is needed. Skipped when fpc is not installed.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "forms/binary_form_writer.h"
+#include "forms/code_pages.h"
+#include "forms/file_access.h"
+#include "forms/form_file.h"
+#include "generation_run.h"
+#include "roundtrip/process.h"
+#include "temp_folder.h"
+
+namespace quarlin::testing {
+namespace {
+
+constexpr const char* kValuesUnit = R"(unit proof_values;
+{$mode objfpc}{$H+}
+interface
+type
+  TComponent = class
+    Name: string;
+    constructor Create(AOwner: TComponent);
+  end;
+  TControl = class(TComponent)
+  private
+    procedure SetCaption(const AValue: string);
+    procedure SetValue(const AValue: Variant);
+  public
+    Parent: TComponent;
+    property Caption: string write SetCaption;
+    property Value: Variant write SetValue;
+  end;
+  TForm = class(TControl)
+    constructor CreateNew(AOwner: TComponent);
+    procedure ShowModal;
+  end;
+  TParamEdit = class(TControl)
+  end;
+var
+  Application: TComponent;
+implementation
+uses Variants;
+constructor TComponent.Create(AOwner: TComponent);
+begin
+end;
+constructor TForm.CreateNew(AOwner: TComponent);
+begin
+end;
+procedure TForm.ShowModal;
+begin
+end;
+procedure TControl.SetCaption(const AValue: string);
+begin
+  WriteLn('Caption ', AValue);
+end;
+procedure TControl.SetValue(const AValue: Variant);
+begin
+  WriteLn('Null ', VarIsNull(AValue));
+end;
+end.
+)";
+
+// Привет in Windows-1251, and Null (value kind 0).
+std::string CyrillicFormWithNull() {
+  BinaryFormWriter writer;
+  writer.BeginObject("TForm1", "Form1", ObjectKind::Plain);
+  writer.BeginObject("TParamEdit", "Edit1", ObjectKind::Plain);
+  writer.BeginProperty("Caption");
+  writer.StringValue("\xCF\xF0\xE8\xE2\xE5\xF2");
+  writer.EndProperty();
+  writer.BeginProperty("Value");
+  writer.NullValue();
+  writer.EndProperty();
+  writer.EndObject();
+  writer.EndObject();
+  return writer.FormFile();
+}
+
+TEST(CompiledValues, CyrillicStringsAndNullReachTheProgram) {
+  const std::string fpc = roundtrip::FindProgram("fpc");
+  if (fpc.empty()) GTEST_SKIP() << "Free Pascal (fpc) is not installed: run scripts/install-deps";
+  const TempFolder folder;
+  GenerationRun run(SplitLines(ConvertFormFile(CyrillicFormWithNull())), "Cyrillic.dfm");
+  run.options.compilable = true;
+  run.generator.SetCodePage(FindCodePage("windows-1251"));
+  std::string procedure;
+  for (const auto& line : run.Run()) procedure += line + "\r\n";
+  ASSERT_EQ(run.generator.Notices().size(), 1u);
+  EXPECT_NE(run.generator.Notices()[0].find("the unit Variants"), std::string::npos);
+  // As the notice says: the uses clause names Variants.
+  const std::string program = "program values_proof;\r\nuses Variants, proof_values;\r\n" + procedure +
+                              "begin\r\n  CreateForm_Form1;\r\nend.\r\n";
+  for (const std::string mode : {"objfpc", "delphi"}) {
+    const std::string work = folder / mode;
+    folder.Write(mode + "/proof_values.pas", kValuesUnit);
+    folder.Write(mode + "/values_proof.pas", program);
+    const auto compiled = roundtrip::RunProcess(fpc, {"-M" + mode, "-FU" + work, "-FE" + work, "values_proof.pas"},
+                                                work, work + "/compile.out", work + "/compile.err", 120);
+    ASSERT_EQ(compiled.exitCode, 0) << mode << ":\n" << ReadFile(work + "/compile.out") << "\n" << program;
+    const auto ran = roundtrip::RunProcess(work + "/values_proof", {}, work, work + "/run.out", work + "/run.err", 60);
+    EXPECT_EQ(ran.exitCode, 0) << mode << ":\n" << ReadFile(work + "/run.err");
+    EXPECT_EQ(ReadFile(work + "/run.out"),
+              "Caption \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
+              "Null TRUE\n")
+        << mode << ":\n" << program;
+  }
+}
+
+}  // namespace
+}  // namespace quarlin::testing
