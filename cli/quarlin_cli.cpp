@@ -56,7 +56,13 @@ Options:
   -f, --force               let a batch replace files it did not write
   --max-size SIZE           refuse inputs larger than SIZE bytes (k, M, G allowed;
                             default 1G)
-  --codepage CP             the code page of text forms that are not UTF-8
+  --codepage CP             the code page of the forms' 8-bit text: windows-874,
+                            windows-1250 to windows-1258 (or 1251, cp1251...),
+                            iso-8859-1, iso-8859-15 or utf-8. Without it a text
+                            form is read as UTF-8 where it is UTF-8, else as
+                            windows-1252 with a warning; a binary form's 8-bit
+                            strings are windows-1252 (--compilable gives Free
+                            Pascal their characters in the code page)
 
 Options of convert:
   --unit                    write a unit; its uses clause comes from the Pascal file
