@@ -46,9 +46,7 @@ std::string FormTextOf(std::string_view formFile, const CommandLine& command, st
   options.codePage = command.codePage;
   FormFileNotes notes;
   std::string text = ConvertFormFile(formFile, options, &notes);
-  if (notes.assumedCodePage != nullptr)
-    notices.push_back(std::string("the form text is not UTF-8; it was read as ") + notes.assumedCodePage->title +
-                      " (--codepage names another)");
+  if (const std::string told = NotesText(notes); !told.empty()) notices.push_back(told + " (--codepage names another)");
   return text;
 }
 

@@ -529,6 +529,11 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
   }
 }
 
+std::string NotesText(const FormFileNotes& notes) {
+  if (notes.assumedCodePage == nullptr) return {};
+  return std::string("the form text is not UTF-8; it was read as ") + notes.assumedCodePage->title;
+}
+
 std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options, FormFileNotes* notes) {
   std::string text;
   ConvertFormFile(bytes, text, options, notes);

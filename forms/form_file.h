@@ -63,6 +63,10 @@ struct FormFileNotes {
   const CodePage* assumedCodePage = nullptr;
 };
 
+// What the user is to hear of `notes`, "the form text is not UTF-8; it was read as Windows-1252",
+// for a front end to follow with how its user names another code page; empty for nothing.
+std::string NotesText(const FormFileNotes& notes);
+
 // The form text of a form file of any of the three kinds, every line ended by CR LF: what
 // LoadDFM puts into its temporary form text. `options.codePage` decides how a text form's
 // non-ASCII text is read; the 8-bit strings of binary forms are written with their bytes as they
