@@ -1,8 +1,9 @@
 // The legacy 8-bit code pages in which old form files may hold their text.
 //
-// Which page a form's text is read in is one setting (TextFormOptions::codePage, text_form_parser.h):
-// a CodePage of those below, or nullptr for automatic. The command line fills it from --codepage,
-// the desktop app from its Code Page menu (Automatic, then the pages of CodePages()).
+// Which page a form's text is read in is one setting (TextFormOptions::codePage in
+// text_form_parser.h): a CodePage of those below, or nullptr for automatic. The command line
+// fills it from --codepage, the desktop app from its Code Page menu (Automatic, then the pages
+// of CodePages()); the same value goes to Generator::SetCodePage.
 #pragma once
 
 #include <string_view>

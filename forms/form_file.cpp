@@ -16,7 +16,7 @@ namespace quarlin {
 
 namespace {
 
-// The kinds of value in a component stream. Kind 0 ends lists, collections and sets; where a
+// The kinds of value in a component stream. Kind 0 ends lists and collections; where a
 // property's value stands, it is a Variant's Null.
 enum ValueKind : unsigned char {
   kEndOfList = 0,
