@@ -95,9 +95,11 @@ TEST(FormFiles, TextFormsInALegacyCodePage) {
   EXPECT_EQ(convert.code, 0) << convert.err.str();
   EXPECT_THAT(convert.out.str(), HasSubstr("  \xC3\x94 : TForm;"));  // the name's byte as a Western letter
   EXPECT_EQ(convert.err.str(), warning(cyrillic));
-  Cli batch({"convert", latin, cyrillic, "-q"});
-  EXPECT_EQ(batch.code, 0) << batch.err.str();
-  EXPECT_EQ(batch.err.str(), warning(latin) + warning(cyrillic));
+  for (const char* command : {"convert", "text"}) {
+    Cli batch({command, latin, cyrillic, "-q", "-d", folder / command});
+    EXPECT_EQ(batch.code, 0) << batch.err.str();
+    EXPECT_EQ(batch.err.str(), warning(latin) + warning(cyrillic)) << command;
+  }
   Cli named({"convert", cyrillic, "--codepage", "1251"});
   EXPECT_EQ(named.code, 0) << named.err.str();
   EXPECT_THAT(named.out.str(), HasSubstr("  \xD0\xA4 : TForm;"));
