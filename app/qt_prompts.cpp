@@ -3,12 +3,35 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 #include "app/application.h"
 #include "app/help_window.h"
 
 namespace quarlin::app {
+
+namespace {
+
+// A message box that Esc and the title bar's close button leave without an answer. Qt's own box
+// takes them for its No or Cancel button, and "Save Changes to Pas?" answered No throws the
+// right pane's code away: closing the box must never choose for the user.
+class QuestionBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      reject();  // no button: exec() returns NoButton
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
+}  // namespace
 
 std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog, QWidget* owner) {
   auto fileDialog = std::make_unique<QFileDialog>(owner, dialog.title, QString(), dialog.filter);
@@ -44,11 +67,11 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, Q
   const bool question = message.kind == MessageKind::Confirmation;
   const auto buttons = message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                           : QMessageBox::Ok | QMessageBox::Cancel;
-  auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Critical,
+  auto box = std::make_unique<QuestionBox>(question ? QMessageBox::Question : QMessageBox::Critical,
                                            question ? QStringLiteral("Confirm") : QStringLiteral("Error"),
                                            QString::fromStdString(message.text), buttons, owner);
   box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
-  return box;
+  return std::unique_ptr<QMessageBox>(std::move(box));
 }
 
 Answer QtDialogs::Ask(const Message& message) {
@@ -61,7 +84,7 @@ Answer QtDialogs::Ask(const Message& message) {
       return Answer::Ok;
     case QMessageBox::Cancel:
       return Answer::Cancel;
-    default:
+    default:  // Esc, or the title bar's close button
       return Answer::Closed;
   }
 }

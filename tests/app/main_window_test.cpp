@@ -16,6 +16,8 @@
 
 #include "app/list_box.h"
 #include "app_fixture.h"
+#include "forms/pas_file.h"
+#include "modal_user.h"
 
 namespace quarlin::app::testing {
 namespace {
@@ -247,6 +249,30 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
   // Nor does opening a file again change a mark.
   Open(Path("FORM1.DFM"));
   EXPECT_EQ(Checked(), checked);
+}
+
+// With Qt's own message boxes: Esc or the close button at "Save Changes to Pas?" keeps the code
+// of the right pane, and at "Are you sure you want to close this file?" keeps the file open.
+TEST_F(MainWindowTest, LeavingAQuestionWithoutAnswerKeepsWhatItAsksAbout) {
+  TfmMain real;
+  real.OpenFile(Write("FORM1.DFM", kTinyForm));
+  real.MenuClick(real.Menu().ToProc1);
+  const std::string generated = JoinLines(real.PascalLines());
+  ASSERT_FALSE(generated.empty());
+  // A run now would write other code: that of the second form.
+  real.OpenFile(Write("FORM2.DFM", "object Second: TForm\r\nend\r\n"));
+  for (const WayOut way : {WayOut::Escape, WayOut::CloseButton}) {
+    WhenModalShows([way](QWidget& box) { Leave(box, way); });
+    real.MenuClick(real.Menu().ToProc1);
+    EXPECT_EQ(JoinLines(real.PascalLines()), generated) << Name(way);
+    WhenModalShows([way](QWidget& box) { Leave(box, way); });
+    real.MenuClick(real.Menu().Close1);
+    EXPECT_EQ(real.FormLines().Count(), 2) << Name(way);
+    EXPECT_TRUE(real.Menu().ToProc1->isEnabled()) << Name(way);
+  }
+  WhenModalShows([](QWidget& box) { ClickButton(box, QStringLiteral("No")); });
+  real.MenuClick(real.Menu().ToProc1);
+  EXPECT_THAT(real.PascalLines().ToVector(), Contains("  Second := TForm.CreateNew(Application);"));
 }
 
 TEST_F(MainWindowTest, OptionGroupsKeepOneMarkAndPairsFlip) {

@@ -12,6 +12,7 @@
 
 #include "app/help_window.h"
 #include "app_fixture.h"
+#include "modal_user.h"
 
 namespace quarlin::app::testing {
 namespace {
@@ -88,6 +89,35 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
   EXPECT_EQ(error->windowTitle(), "Delphi Quarlin");
   EXPECT_EQ(error->icon(), QMessageBox::Critical);
   EXPECT_EQ(error->standardButtons(), QMessageBox::Ok);
+}
+
+// The close question, "Save Changes to Pas?", an include question and the missing companion:
+// whatever their buttons, leaving the box without one is an answer of its own, which no caller
+// takes for No.
+TEST(QtMessageBoxes, EscAndTheCloseButtonChooseNoButton) {
+  const Message messages[] = {
+      {MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"},
+      questions::SaveChanges(),
+      questions::IncludeString("Memo1"),
+      questions::FileNotFound("/tmp/X.pas"),
+  };
+  QtDialogs dialogs(nullptr);
+  for (const Message& message : messages)
+    for (const WayOut way : {WayOut::Escape, WayOut::CloseButton}) {
+      WhenModalShows([way](QWidget& box) { Leave(box, way); });
+      EXPECT_EQ(dialogs.Ask(message), Answer::Closed) << message.text << ", " << Name(way);
+    }
+  // The buttons still give their own answers.
+  const std::pair<Message, std::pair<const char*, Answer>> clicks[] = {
+      {questions::SaveChanges(), {"No", Answer::No}},
+      {questions::SaveChanges(), {"Yes", Answer::Yes}},
+      {questions::IncludeString("Memo1"), {"OK", Answer::Ok}},
+      {questions::IncludeString("Memo1"), {"Cancel", Answer::Cancel}},
+  };
+  for (const auto& [message, click] : clicks) {
+    WhenModalShows([text = click.first](QWidget& box) { ClickButton(box, QLatin1String(text)); });
+    EXPECT_EQ(dialogs.Ask(message), click.second) << message.text << ", " << click.first;
+  }
 }
 
 TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
