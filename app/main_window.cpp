@@ -57,7 +57,11 @@ class TfmMain::WindowPrompts final : public Prompts {
  public:
   explicit WindowPrompts(TfmMain& window) : window_(window) {}
 
-  Answer Ask(const Message& message) override { return window_.Ask(message); }
+  // "Include all the rest" and "Leave out all the rest" answer the run's later questions here.
+  Answer Ask(const Message& message) override {
+    return rest_.Ask(message, [&] { return window_.Ask(message); });
+  }
+  void RunStarting() override { rest_.Forget(); }
   std::string ChooseCompanionFile() override {
     window_.Execute(*window_.OpenDialog2);
     return window_.OpenDialog2->fileName;
@@ -66,6 +70,7 @@ class TfmMain::WindowPrompts final : public Prompts {
 
  private:
   TfmMain& window_;
+  RestOfRun rest_;
 };
 
 TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)

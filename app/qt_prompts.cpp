@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/application.h"
 #include "app/help_window.h"
@@ -65,11 +66,18 @@ bool QtDialogs::Execute(TFileDialog& dialog) {
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner) {
   const bool question = message.kind == MessageKind::Confirmation;
-  const auto buttons = message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                          : QMessageBox::Ok | QMessageBox::Cancel;
+  QMessageBox::StandardButtons buttons = message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                                          : QMessageBox::Ok | QMessageBox::Cancel;
+  // The answers for all the rest of the run stand on Qt's "to all" buttons.
+  const bool rest = message.buttons == Buttons::OkCancelRest;
+  if (rest) buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
   auto box = std::make_unique<QuestionBox>(question ? QMessageBox::Question : QMessageBox::Critical,
                                            question ? QStringLiteral("Confirm") : QStringLiteral("Error"),
                                            QString::fromStdString(message.text), buttons, owner);
+  if (rest) {
+    box->button(QMessageBox::YesToAll)->setText(QStringLiteral("Include all the rest"));
+    box->button(QMessageBox::NoToAll)->setText(QStringLiteral("Leave out all the rest"));
+  }
   box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
   return std::unique_ptr<QMessageBox>(std::move(box));
 }
@@ -84,6 +92,10 @@ Answer QtDialogs::Ask(const Message& message) {
       return Answer::Ok;
     case QMessageBox::Cancel:
       return Answer::Cancel;
+    case QMessageBox::YesToAll:
+      return Answer::OkToRest;
+    case QMessageBox::NoToAll:
+      return Answer::CancelToRest;
     default:  // Esc, or the title bar's close button
       return Answer::Closed;
   }

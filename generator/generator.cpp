@@ -25,6 +25,7 @@ Generator::Generator(const LineList& formText, LineList& output, const Generatio
     : formText_(formText), output_(output), options_(options), prompts_(prompts) {}
 
 void Generator::StartGeneration() {
+  prompts_.RunStarting();
   NameStackScope names(state_);
   state_.JustClosed = false;
   state_.HexTypePending = true;

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <map>
@@ -262,15 +263,15 @@ TEST_F(MainWindowTest, LeavingAQuestionWithoutAnswerKeepsWhatItAsksAbout) {
   // A run now would write other code: that of the second form.
   real.OpenFile(Write("FORM2.DFM", "object Second: TForm\r\nend\r\n"));
   for (const WayOut way : {WayOut::Escape, WayOut::CloseButton}) {
-    WhenModalShows([way](QWidget& box) { Leave(box, way); });
+    const ModalUser user([way](QWidget& box) { Leave(box, way); });
     real.MenuClick(real.Menu().ToProc1);
     EXPECT_EQ(JoinLines(real.PascalLines()), generated) << Name(way);
-    WhenModalShows([way](QWidget& box) { Leave(box, way); });
     real.MenuClick(real.Menu().Close1);
     EXPECT_EQ(real.FormLines().Count(), 2) << Name(way);
     EXPECT_TRUE(real.Menu().ToProc1->isEnabled()) << Name(way);
+    EXPECT_EQ(user.Seen(), 2) << Name(way);
   }
-  WhenModalShows([](QWidget& box) { ClickButton(box, QStringLiteral("No")); });
+  const ModalUser user([](QWidget& box) { ClickButton(box, QStringLiteral("No")); });
   real.MenuClick(real.Menu().ToProc1);
   EXPECT_THAT(real.PascalLines().ToVector(), Contains("  Second := TForm.CreateNew(Application);"));
 }
@@ -348,9 +349,87 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
     if (!c.answers.empty()) {
       ASSERT_EQ(dialogs.messages.size(), 1u);
       EXPECT_EQ(dialogs.messages[0].text, "Include the String Property of Memo1?");
-      EXPECT_EQ(dialogs.messages[0].buttons, Buttons::OkCancel);
+      EXPECT_EQ(dialogs.messages[0].buttons, Buttons::OkCancelRest);
     }
   }
+}
+
+// Three string lists and a glyph, for the questions of Always Prompt.
+const std::string kListsForm =
+    "object Form1: TForm1\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'First')\r\n"
+    "  end\r\n"
+    "  object BitBtn1: TBitBtn\r\n"
+    "    Glyph.Data = {\r\n"
+    "      24000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B\r\n"
+    "      1C1D1E1F20212223}\r\n"
+    "  end\r\n"
+    "  object List1: TListBox\r\n"
+    "    Items.Strings = (\r\n"
+    "      'a'\r\n"
+    "      'b')\r\n"
+    "  end\r\n"
+    "  object Memo2: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'Last')\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+// At Qt's own question box, as a user would: "Include all the rest" ends the questions of
+// both options, and the code is what Include writes.
+TEST_F(MainWindowTest, IncludeAllTheRestEndsTheQuestionsWithTheCodeOfInclude) {
+  const std::string form = Write("FORM1.DFM", kListsForm);
+  TfmMain real;
+  real.OpenFile(form);
+  real.MenuClick(real.Menu().ToProc1);
+  const auto included = real.PascalLines().ToVector();
+  real.MenuClick(real.Menu().UnIncludeStr);
+  real.MenuClick(real.Menu().UnIncludeBlob);
+  struct Case {
+    const char* button;
+    std::vector<std::string> code;
+  };
+  TfmMain omitting;
+  omitting.OpenFile(form);
+  omitting.MenuClick(omitting.Menu().UnIncludeStr);
+  omitting.MenuClick(omitting.Menu().UnIncludeBlob);
+  omitting.MenuClick(omitting.Menu().ToProc1);
+  ASSERT_NE(omitting.PascalLines().ToVector(), included);
+  real.MenuClick(real.Menu().AlwaysPromptStr);
+  real.MenuClick(real.Menu().AlwaysPromptBlob);
+  for (const Case& c : {Case{"Include all the rest", included}, Case{"Leave out all the rest", omitting.PascalLines().ToVector()}}) {
+    int questions = 0;
+    const ModalUser user([&](QWidget& box) {
+      // "Save Changes to Pas?" first: No lets the run replace the code.
+      if (qobject_cast<QMessageBox*>(&box)->text() == "Save Changes to Pas?") return ClickButton(box, QStringLiteral("No"));
+      ClickButton(box, ++questions == 1 ? QLatin1String(c.button) : QLatin1String("OK"));
+    });
+    real.MenuClick(real.Menu().ToProc1);
+    EXPECT_EQ(questions, 1) << c.button;
+    EXPECT_EQ(real.PascalLines().ToVector(), c.code) << c.button;
+  }
+}
+
+// What was answered for the rest is the run's alone: the next run asks again from its first
+// question, and an answer for the rest given later in a run leaves the earlier ones as they were.
+TEST_F(MainWindowTest, AnAnswerForTheRestLastsOneRun) {
+  Open(Write("FORM1.DFM", kListsForm));
+  Click("AlwaysPromptStr");
+  Click("AlwaysPromptBlob");
+  dialogs.answers = {Answer::Cancel, Answer::OkToRest};
+  Click("ToProc1");
+  const auto rest = Output();
+  EXPECT_THAT(dialogs.messages, ::testing::SizeIs(2));
+
+  dialogs.messages.clear();
+  dialogs.answers = {Answer::No, Answer::Cancel, Answer::Ok, Answer::Ok, Answer::Ok};
+  Click("ToProc1");
+  ASSERT_EQ(dialogs.messages.size(), 5u);
+  EXPECT_EQ(dialogs.messages[1].text, "Include the String Property of Memo1?");
+  EXPECT_EQ(dialogs.messages[4].text, "Include the String Property of Memo2?");
+  EXPECT_EQ(Output(), rest);
 }
 
 TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {

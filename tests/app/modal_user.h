@@ -1,12 +1,12 @@
-// A user at Qt's own modal windows: acts on the next one as soon as it shows, while the code
-// under test waits in its modal loop.
+// A user at Qt's own modal windows: while the code under test waits in a modal loop, acts on
+// the window as soon as it shows.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -14,20 +14,28 @@
 
 namespace quarlin::app::testing {
 
-// Calls `act` with the next modal window once it is visible. Gives up after about five seconds,
-// so that a window that never shows fails the test instead of hanging it.
-inline void WhenModalShows(std::function<void(QWidget&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), tries = 0]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if ((modal == nullptr || !modal->isVisible()) && ++tries < 500) return;
-    timer->stop();
-    timer->deleteLater();
-    if (modal != nullptr) act(*modal);
-  });
-  timer->start();
-}
+// While it lives, hands each modal window that shows to `act`, once.
+class ModalUser {
+ public:
+  explicit ModalUser(std::function<void(QWidget&)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible() || modal == last_) return;
+      last_ = modal;
+      ++seen_;
+      act_(*modal);
+    });
+    timer_.start(5);
+  }
+  // How many modal windows it has acted on.
+  int Seen() const { return seen_; }
+
+ private:
+  std::function<void(QWidget&)> act_;
+  QTimer timer_;
+  QPointer<QWidget> last_;
+  int seen_ = 0;
+};
 
 // The ways out of a message box that choose no button.
 enum class WayOut { Escape, CloseButton };
@@ -43,7 +51,7 @@ inline void Leave(QWidget& window, WayOut way) {
   }
 }
 
-// Clicks the button of the message box that carries `text` (without its "&").
+// Clicks the button that carries `text` (without its "&"); a window without one is closed.
 inline void ClickButton(QWidget& window, const QString& text) {
   for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
     if (button->isVisible() && button->text().remove(QLatin1Char('&')) == text) {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
 
@@ -75,7 +76,8 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
   const Case cases[] = {
       {{MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"}, "Confirm",
        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-      {questions::IncludeString("Memo1"), "Confirm", QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel},
+      {questions::IncludeString("Memo1"), "Confirm", QMessageBox::Question,
+       QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::YesToAll | QMessageBox::NoToAll},
       {questions::FileNotFound("/tmp/X.pas"), "Error", QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel},
   };
   for (const Case& c : cases) {
@@ -85,6 +87,10 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
     EXPECT_EQ(box->icon(), c.icon) << c.message.text;
     EXPECT_EQ(box->standardButtons(), c.buttons) << c.message.text;
   }
+  const auto include = QtDialogs::MakeMessageBox(questions::IncludeBinary("Image1"), nullptr);
+  EXPECT_EQ(include->button(QMessageBox::YesToAll)->text(), "Include all the rest");
+  EXPECT_EQ(include->button(QMessageBox::NoToAll)->text(), "Leave out all the rest");
+  EXPECT_EQ(include->defaultButton(), include->button(QMessageBox::Ok));
   const auto error = QtDialogs::MakeErrorBox(QStringLiteral("Delphi Quarlin"), QStringLiteral("Stream write error."), nullptr);
   EXPECT_EQ(error->windowTitle(), "Delphi Quarlin");
   EXPECT_EQ(error->icon(), QMessageBox::Critical);
@@ -104,7 +110,7 @@ TEST(QtMessageBoxes, EscAndTheCloseButtonChooseNoButton) {
   QtDialogs dialogs(nullptr);
   for (const Message& message : messages)
     for (const WayOut way : {WayOut::Escape, WayOut::CloseButton}) {
-      WhenModalShows([way](QWidget& box) { Leave(box, way); });
+      const ModalUser user([way](QWidget& box) { Leave(box, way); });
       EXPECT_EQ(dialogs.Ask(message), Answer::Closed) << message.text << ", " << Name(way);
     }
   // The buttons still give their own answers.
@@ -113,9 +119,11 @@ TEST(QtMessageBoxes, EscAndTheCloseButtonChooseNoButton) {
       {questions::SaveChanges(), {"Yes", Answer::Yes}},
       {questions::IncludeString("Memo1"), {"OK", Answer::Ok}},
       {questions::IncludeString("Memo1"), {"Cancel", Answer::Cancel}},
+      {questions::IncludeBinary("Image1"), {"Include all the rest", Answer::OkToRest}},
+      {questions::IncludeBinary("Image1"), {"Leave out all the rest", Answer::CancelToRest}},
   };
   for (const auto& [message, click] : clicks) {
-    WhenModalShows([text = click.first](QWidget& box) { ClickButton(box, QLatin1String(text)); });
+    const ModalUser user([text = click.first](QWidget& box) { ClickButton(box, QLatin1String(text)); });
     EXPECT_EQ(dialogs.Ask(message), click.second) << message.text << ", " << click.first;
   }
 }
