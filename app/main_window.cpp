@@ -18,6 +18,7 @@
 #include "app/line_list_model.h"
 #include "app/list_box.h"
 #include "app/qt_prompts.h"
+#include "forms/errors.h"
 #include "forms/file_access.h"
 #include "forms/form_loader.h"
 #include "forms/pas_file.h"
@@ -330,11 +331,13 @@ void TfmMain::Open() {
 
 void TfmMain::OpenFormFile(const std::string& path) {
   // Form files come from a file system that ignored letter case; so does finding them.
-  const auto found = FindFileIgnoringCase(path);
-  if (!found) return;
-  if (!LoadDFM(*found, dfmLines_, formText_)) return;
+  const std::string file = FindFileIgnoringCase(path).value_or(path);
+  // A file that does not load leaves the window as it was, and the error box says why.
+  std::string error;
+  if (!LoadDFM(file, dfmLines_, formText_, error)) throw QuarlinError(error);
+  formPath_ = path;
   EnableFileItems(true);
-  SetCaption(labDFM, FromLocal(FileNamePart(*found)));
+  SetCaption(labDFM, FromLocal(FileNamePart(file)));
 }
 
 void TfmMain::Close() {
@@ -355,7 +358,7 @@ void TfmMain::Save() {
 
 void TfmMain::StartGeneration() {
   generator_.SetFormFileLabel(ToLocal(labDFM->text()));
-  generator_.SetFormFilePath(OpenDialog1->fileName);
+  generator_.SetFormFilePath(formPath_);
   generator_.StartGeneration();
 }
 

@@ -118,6 +118,8 @@ class TfmMain : public QMainWindow {
   Dialogs& dialogs_;
   // Where each load puts the form text before the left pane reads it back; the window's own.
   TemporaryFormText formText_;
+  // The form file shown, as it was picked: the companion Pascal file of To Unit is beside it.
+  std::string formPath_;
 
   LineList dfmLines_;
   LineList pasLines_;

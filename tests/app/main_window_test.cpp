@@ -189,21 +189,76 @@ TEST_F(MainWindowTest, OpenShowsTheFormAndEnablesTheFileItemsInOrder) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MainWindowTest, OpenThatFindsNoFormChangesNothingAndSaysNothing) {
-  const std::map<std::string, std::optional<std::string>> cases = {
-      {"cancelled", std::nullopt},
-      {"missing file", Path("NOFORM.DFM")},
-      {"not a form file", Write("NOTES.DFM", "")},
-  };
-  for (const auto& [what, choice] : cases) {
-    dialogs.Choose(QStringLiteral("OpenDialog1"), choice);
-    Click("Open1");
-    EXPECT_EQ(Caption("labDFM"), "DFM file") << what;
-    EXPECT_EQ(Chosen(), kAlwaysChosen) << what;
-    EXPECT_TRUE(window.FormLines().Empty()) << what;
-  }
+TEST_F(MainWindowTest, CancelledOpenChangesNothingAndSaysNothing) {
+  dialogs.Choose(QStringLiteral("OpenDialog1"), std::nullopt);
+  Click("Open1");
+  EXPECT_EQ(Caption("labDFM"), "DFM file");
+  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  EXPECT_TRUE(window.FormLines().Empty());
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Each file that does not open is told with its reason, and leaves the window as it was: the
+// form shown, its caption, the items, and the companion file whose uses clause To Unit takes.
+TEST_F(MainWindowTest, AFileThatDoesNotOpenSaysWhyAndChangesNothing) {
+  Write("FORM1.pas", "unit Form1;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n");
+  Write("NOTES.pas", "uses Notes;\r\n");
+  const std::string notAForm =
+      ": offset 0: not a form file: it begins neither with a binary form file's resource header (0xFF), nor with "
+      "\"TPF0\", nor with the word object, inherited or inline.";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"missing", Path("NOFORM.DFM"), "Cannot open file " + Path("NOFORM.DFM") + ": No such file or directory."},
+      {"empty", Write("EMPTY.DFM", ""), Path("EMPTY.DFM") + ": offset 0: not a form file: the file is empty."},
+      {"cut short", Write("SHORT.DFM", "TPF0\x06TForm1\x05" "Form1\x07" "Caption\x06\x03" "ab"),
+       Path("SHORT.DFM") + ": offset 27: the data ends early, inside a string of property Caption (3 bytes needed, 2 left)."},
+      {"a damaged text form", Write("DAMAGED.DFM", "object F: TF\r\n  Left = 1\r\n  Top = \r\n"),
+       Path("DAMAGED.DFM") + ": line 4, column 1: the text ends where the value of property Top should be."},
+      {"not a form file", Write("NOTES.DFM", "unit Notes;\r\n"), Path("NOTES.DFM") + notAForm},
+      {"a renamed PNG", Write("PICTURE.DFM", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10", 20)),
+       Path("PICTURE.DFM") + notAForm},
+      {"unreadable", "/proc/self/mem", "Stream read error in /proc/self/mem: Input/output error."},
+  };
+  Open(Write("FORM1.DFM", kTinyForm));
+  const auto shown = Shown("listDFM");
+  const auto chosen = Chosen();
+  for (const Case& c : cases) {
+    dialogs.errors.clear();
+    Open(c.file);
+    ASSERT_EQ(dialogs.errors.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin") << c.what;
+    EXPECT_EQ(dialogs.errors[0].second.toStdString(), c.error) << c.what;
+    EXPECT_EQ(Caption("labDFM"), "FORM1.DFM") << c.what;
+    EXPECT_EQ(Shown("listDFM"), shown) << c.what;
+    EXPECT_EQ(Chosen(), chosen) << c.what;
+
+    dialogs.messages.clear();
+    const std::size_t saveChanges = Output().empty() ? 0 : 1;
+    dialogs.answers = {Answer::No};
+    Click("ToUnit1");
+    EXPECT_EQ(dialogs.messages.size(), saveChanges) << c.what;  // and no "File not found"
+    EXPECT_THAT(Output(), Contains("  Forms, StdCtrls;")) << c.what;
+    EXPECT_THAT(Output(), Contains("{** Runtime Form Creation Procedure - Parsed from FORM1.DFM **}")) << c.what;
+  }
+}
+
+TEST_F(MainWindowTest, WhereNoTemporaryFileCanBeWrittenOpenSaysSo) {
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(Path("no-such-folder")));
+  Open(Write("FORM1.DFM", kTinyForm));
+  qputenv("TMPDIR", tmpdir);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].second.toStdString(), "Cannot write the form text to a temporary file in " +
+                                                         Path("no-such-folder") + ": No such file or directory.");
+  EXPECT_TRUE(window.FormLines().Empty());
+  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  Open(Path("FORM1.DFM"));
+  EXPECT_EQ(window.FormLines().Count(), 3);
 }
 
 TEST_F(MainWindowTest, OpeningAnotherFormReplacesOnlyTheLeftPane) {
