@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include "app/application.h"
 #include "app/line_list_model.h"
 #include "app/list_box.h"
+#include "app/notice_strip.h"
 #include "app/qt_prompts.h"
 #include "forms/errors.h"
 #include "forms/file_access.h"
@@ -121,6 +123,9 @@ void TfmMain::CreateControls() {
   Panel2->setFont(barFont);
   Panel2->setPalette(WithTextColour(Panel2->palette(), QColor(0x80, 0x00, 0x00)));
   Panel2->setGeometry(0, 0, 535, kBarHeight);
+  // The bottom strip tells what the last run's code lacks; a click on it lists it all.
+  labNotices = new NoticeStrip(Panel2);
+  connect(labNotices, &NoticeStrip::clicked, this, [this] { RunCommand([this] { ShowAllNotices(); }); });
 
   Panel1 = new QFrame(client);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -269,6 +274,7 @@ void TfmMain::AlignControls() {
   const QSize client = centralWidget()->size();
   Panel1->setGeometry(0, 0, client.width(), kBarHeight);
   Panel2->setGeometry(0, client.height() - kBarHeight, client.width(), kBarHeight);
+  labNotices->setGeometry(Panel2->contentsRect().adjusted(3, 0, -3, 0));
   const int paneHeight = std::max(0, client.height() - 2 * kBarHeight);
   listDFM->setGeometry(0, kBarHeight, listDFM->width(), paneHeight);
   listPAS->setGeometry(client.width() - listPAS->width(), kBarHeight, listPAS->width(), paneHeight);
@@ -347,6 +353,7 @@ void TfmMain::Close() {
   SetCaption(labDFM, QStringLiteral("DFM File"));
   dfmLines_.Clear();
   pasLines_.Clear();
+  ShowNotices(false);
 }
 
 void TfmMain::Save() {
@@ -359,7 +366,27 @@ void TfmMain::Save() {
 void TfmMain::StartGeneration() {
   generator_.SetFormFileLabel(ToLocal(labDFM->text()));
   generator_.SetFormFilePath(formPath_);
-  generator_.StartGeneration();
+  // Code that the user kept keeps its notices; a run that fails has its error box instead.
+  try {
+    if (generator_.StartGeneration()) ShowNotices(true);
+  } catch (...) {
+    ShowNotices(false);
+    throw;
+  }
+}
+
+void TfmMain::ShowNotices(bool run) {
+  QStringList notices;
+  if (run && generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
+  if (run)
+    for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
+  labNotices->SetNotices(labDFM->text(), notices);
+}
+
+void TfmMain::ShowAllNotices() {
+  RefreshPanes();
+  const auto dialog = MakeNoticesDialog(labNotices->Form(), labNotices->Notices(), this);
+  dialogs_.ShowModal(*dialog);
 }
 
 void TfmMain::EnableFileItems(bool enabled) {

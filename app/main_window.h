@@ -21,6 +21,7 @@ class QMenu;
 namespace quarlin::app {
 
 class LineListModel;
+class NoticeStrip;
 class TListBox;
 
 // The menu's items, by the names they are known by.
@@ -104,6 +105,10 @@ class TfmMain : public QMainWindow {
   void Close();
   void Save();
   void StartGeneration();
+  // The bottom strip takes what the last run's code lacks; `run` false empties it.
+  void ShowNotices(bool run);
+  // The window that lists every notice of the strip.
+  void ShowAllNotices();
   void EnableFileItems(bool enabled);
   static void CheckInGroup(QAction* clicked, const std::array<QAction*, 3>& group);
   static void FlipPair(QAction* first, QAction* second);
@@ -132,6 +137,7 @@ class TfmMain : public QMainWindow {
   QLabel* labDFM = nullptr;
   QLabel* labPAS = nullptr;
   QFrame* Panel2 = nullptr;
+  NoticeStrip* labNotices = nullptr;
   TListBox* listDFM = nullptr;
   TListBox* listPAS = nullptr;
   LineListModel* dfmModel_ = nullptr;

@@ -67,10 +67,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
 std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath) {
   std::string warnings;
   if (conversion.ancestorParts)
-    warnings += "quarlin: warning: " + formPath +
-                ": it takes components from an ancestor form or a frame (inherited or inline objects); the "
-                "components it does not change are in the ancestor's form file, not in this one, and the "
-                "generated code does not create them\n";
+    warnings += "quarlin: warning: " + formPath + ": " + kAncestorPartsNotice + "\n";
   for (const auto& notice : conversion.notices) warnings += "quarlin: warning: " + formPath + ": " + notice + "\n";
   return warnings;
 }

@@ -24,7 +24,7 @@ Generator::Generator(const LineList& formText, LineList& output, const Generatio
                      Prompts& prompts)
     : formText_(formText), output_(output), options_(options), prompts_(prompts) {}
 
-void Generator::StartGeneration() {
+bool Generator::StartGeneration() {
   prompts_.RunStarting();
   NameStackScope names(state_);
   state_.JustClosed = false;
@@ -41,7 +41,10 @@ void Generator::StartGeneration() {
   } else if (prompts_.Ask(questions::SaveChanges()) == Answer::No) {
     output_.Clear();
     GenerateSource();
+  } else {
+    return false;
   }
+  return true;
 }
 
 std::size_t Generator::HeaderWordLength(const std::string& line, std::size_t at) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <map>
 #include <set>
@@ -485,6 +486,88 @@ TEST_F(MainWindowTest, AnAnswerForTheRestLastsOneRun) {
   EXPECT_EQ(dialogs.messages[1].text, "Include the String Property of Memo1?");
   EXPECT_EQ(dialogs.messages[4].text, "Include the String Property of Memo2?");
   EXPECT_EQ(Output(), rest);
+}
+
+// An inherited form whose memo's list holds a list: two things the generated code lacks.
+const std::string kFormWithNotices =
+    "inherited Form1: TForm1\r\n"
+    "  Caption = 'x'\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'a'\r\n"
+    "      (\r\n"
+    "        1\r\n"
+    "        2))\r\n"
+    "  end\r\n"
+    "end\r\n";
+const std::string kAncestorNotice =
+    "it takes components from an ancestor form or a frame (inherited or inline objects); the components it does not "
+    "change are in the ancestor's form file, not in this one, and the generated code does not create them";
+const std::string kListNotice =
+    "the list on line 4 of the form text holds lists or binary values, which no add call can take; it is left out";
+
+// The bottom strip tells what the last run left out, and a click on it shows it all; code that
+// is kept keeps its notices, and a run without any, or one that fails, empties the strip.
+TEST_F(MainWindowTest, WhatTheCodeLacksIsShownInTheBottomStrip) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(900, 400);
+  window.show();
+  Open(Write("KIND.DFM", kFormWithNotices));
+  auto* strip = Find<QLabel>("labNotices");
+  EXPECT_EQ(strip->text(), "");
+  Click("ToProc1");
+  const QString summary = strip->text();
+  EXPECT_TRUE(summary.startsWith(QLatin1String("2 notices about KIND.DFM: it takes components from an ancestor")))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.endsWith(QLatin1String(" (click to see all)"))) << summary.toStdString();
+  EXPECT_LE(strip->fontMetrics().horizontalAdvance(summary), strip->width());
+  EXPECT_TRUE(Find("Panel2")->geometry().contains(strip->geometry().translated(Find("Panel2")->pos())));
+
+  std::string listed;
+  dialogs.onModal = [&](QDialog& shown) { listed = shown.findChild<QPlainTextEdit*>()->toPlainText().toStdString(); };
+  QTest::mouseClick(strip, Qt::LeftButton);
+  EXPECT_EQ(dialogs.modalWindows, 1);
+  EXPECT_EQ(listed, "\u2022 " + kAncestorNotice + "\n\u2022 " + kListNotice);
+
+  // One notice: whole where it fits, else cut short with the way to read it whole.
+  Open(Write("LIST.DFM", "object Form1: TForm1" + kFormWithNotices.substr(kFormWithNotices.find("\r\n"))));
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  window.resize(1400, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(strip->text().toStdString(), "1 notice about LIST.DFM: " + kListNotice);
+  window.resize(500, 400);
+  QApplication::processEvents();
+  EXPECT_TRUE(strip->text().startsWith(QLatin1String("1 notice about LIST.DFM: the list on line 4")));
+  EXPECT_TRUE(strip->text().endsWith(QStringLiteral("\u2026 (click to read it whole)"))) << strip->text().toStdString();
+  EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->width());
+
+  dialogs.answers = {Answer::Yes};  // the code stays, and so do its notices
+  Click("ToProc1");
+  EXPECT_TRUE(strip->text().startsWith(QLatin1String("1 notice about LIST.DFM")));
+  Open(Write("KIND.DFM", kTinyForm));
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  EXPECT_EQ(strip->text(), "");
+  QTest::mouseClick(strip, Qt::LeftButton);
+  EXPECT_EQ(dialogs.modalWindows, 1);  // nothing to list
+
+  Open(Path("LIST.DFM"));
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  ASSERT_NE(strip->text(), "");
+  Write("LIST.pas", "unit List;\r\n");  // no uses clause: To Unit fails
+  dialogs.answers = {Answer::No};
+  Click("ToUnit1");
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(strip->text(), "");
+
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  ASSERT_NE(strip->text(), "");
+  dialogs.answers = {Answer::Yes};
+  Click("Close1");
+  EXPECT_EQ(strip->text(), "");
 }
 
 TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {

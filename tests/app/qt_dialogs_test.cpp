@@ -135,7 +135,9 @@ TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
   const QString text = help.Browser()->toPlainText();
   for (const char* topic : {"Open DFM file", "Save PAS file", "Close DFM file", "Exit", "To Procedure", "To Unit",
                             "String Properties", "Binary Properties", "Events", "TextHeight Property",
-                            "ShowModal Line", "Form Free Line", "Compilable Code", "About", "uses clause"})
+                            "ShowModal Line", "Form Free Line", "Compilable Code", "About", "uses clause",
+                            "Notices", "it takes components from an ancestor form or a frame",
+                            "which no add call can take; it is left out"})
     EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
 }
 
