@@ -290,6 +290,11 @@ void TfmMain::RunCommand(Command&& command) {
     ReportError("Unexpected error");
   }
   RefreshPanes();
+  // Once per command: the panes scroll sideways to the end of their longest lines.
+  for (auto [model, pane] : {std::pair{dfmModel_, listDFM}, std::pair{pasModel_, listPAS}}) {
+    model->FindLongestLine();
+    pane->FitWidthTo(model->LongestLine());
+  }
 }
 
 void TfmMain::ReportError(const std::string& message) {

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
 #include <QUrl>
 #include <map>
 #include <set>
@@ -713,6 +715,47 @@ TEST_F(MainWindowTest, LayoutFollowsTheOuterWidth) {
     EXPECT_EQ(Find("labDFM")->x(), c.labDfmLeft) << c.width;
     EXPECT_EQ(Find("labPAS")->x(), c.labPasLeft) << c.width;
     EXPECT_EQ(Find("Panel2")->geometry(), QRect(0, client->height() - 18, client->width(), 18)) << c.width;
+  }
+}
+
+// A line of 200 characters in each pane, scrolled to its end: its last characters are drawn
+// inside the pane, and the pane scrolls no further than the line goes.
+TEST_F(MainWindowTest, BothPanesScrollSidewaysToTheEndOfTheirLongestLine) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(535, 419);
+  window.show();
+  const std::string caption = std::string(185, 'x') + "W";
+  Open(Write("FORM1.DFM", "object Form1: TForm1\r\n  Caption = '" + caption + "'\r\n  Left = 1\r\nend\r\n"));
+  Click("ToProc1");
+  QApplication::processEvents();
+  for (const char* name : {"listDFM", "listPAS"}) {
+    auto* pane = Find<QListView>(name);
+    const auto rows = Shown(name);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) {
+      return line.find(caption) != std::string::npos;
+    });
+    ASSERT_NE(row, rows.end()) << name;
+    const QString text = QString::fromStdString(*row);
+    EXPECT_GE(text.size(), 200) << name;
+    const QFontMetrics metrics(pane->font());
+    const int margin = pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pane) + 1;
+    const QModelIndex index = pane->model()->index(static_cast<int>(row - rows.begin()), 0);
+
+    pane->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QApplication::processEvents();
+    const int end = pane->visualRect(index).left() + margin + metrics.horizontalAdvance(text);
+    EXPECT_LE(end, pane->viewport()->width()) << name;
+    EXPECT_GE(end, pane->viewport()->width() - metrics.horizontalAdvance(QLatin1Char('x'))) << name;
+    // The "W" before the closing quote is drawn: dark pixels in its place.
+    const QImage image = pane->viewport()->grab().toImage();
+    const QRect w = QRect(end - metrics.horizontalAdvance(text.mid(text.lastIndexOf(QLatin1Char('W')))),
+                          pane->visualRect(index).top(), metrics.horizontalAdvance(QLatin1Char('W')),
+                          pane->visualRect(index).height())
+                        .intersected(image.rect());
+    int ink = 0;
+    for (int x = w.left(); x <= w.right(); ++x)
+      for (int y = w.top(); y <= w.bottom(); ++y) ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 3) << name;
   }
 }
 
