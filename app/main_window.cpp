@@ -30,9 +30,21 @@ namespace quarlin::app {
 namespace {
 constexpr int kBarHeight = 18;
 
-// A caption whose width follows its text; its place is the layout's.
-void SetCaption(QLabel* label, const QString& caption) {
-  label->setText(caption);
+// `path` in `width` pixels: whole where it fits, else with its folders cut short in the middle
+// ("/home/…/forms/MAIN_rt.pas"), so that the file name stays whole; only a name that does not
+// fit alone is cut in its own middle.
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(slash + 1);
+  const int nameWidth = metrics.horizontalAdvance(name);
+  if (slash < 0 || nameWidth >= width) return metrics.elidedText(name, Qt::ElideMiddle, std::max(width, 0));
+  return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth) + name;
+}
+
+// A caption at its place, its text cut to the `width` pixels it has; its width follows its text.
+void FitCaption(QLabel* label, const QString& caption, int width) {
+  label->setText(ElidedPath(caption, label->fontMetrics(), width));
   label->adjustSize();
 }
 
@@ -133,12 +145,14 @@ void TfmMain::CreateControls() {
   Panel1->setFont(barFont);
   Panel1->setPalette(WithTextColour(Panel1->palette(), Qt::black));
   Panel1->setGeometry(0, 0, 535, kBarHeight);
-  labDFM = new QLabel(QStringLiteral("DFM file"), Panel1);
+  labDFM = new QLabel(dfmCaption_, Panel1);
   labDFM->setObjectName(QStringLiteral("labDFM"));
+  labDFM->setTextFormat(Qt::PlainText);
   labDFM->move(116, 3);
   labDFM->adjustSize();
-  labPAS = new QLabel(QStringLiteral("PAS file"), Panel1);
+  labPAS = new QLabel(pasCaption_, Panel1);
   labPAS->setObjectName(QStringLiteral("labPAS"));
+  labPAS->setTextFormat(Qt::PlainText);
   labPAS->move(380, 3);
   labPAS->adjustSize();
 
@@ -278,6 +292,26 @@ void TfmMain::AlignControls() {
   const int paneHeight = std::max(0, client.height() - 2 * kBarHeight);
   listDFM->setGeometry(0, kBarHeight, listDFM->width(), paneHeight);
   listPAS->setGeometry(client.width() - listPAS->width(), kBarHeight, listPAS->width(), paneHeight);
+  FitCaptions();
+}
+
+void TfmMain::FitCaptions() {
+  // Each caption has the room from its place to the next pane's edge.
+  constexpr int kGap = 4;
+  FitCaption(labDFM, dfmCaption_, listPAS->x() - labDFM->x() - kGap);
+  FitCaption(labPAS, pasCaption_, Panel1->contentsRect().right() - labPAS->x() - kGap);
+}
+
+void TfmMain::SetFormCaption(const QString& name, const QString& path) {
+  dfmCaption_ = name;
+  labDFM->setToolTip(path);
+  FitCaptions();
+}
+
+void TfmMain::SetPasCaption(const QString& path) {
+  pasCaption_ = path;
+  labPAS->setToolTip(path);
+  FitCaptions();
 }
 
 template <typename Command>
@@ -348,14 +382,14 @@ void TfmMain::OpenFormFile(const std::string& path) {
   if (!LoadDFM(file, dfmLines_, formText_, error)) throw QuarlinError(error);
   formPath_ = path;
   EnableFileItems(true);
-  SetCaption(labDFM, FromLocal(FileNamePart(file)));
+  SetFormCaption(FromLocal(FileNamePart(file)), FromLocal(file));
 }
 
 void TfmMain::Close() {
   const Message question{MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"};
   if (Ask(question) != Answer::Yes) return;
   EnableFileItems(false);
-  SetCaption(labDFM, QStringLiteral("DFM File"));
+  SetFormCaption(QStringLiteral("DFM File"), QString());
   dfmLines_.Clear();
   pasLines_.Clear();
   ShowNotices(false);
@@ -363,13 +397,13 @@ void TfmMain::Close() {
 
 void TfmMain::Save() {
   if (!Execute(*SaveDialog1)) return;
-  // The path shows even when saving then fails.
-  SetCaption(labPAS, FromLocal(SaveDialog1->fileName));
   SavePasFile(SaveDialog1->fileName, pasLines_);
+  // The caption names the file once it holds the code; a save that fails leaves it as it was.
+  SetPasCaption(FromLocal(SaveDialog1->fileName));
 }
 
 void TfmMain::StartGeneration() {
-  generator_.SetFormFileLabel(ToLocal(labDFM->text()));
+  generator_.SetFormFileLabel(ToLocal(dfmCaption_));
   generator_.SetFormFilePath(formPath_);
   // Code that the user kept keeps its notices; a run that fails has its error box instead.
   try {
@@ -385,7 +419,7 @@ void TfmMain::ShowNotices(bool run) {
   if (run && generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
   if (run)
     for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
-  labNotices->SetNotices(labDFM->text(), notices);
+  labNotices->SetNotices(dfmCaption_, notices);
 }
 
 void TfmMain::ShowAllNotices() {

@@ -94,6 +94,12 @@ class TfmMain : public QMainWindow {
   void FormResize();
   // Docks the bars to the top and bottom and the panes to the left and right edges.
   void AlignControls();
+  // The captions over the panes, each cut to the room it has at its place.
+  void FitCaptions();
+  // The form file's name over the left pane, its whole path in the caption's tip.
+  void SetFormCaption(const QString& name, const QString& path);
+  // The saved file's path over the right pane, whole in the caption's tip.
+  void SetPasCaption(const QString& path);
 
   // Runs one command; an error it does not catch ends it and is reported.
   template <typename Command>
@@ -125,6 +131,9 @@ class TfmMain : public QMainWindow {
   TemporaryFormText formText_;
   // The form file shown, as it was picked: the companion Pascal file of To Unit is beside it.
   std::string formPath_;
+  // The captions over the panes as a whole: the form file's name, the last saved path.
+  QString dfmCaption_ = QStringLiteral("DFM file");
+  QString pasCaption_ = QStringLiteral("PAS file");
 
   LineList dfmLines_;
   LineList pasLines_;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
@@ -638,7 +639,8 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   const std::string first = Path("FIRST.PAS");
   dialogs.Choose(QStringLiteral("SaveDialog1"), first);
   Click("Save1");
-  EXPECT_EQ(Caption("labPAS").toStdString(), first);
+  EXPECT_EQ(Find<QLabel>("labPAS")->toolTip().toStdString(), first);
+  EXPECT_TRUE(Caption("labPAS").endsWith(QLatin1String("/FIRST.PAS")));
   EXPECT_EQ(Output().front(), "unit FIRST;");
   std::string expected;
   for (const auto& line : Output()) expected += line + "\r\n";
@@ -648,7 +650,8 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   dialogs.Choose(QStringLiteral("SaveDialog1"), second);
   Click("Save1");
   EXPECT_EQ(dialogs.fileDialogs.back().fileName, first);  // the dialog starts at the last name
-  EXPECT_EQ(Caption("labPAS").toStdString(), second);
+  EXPECT_EQ(Find<QLabel>("labPAS")->toolTip().toStdString(), second);
+  EXPECT_TRUE(Caption("labPAS").endsWith(QLatin1String("/MYFORM.PAS")));
   EXPECT_EQ(Read(second).substr(0, 13), "unit MYFORM;\r");
   EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -661,8 +664,56 @@ TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin");
   EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds.");
-  EXPECT_EQ(Caption("labPAS").toStdString(), path);
+  EXPECT_EQ(Caption("labPAS"), "PAS file");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+// Long paths over the panes are cut in their folders, so that the file's name stays in view
+// inside the caption bar at any width; the whole path is the caption's tip, and a save that
+// fails leaves the caption as it was.
+TEST_F(MainWindowTest, CaptionsKeepTheFileNameInViewAndTheWholePathInTheTip) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(535, 419);
+  window.show();
+  const std::string folder = "forms/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromStdString(folder)));
+  const std::string name = "Customer order entry with a name longer than its pane.DFM";
+  const std::string form = Write(folder + "/" + name, kTinyForm);
+  Open(form);
+  Click("ToProc1");
+  EXPECT_THAT(Output(), Contains("{** Runtime Form Creation Procedure - Parsed from " + name + " **}"));
+  const std::string saved = Path(folder + "/MYFORM_rt.pas");
+  dialogs.Choose(QStringLiteral("SaveDialog1"), saved);
+  Click("Save1");
+  ASSERT_TRUE(dialogs.errors.empty());
+
+  auto* labDFM = Find<QLabel>("labDFM");
+  auto* labPAS = Find<QLabel>("labPAS");
+  EXPECT_EQ(labDFM->toolTip().toStdString(), form);
+  EXPECT_EQ(labPAS->toolTip().toStdString(), saved);
+  for (const int width : {535, 900, 1600}) {
+    window.resize(width, 419);
+    QApplication::processEvents();
+    const QString pas = labPAS->text();
+    EXPECT_TRUE(pas.endsWith(QLatin1String("/MYFORM_rt.pas"))) << width << ": " << pas.toStdString();
+    EXPECT_TRUE(pas.startsWith(QLatin1String("/"))) << width << ": " << pas.toStdString();
+    EXPECT_TRUE(pas.contains(QChar(0x2026))) << width << ": " << pas.toStdString();
+    EXPECT_TRUE(labDFM->text().endsWith(QLatin1String(".DFM"))) << width;
+    EXPECT_LE(labPAS->geometry().right(), Find("Panel1")->width()) << width;
+    EXPECT_LE(labDFM->geometry().right(), Find("listPAS")->x()) << width;
+    EXPECT_GE(labDFM->x(), 0) << width;
+    if (width == 1600) {
+      EXPECT_EQ(labDFM->text().toStdString(), name);
+    } else {
+      EXPECT_TRUE(labDFM->text().contains(QChar(0x2026))) << width;
+    }
+  }
+
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("no-such-folder/OTHER.pas"));
+  Click("Save1");
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(labPAS->toolTip().toStdString(), saved);
+  EXPECT_TRUE(labPAS->text().endsWith(QLatin1String("/MYFORM_rt.pas")));
 }
 
 TEST_F(MainWindowTest, ErrorEndsTheCommandAndKeepsWhatWasWritten) {
