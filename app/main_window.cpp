@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/about_box.h"
 #include "app/application.h"
@@ -107,11 +108,14 @@ TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
   CreateMenu();
 
   OpenDialog1 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog1"), QStringLiteral("Open Form File"),
-                                QStringLiteral("Delphi Form File (*.DFM *.dfm)"), QStringLiteral("DFM"), this);
+                                QStringLiteral("Delphi or Lazarus Form File (*.DFM *.dfm *.LFM *.lfm);;All files (*)"),
+                                QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
-  OpenDialog2 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Form File"),
-                                QStringLiteral("Delphi Pascal File (*.PAS *.pas)"), QStringLiteral("DFM"), this);
+  // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
+  OpenDialog2 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
+                                QStringLiteral("Pascal File (*.pas *.PAS *.pp *.PP);;All files (*)"),
+                                QStringLiteral("pas"), this);
 
   FormCreate();
 }
@@ -381,6 +385,9 @@ void TfmMain::OpenFormFile(const std::string& path) {
   std::string error;
   if (!LoadDFM(file, dfmLines_, formText_, error)) throw QuarlinError(error);
   formPath_ = path;
+  // Saving starts beside the form, at the name the command line gives its results there:
+  // NAME.pas is the form's own hand-written unit.
+  SaveDialog1->fileName = DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
   EnableFileItems(true);
   SetFormCaption(FromLocal(FileNamePart(file)), FromLocal(file));
 }
@@ -397,6 +404,7 @@ void TfmMain::Close() {
 
 void TfmMain::Save() {
   if (!Execute(*SaveDialog1)) return;
+  if (pasLines_.Empty()) throw EListError("there is no generated code to save yet");
   SavePasFile(SaveDialog1->fileName, pasLines_);
   // The caption names the file once it holds the code; a save that fails leaves it as it was.
   SetPasCaption(FromLocal(SaveDialog1->fileName));

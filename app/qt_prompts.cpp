@@ -39,12 +39,11 @@ std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog
   fileDialog->setObjectName(dialog.objectName());
   // Qt's own dialog: its filters ignore letter case, and it behaves the same everywhere.
   fileDialog->setOption(QFileDialog::DontUseNativeDialog);
-  // A typed name of a file that does not exist is returned all the same, and saving over a
-  // file asks nothing.
+  // A typed name of a file that does not exist is returned all the same; saving over an
+  // existing file asks first.
   fileDialog->setFileMode(QFileDialog::AnyFile);
   if (dialog.kind == TFileDialog::Kind::Save) {
     fileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    fileDialog->setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
   }

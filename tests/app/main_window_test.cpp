@@ -1,6 +1,10 @@
 // The main window: its start state, the commands of its menu, and how it reports errors.
 #include "app/main_window.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/list_box.h"
@@ -639,6 +644,8 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   const std::string first = Path("FIRST.PAS");
   dialogs.Choose(QStringLiteral("SaveDialog1"), first);
   Click("Save1");
+  // Saving starts beside the form, at the name that is not the form's own unit.
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("FORM1_rt.pas"));
   EXPECT_EQ(Find<QLabel>("labPAS")->toolTip().toStdString(), first);
   EXPECT_TRUE(Caption("labPAS").endsWith(QLatin1String("/FIRST.PAS")));
   EXPECT_EQ(Output().front(), "unit FIRST;");
@@ -654,6 +661,12 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   EXPECT_TRUE(Caption("labPAS").endsWith(QLatin1String("/MYFORM.PAS")));
   EXPECT_EQ(Read(second).substr(0, 13), "unit MYFORM;\r");
   EXPECT_TRUE(dialogs.errors.empty());
+
+  // Another form starts the dialog beside itself again.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  Open(Write("sub/Main.lfm", kTinyForm));
+  Click("Save1");
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("sub/Main_rt.pas"));
 }
 
 TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
@@ -663,7 +676,7 @@ TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
   Click("Save1");
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin");
-  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds.");
+  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds: there is no generated code to save yet.");
   EXPECT_EQ(Caption("labPAS"), "PAS file");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
@@ -714,6 +727,62 @@ TEST_F(MainWindowTest, CaptionsKeepTheFileNameInViewAndTheWholePathInTheTip) {
   EXPECT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(labPAS->toolTip().toStdString(), saved);
   EXPECT_TRUE(labPAS->text().endsWith(QLatin1String("/MYFORM_rt.pas")));
+}
+
+// While it lives, no file written grows beyond `bytes`, and reaching that is a write error:
+// SIGXFSZ is ignored, as the program ignores it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*signal_)(int);
+  rlimit before_{};
+};
+
+// The errors of saving and of the uses clause reach the error box whole: the file, and why.
+TEST_F(MainWindowTest, ErrorsNameTheFileAndTheReason) {
+  Write("FORM1.pas", "unit Form1;\r\n");
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToUnit1");
+  const std::string protectedFile = Write("PROTECTED.pas", "unit Protected;\r\n");
+  QFile::setPermissions(QString::fromStdString(protectedFile), QFileDevice::ReadOwner);
+  const std::string tooLarge = Path("LARGE.pas");
+  struct Case {
+    const char* what;
+    std::string save;  // where to save; empty: the error of To Unit
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no uses clause", "", "List index out of bounds: " + Path("FORM1.pas") + " has no uses clause (no line holds \"uses\")."},
+      {"a missing folder", Path("missing/OUT.pas"), "Cannot create file " + Path("missing/OUT.pas") + ": No such file or directory."},
+      {"a write-protected file", protectedFile, "Cannot create file " + protectedFile + ": the file is write-protected."},
+      {"the file-size limit", tooLarge, "Stream write error in " + tooLarge + ": File too large."},
+  };
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].second.toStdString(), cases[0].error);
+  for (const Case& c : cases) {
+    if (c.save.empty()) continue;
+    dialogs.errors.clear();
+    dialogs.Choose(QStringLiteral("SaveDialog1"), c.save);
+    std::optional<FileSizeLimit> limit;
+    if (c.save == tooLarge) limit.emplace(16);
+    Click("Save1");
+    limit.reset();
+    ASSERT_EQ(dialogs.errors.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.errors[0].second.toStdString(), c.error) << c.what;
+  }
 }
 
 TEST_F(MainWindowTest, ErrorEndsTheCommandAndKeepsWhatWasWritten) {

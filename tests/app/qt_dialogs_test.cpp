@@ -37,22 +37,26 @@ TEST_F(QtDialogsTest, FileDialogsCarryTheirNamesTitlesAndFilters) {
     const char* ext;
     QFileDialog::AcceptMode mode;
     QStringList passes;
+    bool allFiles;  // a second filter lets every file through
   };
   const Case cases[] = {
-      {"OpenDialog1", "Open Form File", "Delphi Form File", "DFM", QFileDialog::AcceptOpen, {"FORM1.DFM", "form1.dfm"}},
-      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"}},
-      {"OpenDialog2", "Open Form File", "Delphi Pascal File", "DFM", QFileDialog::AcceptOpen, {"UNIT1.PAS", "unit1.pas"}},
+      {"OpenDialog1", "Open Form File", "Delphi or Lazarus Form File", "DFM", QFileDialog::AcceptOpen,
+       {"FORM1.DFM", "form1.dfm", "MAIN.LFM", "main.lfm"}, true},
+      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"}, false},
+      {"OpenDialog2", "Open Pascal File", "Pascal File", "pas", QFileDialog::AcceptOpen,
+       {"UNIT1.PAS", "unit1.pas", "unit1.pp"}, true},
   };
   for (const Case& c : cases) {
     const auto dialog = QtDialogs::MakeFileDialog(*Find<TFileDialog>(c.name), &window);
     EXPECT_EQ(dialog->objectName(), c.name);
     EXPECT_EQ(dialog->windowTitle(), c.title) << c.name;
     EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(QLatin1String(c.description))) << c.name;
+    EXPECT_EQ(dialog->nameFilters().value(1) == "All files (*)", c.allFiles) << c.name;
     EXPECT_EQ(dialog->defaultSuffix(), c.ext) << c.name;
     EXPECT_EQ(dialog->acceptMode(), c.mode) << c.name;
-    // A typed name of a missing file is returned; nothing asks before overwriting.
+    // A typed name of a missing file is returned; saving over an existing file asks first.
     EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile) << c.name;
-    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite) || c.mode == QFileDialog::AcceptOpen);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << c.name;
     for (const QString& name : c.passes) EXPECT_TRUE(Passes(*dialog, name)) << c.name << " " << name.toStdString();
     EXPECT_FALSE(Passes(*dialog, QStringLiteral("notes.txt"))) << c.name;
   }
