@@ -399,7 +399,7 @@ void TfmMain::Close() {
   SetFormCaption(QStringLiteral("DFM File"), QString());
   dfmLines_.Clear();
   pasLines_.Clear();
-  ShowNotices(false);
+  ClearNotices();
 }
 
 void TfmMain::Save() {
@@ -415,20 +415,21 @@ void TfmMain::StartGeneration() {
   generator_.SetFormFilePath(formPath_);
   // Code that the user kept keeps its notices; a run that fails has its error box instead.
   try {
-    if (generator_.StartGeneration()) ShowNotices(true);
+    if (generator_.StartGeneration()) ShowNotices();
   } catch (...) {
-    ShowNotices(false);
+    ClearNotices();
     throw;
   }
 }
 
-void TfmMain::ShowNotices(bool run) {
+void TfmMain::ShowNotices() {
   QStringList notices;
-  if (run && generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
-  if (run)
-    for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
+  if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
+  for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
   labNotices->SetNotices(dfmCaption_, notices);
 }
+
+void TfmMain::ClearNotices() { labNotices->SetNotices(QString(), {}); }
 
 void TfmMain::ShowAllNotices() {
   RefreshPanes();

@@ -111,8 +111,9 @@ class TfmMain : public QMainWindow {
   void Close();
   void Save();
   void StartGeneration();
-  // The bottom strip takes what the last run's code lacks; `run` false empties it.
-  void ShowNotices(bool run);
+  // The bottom strip takes what the code of the run just ended lacks, or is emptied.
+  void ShowNotices();
+  void ClearNotices();
   // The window that lists every notice of the strip.
   void ShowAllNotices();
   void EnableFileItems(bool enabled);

@@ -35,9 +35,10 @@ QString NoticeStrip::Summary(const QString& form, const QStringList& notices, co
 
 void NoticeStrip::Show() { setText(Summary(form_, notices_, fontMetrics(), contentsRect().width())); }
 
-void NoticeStrip::mousePressEvent(QMouseEvent* event) {
-  QLabel::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && !notices_.isEmpty()) emit clicked();
+void NoticeStrip::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !notices_.isEmpty())
+    emit clicked();
 }
 
 void NoticeStrip::resizeEvent(QResizeEvent* event) {

@@ -31,7 +31,7 @@ class NoticeStrip : public QLabel {
   void clicked();
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

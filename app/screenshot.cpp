@@ -127,9 +127,12 @@ int main(int argc, char** argv) {
     window.findChild<QWidget*>(QStringLiteral("listDFM"))->setFocus();
     QApplication::processEvents();
     const QPixmap shown = window.grab();
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(10, 5), strip->mapToGlobal(QPointF(10, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &click);
+    const QPointF at(10, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+    QApplication::sendEvent(strip, &release);
     if (dialogs.modal.isNull()) {
       std::cerr << "quarlin_screenshot: a click on the bottom strip showed nothing\n";
       return 1;
