@@ -107,15 +107,16 @@ TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
   CreateControls();
   CreateMenu();
 
-  OpenDialog1 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog1"), QStringLiteral("Open Form File"),
-                                QStringLiteral("Delphi or Lazarus Form File (*.DFM *.dfm *.LFM *.lfm);;All files (*)"),
-                                QStringLiteral("DFM"), this);
+  OpenDialog1 =
+      new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog1"), QStringLiteral("Open Form File"),
+                      QStringLiteral("Delphi or Lazarus Form File (*.DFM *.dfm *.LFM *.lfm);;All files (*)"),
+                      QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
   // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
-  OpenDialog2 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
-                                QStringLiteral("Pascal File (*.pas *.PAS *.pp *.PP);;All files (*)"),
-                                QStringLiteral("pas"), this);
+  OpenDialog2 = new TFileDialog(
+      TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
+      QStringLiteral("Pascal File (*.pas *.PAS *.pp *.PP);;All files (*)"), QStringLiteral("pas"), this);
 
   FormCreate();
 }

@@ -28,7 +28,8 @@ QString NoticeStrip::Summary(const QString& form, const QStringList& notices, co
                                            : QStringLiteral("%1 notices about %2: ").arg(notices.size()).arg(form);
   const QString& first = notices.front();
   if (notices.size() == 1 && metrics.horizontalAdvance(head + first) <= width) return head + first;
-  const QString tail = notices.size() == 1 ? QStringLiteral(" (click to read it whole)") : QStringLiteral(" (click to see all)");
+  const QString tail =
+      notices.size() == 1 ? QStringLiteral(" (click to read it whole)") : QStringLiteral(" (click to see all)");
   const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail);
   return head + metrics.elidedText(first, Qt::ElideRight, std::max(room, 0)) + tail;
 }

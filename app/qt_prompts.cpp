@@ -65,8 +65,8 @@ bool QtDialogs::Execute(TFileDialog& dialog) {
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner) {
   const bool question = message.kind == MessageKind::Confirmation;
-  QMessageBox::StandardButtons buttons = message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                                          : QMessageBox::Ok | QMessageBox::Cancel;
+  QMessageBox::StandardButtons buttons =
+      message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
   // The answers for all the rest of the run stand on Qt's "to all" buttons.
   const bool rest = message.buttons == Buttons::OkCancelRest;
   if (rest) buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;

@@ -66,8 +66,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
 
 std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath) {
   std::string warnings;
-  if (conversion.ancestorParts)
-    warnings += "quarlin: warning: " + formPath + ": " + kAncestorPartsNotice + "\n";
+  if (conversion.ancestorParts) warnings += "quarlin: warning: " + formPath + ": " + kAncestorPartsNotice + "\n";
   for (const auto& notice : conversion.notices) warnings += "quarlin: warning: " + formPath + ": " + notice + "\n";
   return warnings;
 }

@@ -69,7 +69,8 @@ TemporaryFormText::~TemporaryFormText() {
 
 bool TemporaryFormText::Replace(std::string_view text, std::string* why) {
   const auto failed = [&](const std::string& folder) {
-    if (why != nullptr) *why = "Cannot write the form text to a temporary file in " + folder + ": " + SystemErrorText(errno);
+    if (why != nullptr)
+      *why = "Cannot write the form text to a temporary file in " + folder + ": " + SystemErrorText(errno);
     return false;
   };
   if (fd_ < 0) {

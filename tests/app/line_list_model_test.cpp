@@ -54,7 +54,7 @@ TEST(LineListModel, TheLongestLineIsTheOneOfTheMostCharacters) {
   const Case cases[] = {
       {{}, QString()},
       {{"ab", "\xC3\xBC\xC3\xBC\xC3\xBC", "abcd", "x"}, QStringLiteral("abcd")},  // "üüü": 6 bytes, 3 characters
-      {{"abc", "\xFC\xFC\xFC\xFC"}, QString::fromUtf8("üüüü")},                    // Latin-1: a character a byte
+      {{"abc", "\xFC\xFC\xFC\xFC"}, QString::fromUtf8("üüüü")},                   // Latin-1: a character a byte
       {{"same", "size"}, QStringLiteral("same")},
   };
   for (const Case& c : cases) {

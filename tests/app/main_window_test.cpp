@@ -1,12 +1,9 @@
 // The main window: its start state, the commands of its menu, and how it reports errors.
 #include "app/main_window.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QUrl>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <set>
@@ -211,8 +209,9 @@ TEST_F(MainWindowTest, CancelledOpenChangesNothingAndSaysNothing) {
 // Each file that does not open is told with its reason, and leaves the window as it was: the
 // form shown, its caption, the items, and the companion file whose uses clause To Unit takes.
 TEST_F(MainWindowTest, AFileThatDoesNotOpenSaysWhyAndChangesNothing) {
-  Write("FORM1.pas", "unit Form1;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n");
-  Write("NOTES.pas", "uses Notes;\r\n");
+  Write("FORM1.pas",
+        "unit Form1;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n");
+  Write("NOTES.pas", "uses Notes;\r\n");  // what To Unit would take after NOTES.DFM
   const std::string notAForm =
       ": offset 0: not a form file: it begins neither with a binary form file's resource header (0xFF), nor with "
       "\"TPF0\", nor with the word object, inherited or inline.";
@@ -224,8 +223,14 @@ TEST_F(MainWindowTest, AFileThatDoesNotOpenSaysWhyAndChangesNothing) {
   const Case cases[] = {
       {"missing", Path("NOFORM.DFM"), "Cannot open file " + Path("NOFORM.DFM") + ": No such file or directory."},
       {"empty", Write("EMPTY.DFM", ""), Path("EMPTY.DFM") + ": offset 0: not a form file: the file is empty."},
-      {"cut short", Write("SHORT.DFM", "TPF0\x06TForm1\x05" "Form1\x07" "Caption\x06\x03" "ab"),
-       Path("SHORT.DFM") + ": offset 27: the data ends early, inside a string of property Caption (3 bytes needed, 2 left)."},
+      {"cut short",
+       Write("SHORT.DFM",
+             "TPF0\x06TForm1\x05"
+             "Form1\x07"
+             "Caption\x06\x03"
+             "ab"),
+       Path("SHORT.DFM") +
+           ": offset 27: the data ends early, inside a string of property Caption (3 bytes needed, 2 left)."},
       {"a damaged text form", Write("DAMAGED.DFM", "object F: TF\r\n  Left = 1\r\n  Top = \r\n"),
        Path("DAMAGED.DFM") + ": line 4, column 1: the text ends where the value of property Top should be."},
       {"not a form file", Write("NOTES.DFM", "unit Notes;\r\n"), Path("NOTES.DFM") + notAForm},
@@ -263,7 +268,7 @@ TEST_F(MainWindowTest, WhereNoTemporaryFileCanBeWrittenOpenSaysSo) {
   qputenv("TMPDIR", tmpdir);
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].second.toStdString(), "Cannot write the form text to a temporary file in " +
-                                                         Path("no-such-folder") + ": No such file or directory.");
+                                                        Path("no-such-folder") + ": No such file or directory.");
   EXPECT_TRUE(window.FormLines().Empty());
   EXPECT_EQ(Chosen(), kAlwaysChosen);
   Open(Path("FORM1.DFM"));
@@ -445,34 +450,34 @@ const std::string kListsForm =
 // both options, and the code is what Include writes.
 TEST_F(MainWindowTest, IncludeAllTheRestEndsTheQuestionsWithTheCodeOfInclude) {
   const std::string form = Write("FORM1.DFM", kListsForm);
+  // The code that the options write without asking.
+  const auto codeOf = [&](const char* strings, const char* binary) {
+    TfmMain fresh(&dialogs);
+    fresh.OpenFile(form);
+    for (const char* option : {strings, binary}) fresh.findChild<QAction*>(QLatin1String(option))->trigger();
+    fresh.MenuClick(fresh.Menu().ToProc1);
+    return fresh.PascalLines().ToVector();
+  };
+  const auto included = codeOf("IncludeStr", "IncludeBlob");
+  const auto omitted = codeOf("UnIncludeStr", "UnIncludeBlob");
+  ASSERT_NE(included, omitted);
+
   TfmMain real;
   real.OpenFile(form);
-  real.MenuClick(real.Menu().ToProc1);
-  const auto included = real.PascalLines().ToVector();
-  real.MenuClick(real.Menu().UnIncludeStr);
-  real.MenuClick(real.Menu().UnIncludeBlob);
-  struct Case {
-    const char* button;
-    std::vector<std::string> code;
-  };
-  TfmMain omitting;
-  omitting.OpenFile(form);
-  omitting.MenuClick(omitting.Menu().UnIncludeStr);
-  omitting.MenuClick(omitting.Menu().UnIncludeBlob);
-  omitting.MenuClick(omitting.Menu().ToProc1);
-  ASSERT_NE(omitting.PascalLines().ToVector(), included);
   real.MenuClick(real.Menu().AlwaysPromptStr);
   real.MenuClick(real.Menu().AlwaysPromptBlob);
-  for (const Case& c : {Case{"Include all the rest", included}, Case{"Leave out all the rest", omitting.PascalLines().ToVector()}}) {
+  for (const auto& [button, code] :
+       {std::pair{"Include all the rest", included}, std::pair{"Leave out all the rest", omitted}}) {
     int questions = 0;
-    const ModalUser user([&](QWidget& box) {
-      // "Save Changes to Pas?" first: No lets the run replace the code.
-      if (qobject_cast<QMessageBox*>(&box)->text() == "Save Changes to Pas?") return ClickButton(box, QStringLiteral("No"));
-      ClickButton(box, ++questions == 1 ? QLatin1String(c.button) : QLatin1String("OK"));
+    const ModalUser user([&, button = button](QWidget& box) {
+      // "Save Changes to Pas?" once there is code: No lets the run replace it.
+      if (qobject_cast<QMessageBox*>(&box)->text() == "Save Changes to Pas?")
+        return ClickButton(box, QStringLiteral("No"));
+      ClickButton(box, QLatin1String(++questions == 1 ? button : "OK"));
     });
     real.MenuClick(real.Menu().ToProc1);
-    EXPECT_EQ(questions, 1) << c.button;
-    EXPECT_EQ(real.PascalLines().ToVector(), c.code) << c.button;
+    EXPECT_EQ(questions, 1) << button;
+    EXPECT_EQ(real.PascalLines().ToVector(), code) << button;
   }
 }
 
@@ -765,9 +770,12 @@ TEST_F(MainWindowTest, ErrorsNameTheFileAndTheReason) {
     std::string error;
   };
   const Case cases[] = {
-      {"no uses clause", "", "List index out of bounds: " + Path("FORM1.pas") + " has no uses clause (no line holds \"uses\")."},
-      {"a missing folder", Path("missing/OUT.pas"), "Cannot create file " + Path("missing/OUT.pas") + ": No such file or directory."},
-      {"a write-protected file", protectedFile, "Cannot create file " + protectedFile + ": the file is write-protected."},
+      {"no uses clause", "",
+       "List index out of bounds: " + Path("FORM1.pas") + " has no uses clause (no line holds \"uses\")."},
+      {"a missing folder", Path("missing/OUT.pas"),
+       "Cannot create file " + Path("missing/OUT.pas") + ": No such file or directory."},
+      {"a write-protected file", protectedFile,
+       "Cannot create file " + protectedFile + ": the file is write-protected."},
       {"the file-size limit", tooLarge, "Stream write error in " + tooLarge + ": File too large."},
   };
   ASSERT_EQ(dialogs.errors.size(), 1u);
@@ -851,9 +859,8 @@ TEST_F(MainWindowTest, BothPanesScrollSidewaysToTheEndOfTheirLongestLine) {
   for (const char* name : {"listDFM", "listPAS"}) {
     auto* pane = Find<QListView>(name);
     const auto rows = Shown(name);
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) {
-      return line.find(caption) != std::string::npos;
-    });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const std::string& line) { return line.find(caption) != std::string::npos; });
     ASSERT_NE(row, rows.end()) << name;
     const QString text = QString::fromStdString(*row);
     EXPECT_GE(text.size(), 200) << name;

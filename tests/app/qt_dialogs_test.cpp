@@ -42,7 +42,8 @@ TEST_F(QtDialogsTest, FileDialogsCarryTheirNamesTitlesAndFilters) {
   const Case cases[] = {
       {"OpenDialog1", "Open Form File", "Delphi or Lazarus Form File", "DFM", QFileDialog::AcceptOpen,
        {"FORM1.DFM", "form1.dfm", "MAIN.LFM", "main.lfm"}, true},
-      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"}, false},
+      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"},
+       false},
       {"OpenDialog2", "Open Pascal File", "Pascal File", "pas", QFileDialog::AcceptOpen,
        {"UNIT1.PAS", "unit1.pas", "unit1.pp"}, true},
   };

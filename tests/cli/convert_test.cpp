@@ -104,8 +104,8 @@ TEST(ConvertCommand, AskTakesAnAnswerForAllTheRest) {
       "Main.dfm",
       "object F: TF\n"
       "  object M: TMemo\n    Lines.Strings = (\n      'a')\n    Items.Strings = (\n      'b')\n  end\n"
-      "  object B: TBitBtn\n    Glyph.Data = {\n      24000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B\n"
-      "      1C1D1E1F20212223}\n  end\n"
+      "  object B: TBitBtn\n    Glyph.Data = {\n"
+      "      24000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B\n      1C1D1E1F20212223}\n  end\n"
       "  object N: TMemo\n    Lines.Strings = (\n      'c')\n  end\n"
       "end\n");
   const auto convert = [&](const std::string& strings, const std::string& binary, const std::string& keys) {

@@ -177,7 +177,8 @@ TEST_F(LoadDFMTest, WhereNoTemporaryFileCanBeMadeTheLoadFailsUntilOneCan) {
     std::string error;
     EXPECT_FALSE(LoadDFM(form, lines, temporary_, error));
     EXPECT_THAT(error, ::testing::StartsWith("Cannot write the form text to a temporary file in " + folder + ": "));
-    EXPECT_THAT(error, ::testing::EndsWith(folder == root_ / "no-such-folder" ? "No such file or directory" : "Not a directory"));
+    EXPECT_THAT(error, ::testing::EndsWith(folder == root_ / "no-such-folder" ? "No such file or directory"
+                                                                              : "Not a directory"));
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"kept"}));
   }
   ::setenv("TMPDIR", TmpDir().c_str(), 1);
