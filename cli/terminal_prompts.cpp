@@ -25,7 +25,10 @@ Answer TerminalPrompts::AskTerminal(const Message& message) {
     std::string line;
     if (answers_ == nullptr || !std::getline(*answers_, line)) {
       err_ << "\n";
-      return no;
+      // No answer: an include question leaves its property out, and a yes-or-no question
+      // gets neither, as a message box closed without a button ("Save Changes to Pas?"
+      // answered No would throw the code away).
+      return yesNo ? Answer::Closed : no;
     }
     const auto first = line.find_first_not_of(" \t\r");
     const char c = first == std::string::npos ? '\0' : line[first];

@@ -18,6 +18,8 @@ class TerminalPrompts final : public Prompts {
 
   // A line beginning with y or n answers a question; an include question also takes a (include
   // it and all the rest of the run) and q (leave it and all the rest out), in either letter case.
+  // The end of input leaves an include question's property out and answers a yes-or-no question
+  // Closed.
   Answer Ask(const Message& message) override;
   // The command line does not look for another companion file: the unit goes without a
   // uses clause.

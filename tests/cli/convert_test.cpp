@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_run.h"
+#include "cli/terminal_prompts.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -134,6 +135,16 @@ TEST(ConvertCommand, AskTakesAnAnswerForAllTheRest) {
   }
   EXPECT_EQ(convert("ask", "ask", "a\n").first, convert("include", "include", "").first);
   EXPECT_EQ(convert("ask", "ask", "q\n").first, convert("omit", "omit", "").first);
+}
+
+// Without input to answer from, a yes-or-no question gets no answer, which nothing takes for No.
+TEST(TerminalPrompts, TheEndOfInputAnswersAYesOrNoQuestionWithNone) {
+  std::istringstream none;
+  std::ostringstream err;
+  cli::TerminalPrompts prompts(&none, err);
+  EXPECT_EQ(prompts.Ask(questions::SaveChanges()), Answer::Closed);
+  EXPECT_EQ(prompts.Ask(questions::IncludeString("M")), Answer::Cancel);
+  EXPECT_EQ(err.str(), "Save Changes to Pas? [y/n] \nInclude the String Property of M? [y/n/a/q] \n");
 }
 
 TEST(ConvertCommand, UnitModeNamesTheUnitAfterItsOutput) {
