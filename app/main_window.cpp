@@ -43,9 +43,12 @@ QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) 
   return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth) + name;
 }
 
-// A caption at its place, its text cut to the `width` pixels it has; its width follows its text.
-void FitCaption(QLabel* label, const QString& caption, int width) {
-  label->setText(ElidedPath(caption, label->fontMetrics(), width));
+// A caption at `place`, or further left, down to `left`, as far as its text needs to end before
+// `right`; a text longer than that room is cut to it. Its width follows its text.
+void FitCaption(QLabel* label, const QString& caption, int place, int left, int right) {
+  const int x = std::max(left, std::min(place, right - label->fontMetrics().horizontalAdvance(caption)));
+  label->move(x, label->y());
+  label->setText(ElidedPath(caption, label->fontMetrics(), right - x));
   label->adjustSize();
 }
 
@@ -284,8 +287,8 @@ void TfmMain::FormResize() {
   listPAS->resize(paneWidth, listPAS->height());
   const int pasLeft = listDFM->width() + 4;
   listPAS->move(pasLeft, listPAS->y());
-  labDFM->move(listDFM->x() + listDFM->width() / 2 - 20, labDFM->y());
-  labPAS->move(pasLeft + listPAS->width() / 2 - 20, labPAS->y());
+  dfmCaptionPlace_ = listDFM->x() + listDFM->width() / 2 - 20;
+  pasCaptionPlace_ = pasLeft + listPAS->width() / 2 - 20;
   AlignControls();
 }
 
@@ -301,10 +304,10 @@ void TfmMain::AlignControls() {
 }
 
 void TfmMain::FitCaptions() {
-  // Each caption has the room from its place to the next pane's edge.
+  // A caption stands near the middle of its pane; a long one may take the whole pane's width.
   constexpr int kGap = 4;
-  FitCaption(labDFM, dfmCaption_, listPAS->x() - labDFM->x() - kGap);
-  FitCaption(labPAS, pasCaption_, Panel1->contentsRect().right() - labPAS->x() - kGap);
+  FitCaption(labDFM, dfmCaption_, dfmCaptionPlace_, listDFM->x() + kGap, listPAS->x() - kGap);
+  FitCaption(labPAS, pasCaption_, pasCaptionPlace_, listPAS->x() + kGap, Panel1->contentsRect().right() - kGap);
 }
 
 void TfmMain::SetFormCaption(const QString& name, const QString& path) {

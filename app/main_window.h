@@ -135,6 +135,9 @@ class TfmMain : public QMainWindow {
   // The captions over the panes as a whole: the form file's name, the last saved path.
   QString dfmCaption_ = QStringLiteral("DFM file");
   QString pasCaption_ = QStringLiteral("PAS file");
+  // Where the captions stand while their texts fit there, near the middle of their panes.
+  int dfmCaptionPlace_ = 116;
+  int pasCaptionPlace_ = 380;
 
   LineList dfmLines_;
   LineList pasLines_;

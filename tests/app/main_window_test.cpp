@@ -717,14 +717,13 @@ TEST_F(MainWindowTest, CaptionsKeepTheFileNameInViewAndTheWholePathInTheTip) {
     EXPECT_TRUE(pas.startsWith(QLatin1String("/"))) << width << ": " << pas.toStdString();
     EXPECT_TRUE(pas.contains(QChar(0x2026))) << width << ": " << pas.toStdString();
     EXPECT_TRUE(labDFM->text().endsWith(QLatin1String(".DFM"))) << width;
-    EXPECT_LE(labPAS->geometry().right(), Find("Panel1")->width()) << width;
-    EXPECT_LE(labDFM->geometry().right(), Find("listPAS")->x()) << width;
+    // Each caption stays over its own pane.
     EXPECT_GE(labDFM->x(), 0) << width;
-    if (width == 1600) {
-      EXPECT_EQ(labDFM->text().toStdString(), name);
-    } else {
-      EXPECT_TRUE(labDFM->text().contains(QChar(0x2026))) << width;
-    }
+    EXPECT_LE(labDFM->geometry().right(), Find("listPAS")->x()) << width;
+    EXPECT_GE(labPAS->x(), Find("listPAS")->x()) << width;
+    EXPECT_LE(labPAS->geometry().right(), Find("Panel1")->width()) << width;
+    // A name is cut only where the whole pane's width is too little for it.
+    EXPECT_EQ(labDFM->text().toStdString() == name, width >= 900) << width << ": " << labDFM->text().toStdString();
   }
 
   dialogs.Choose(QStringLiteral("SaveDialog1"), Path("no-such-folder/OTHER.pas"));
