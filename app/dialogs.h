@@ -43,7 +43,8 @@ class Dialogs {
   virtual bool Execute(TFileDialog& dialog) = 0;
 
   // A message box: a question with a question mark titled "Confirm", or an error with a stop
-  // sign titled "Error".
+  // sign titled "Error". Esc or the box's close button answer Closed, never a button's answer;
+  // an include question also answers OkToRest or CancelToRest.
   virtual Answer Ask(const Message& message) = 0;
 
   // The box in which an error that ended a command is reported: a stop sign and OK.

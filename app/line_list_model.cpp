@@ -27,6 +27,15 @@ void LineListModel::Refresh() {
   endResetModel();
 }
 
+void LineListModel::FindLongestLine() {
+  longest_.clear();
+  // A line of n bytes shows at most n characters.
+  lines_.ForEach([this](const std::string& line) {
+    if (line.size() <= static_cast<std::size_t>(longest_.size())) return;
+    if (QString text = LineText(line); text.size() > longest_.size()) longest_ = std::move(text);
+  });
+}
+
 QString LineListModel::LineText(const std::string& line) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));

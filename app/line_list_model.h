@@ -24,9 +24,18 @@ class LineListModel : public QAbstractListModel {
   // The text a line shows: UTF-8 when it is valid UTF-8, otherwise Latin-1.
   static QString LineText(const std::string& line);
 
+  // Finds the line of the store that shows the most characters, which the pane's width follows.
+  // Linear in the store: it reads each line's size, and decodes only a line longer in bytes than
+  // the longest found so far has characters. The window calls it once a command has ended,
+  // not at every refresh.
+  void FindLongestLine();
+  // The text of the line found last; empty for an empty store.
+  const QString& LongestLine() const { return longest_; }
+
  private:
   const LineList& lines_;
   int rows_ = 0;
+  QString longest_;
 };
 
 }  // namespace quarlin::app

@@ -3,11 +3,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyle>
 #include <algorithm>
 
 namespace quarlin::app {
 
 QSize ItemHeightDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (width_ >= 0) return {width_, height_};
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   size.setHeight(height_);
   return size;
@@ -22,6 +24,22 @@ TListBox::TListBox(const QString& name, int itemHeight, QAbstractItemView::Selec
   setUniformItemSizes(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void TListBox::FitWidthTo(const QString& longest) {
+  // The item's text as the style lays it out: the text between a margin on either side.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const QFontMetrics metrics(font());
+  int width = metrics.horizontalAdvance(longest);
+  // In a font whose letters differ in width, the line of the most characters may not be the
+  // widest: allow each of them a wide letter's room.
+  if (!QFontInfo(font()).fixedPitch())
+    width = std::max(width, static_cast<int>(longest.size()) * metrics.horizontalAdvance(QLatin1Char('W')));
+  width += 2 * margin;
+  if (width == delegate_->ItemWidth()) return;
+  delegate_->SetItemWidth(width);
+  scheduleDelayedItemsLayout();
 }
 
 QString TListBox::SelectedText() const {

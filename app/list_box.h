@@ -7,16 +7,21 @@
 
 namespace quarlin::app {
 
-// Gives every item the same height, whatever its font asks for.
+// Gives every item the same height, whatever its font asks for, and once it is set the same
+// width.
 class ItemHeightDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   ItemHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   int ItemHeight() const { return height_; }
+  // Every item's width from now on; below 0, each item's own.
+  void SetItemWidth(int width) { width_ = width; }
+  int ItemWidth() const { return width_; }
 
  private:
   int height_;
+  int width_ = -1;
 };
 
 // A pane of text lines. Ctrl+C copies the selected lines, in their order, one per line.
@@ -28,6 +33,10 @@ class TListBox : public QListView {
   int ItemHeight() const { return delegate_->ItemHeight(); }
   // The selected lines joined by newlines; empty when none is selected.
   QString SelectedText() const;
+  // Makes every line as wide as `longest`, the longest the pane shows, so that the pane scrolls
+  // sideways to the end of it. Only that line is measured: the view takes all items to be as
+  // large as one, so a pane of a million lines lays out as fast as one of ten.
+  void FitWidthTo(const QString& longest);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

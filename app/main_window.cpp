@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -12,12 +13,15 @@
 #include <QResizeEvent>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/about_box.h"
 #include "app/application.h"
 #include "app/line_list_model.h"
 #include "app/list_box.h"
+#include "app/notice_strip.h"
 #include "app/qt_prompts.h"
+#include "forms/errors.h"
 #include "forms/file_access.h"
 #include "forms/form_loader.h"
 #include "forms/pas_file.h"
@@ -27,9 +31,24 @@ namespace quarlin::app {
 namespace {
 constexpr int kBarHeight = 18;
 
-// A caption whose width follows its text; its place is the layout's.
-void SetCaption(QLabel* label, const QString& caption) {
-  label->setText(caption);
+// `path` in `width` pixels: whole where it fits, else with its folders cut short in the middle
+// ("/home/…/forms/MAIN_rt.pas"), so that the file name stays whole; only a name that does not
+// fit alone is cut in its own middle.
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(slash + 1);
+  const int nameWidth = metrics.horizontalAdvance(name);
+  if (slash < 0 || nameWidth >= width) return metrics.elidedText(name, Qt::ElideMiddle, std::max(width, 0));
+  return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth) + name;
+}
+
+// A caption at `place`, or further left, down to `left`, as far as its text needs to end before
+// `right`; a text longer than that room is cut to it. Its width follows its text.
+void FitCaption(QLabel* label, const QString& caption, int place, int left, int right) {
+  const int x = std::max(left, std::min(place, right - label->fontMetrics().horizontalAdvance(caption)));
+  label->move(x, label->y());
+  label->setText(ElidedPath(caption, label->fontMetrics(), right - x));
   label->adjustSize();
 }
 
@@ -57,7 +76,11 @@ class TfmMain::WindowPrompts final : public Prompts {
  public:
   explicit WindowPrompts(TfmMain& window) : window_(window) {}
 
-  Answer Ask(const Message& message) override { return window_.Ask(message); }
+  // "Include all the rest" and "Leave out all the rest" answer the run's later questions here.
+  Answer Ask(const Message& message) override {
+    return rest_.Ask(message, [&] { return window_.Ask(message); });
+  }
+  void RunStarting() override { rest_.Forget(); }
   std::string ChooseCompanionFile() override {
     window_.Execute(*window_.OpenDialog2);
     return window_.OpenDialog2->fileName;
@@ -66,6 +89,7 @@ class TfmMain::WindowPrompts final : public Prompts {
 
  private:
   TfmMain& window_;
+  RestOfRun rest_;
 };
 
 TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
@@ -86,12 +110,16 @@ TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
   CreateControls();
   CreateMenu();
 
-  OpenDialog1 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog1"), QStringLiteral("Open Form File"),
-                                QStringLiteral("Delphi Form File (*.DFM *.dfm)"), QStringLiteral("DFM"), this);
+  OpenDialog1 =
+      new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog1"), QStringLiteral("Open Form File"),
+                      QStringLiteral("Delphi or Lazarus Form File (*.DFM *.dfm *.LFM *.lfm);;All files (*)"),
+                      QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
-  OpenDialog2 = new TFileDialog(TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Form File"),
-                                QStringLiteral("Delphi Pascal File (*.PAS *.pas)"), QStringLiteral("DFM"), this);
+  // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
+  OpenDialog2 = new TFileDialog(
+      TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
+      QStringLiteral("Pascal File (*.pas *.PAS *.pp *.PP);;All files (*)"), QStringLiteral("pas"), this);
 
   FormCreate();
 }
@@ -115,6 +143,9 @@ void TfmMain::CreateControls() {
   Panel2->setFont(barFont);
   Panel2->setPalette(WithTextColour(Panel2->palette(), QColor(0x80, 0x00, 0x00)));
   Panel2->setGeometry(0, 0, 535, kBarHeight);
+  // The bottom strip tells what the last run's code lacks; a click on it lists it all.
+  labNotices = new NoticeStrip(Panel2);
+  connect(labNotices, &NoticeStrip::clicked, this, [this] { RunCommand([this] { ShowAllNotices(); }); });
 
   Panel1 = new QFrame(client);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -122,12 +153,14 @@ void TfmMain::CreateControls() {
   Panel1->setFont(barFont);
   Panel1->setPalette(WithTextColour(Panel1->palette(), Qt::black));
   Panel1->setGeometry(0, 0, 535, kBarHeight);
-  labDFM = new QLabel(QStringLiteral("DFM file"), Panel1);
+  labDFM = new QLabel(dfmCaption_, Panel1);
   labDFM->setObjectName(QStringLiteral("labDFM"));
+  labDFM->setTextFormat(Qt::PlainText);
   labDFM->move(116, 3);
   labDFM->adjustSize();
-  labPAS = new QLabel(QStringLiteral("PAS file"), Panel1);
+  labPAS = new QLabel(pasCaption_, Panel1);
   labPAS->setObjectName(QStringLiteral("labPAS"));
+  labPAS->setTextFormat(Qt::PlainText);
   labPAS->move(380, 3);
   labPAS->adjustSize();
 
@@ -254,8 +287,8 @@ void TfmMain::FormResize() {
   listPAS->resize(paneWidth, listPAS->height());
   const int pasLeft = listDFM->width() + 4;
   listPAS->move(pasLeft, listPAS->y());
-  labDFM->move(listDFM->x() + listDFM->width() / 2 - 20, labDFM->y());
-  labPAS->move(pasLeft + listPAS->width() / 2 - 20, labPAS->y());
+  dfmCaptionPlace_ = listDFM->x() + listDFM->width() / 2 - 20;
+  pasCaptionPlace_ = pasLeft + listPAS->width() / 2 - 20;
   AlignControls();
 }
 
@@ -263,9 +296,30 @@ void TfmMain::AlignControls() {
   const QSize client = centralWidget()->size();
   Panel1->setGeometry(0, 0, client.width(), kBarHeight);
   Panel2->setGeometry(0, client.height() - kBarHeight, client.width(), kBarHeight);
+  labNotices->setGeometry(Panel2->contentsRect().adjusted(3, 0, -3, 0));
   const int paneHeight = std::max(0, client.height() - 2 * kBarHeight);
   listDFM->setGeometry(0, kBarHeight, listDFM->width(), paneHeight);
   listPAS->setGeometry(client.width() - listPAS->width(), kBarHeight, listPAS->width(), paneHeight);
+  FitCaptions();
+}
+
+void TfmMain::FitCaptions() {
+  // A caption stands near the middle of its pane; a long one may take the whole pane's width.
+  constexpr int kGap = 4;
+  FitCaption(labDFM, dfmCaption_, dfmCaptionPlace_, listDFM->x() + kGap, listPAS->x() - kGap);
+  FitCaption(labPAS, pasCaption_, pasCaptionPlace_, listPAS->x() + kGap, Panel1->contentsRect().right() - kGap);
+}
+
+void TfmMain::SetFormCaption(const QString& name, const QString& path) {
+  dfmCaption_ = name;
+  labDFM->setToolTip(path);
+  FitCaptions();
+}
+
+void TfmMain::SetPasCaption(const QString& path) {
+  pasCaption_ = path;
+  labPAS->setToolTip(path);
+  FitCaptions();
 }
 
 template <typename Command>
@@ -278,6 +332,11 @@ void TfmMain::RunCommand(Command&& command) {
     ReportError("Unexpected error");
   }
   RefreshPanes();
+  // Once per command: the panes scroll sideways to the end of their longest lines.
+  for (auto [model, pane] : {std::pair{dfmModel_, listDFM}, std::pair{pasModel_, listPAS}}) {
+    model->FindLongestLine();
+    pane->FitWidthTo(model->LongestLine());
+  }
 }
 
 void TfmMain::ReportError(const std::string& message) {
@@ -325,33 +384,61 @@ void TfmMain::Open() {
 
 void TfmMain::OpenFormFile(const std::string& path) {
   // Form files come from a file system that ignored letter case; so does finding them.
-  const auto found = FindFileIgnoringCase(path);
-  if (!found) return;
-  if (!LoadDFM(*found, dfmLines_, formText_)) return;
+  const std::string file = FindFileIgnoringCase(path).value_or(path);
+  // A file that does not load leaves the window as it was, and the error box says why.
+  std::string error;
+  if (!LoadDFM(file, dfmLines_, formText_, error)) throw QuarlinError(error);
+  formPath_ = path;
+  // Saving starts beside the form, at the name the command line gives its results there:
+  // NAME.pas is the form's own hand-written unit.
+  SaveDialog1->fileName = DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
   EnableFileItems(true);
-  SetCaption(labDFM, FromLocal(FileNamePart(*found)));
+  SetFormCaption(FromLocal(FileNamePart(file)), FromLocal(file));
 }
 
 void TfmMain::Close() {
   const Message question{MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"};
   if (Ask(question) != Answer::Yes) return;
   EnableFileItems(false);
-  SetCaption(labDFM, QStringLiteral("DFM File"));
+  SetFormCaption(QStringLiteral("DFM File"), QString());
   dfmLines_.Clear();
   pasLines_.Clear();
+  ClearNotices();
 }
 
 void TfmMain::Save() {
   if (!Execute(*SaveDialog1)) return;
-  // The path shows even when saving then fails.
-  SetCaption(labPAS, FromLocal(SaveDialog1->fileName));
+  if (pasLines_.Empty()) throw EListError("there is no generated code to save yet");
   SavePasFile(SaveDialog1->fileName, pasLines_);
+  // The caption names the file once it holds the code; a save that fails leaves it as it was.
+  SetPasCaption(FromLocal(SaveDialog1->fileName));
 }
 
 void TfmMain::StartGeneration() {
-  generator_.SetFormFileLabel(ToLocal(labDFM->text()));
-  generator_.SetFormFilePath(OpenDialog1->fileName);
-  generator_.StartGeneration();
+  generator_.SetFormFileLabel(ToLocal(dfmCaption_));
+  generator_.SetFormFilePath(formPath_);
+  // Code that the user kept keeps its notices; a run that fails has its error box instead.
+  try {
+    if (generator_.StartGeneration()) ShowNotices();
+  } catch (...) {
+    ClearNotices();
+    throw;
+  }
+}
+
+void TfmMain::ShowNotices() {
+  QStringList notices;
+  if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
+  for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
+  labNotices->SetNotices(dfmCaption_, notices);
+}
+
+void TfmMain::ClearNotices() { labNotices->SetNotices(QString(), {}); }
+
+void TfmMain::ShowAllNotices() {
+  RefreshPanes();
+  const auto dialog = MakeNoticesDialog(labNotices->Form(), labNotices->Notices(), this);
+  dialogs_.ShowModal(*dialog);
 }
 
 void TfmMain::EnableFileItems(bool enabled) {

@@ -21,6 +21,7 @@ class QMenu;
 namespace quarlin::app {
 
 class LineListModel;
+class NoticeStrip;
 class TListBox;
 
 // The menu's items, by the names they are known by.
@@ -93,6 +94,12 @@ class TfmMain : public QMainWindow {
   void FormResize();
   // Docks the bars to the top and bottom and the panes to the left and right edges.
   void AlignControls();
+  // The captions over the panes, each cut to the room it has at its place.
+  void FitCaptions();
+  // The form file's name over the left pane, its whole path in the caption's tip.
+  void SetFormCaption(const QString& name, const QString& path);
+  // The saved file's path over the right pane, whole in the caption's tip.
+  void SetPasCaption(const QString& path);
 
   // Runs one command; an error it does not catch ends it and is reported.
   template <typename Command>
@@ -104,6 +111,11 @@ class TfmMain : public QMainWindow {
   void Close();
   void Save();
   void StartGeneration();
+  // The bottom strip takes what the code of the run just ended lacks, or is emptied.
+  void ShowNotices();
+  void ClearNotices();
+  // The window that lists every notice of the strip.
+  void ShowAllNotices();
   void EnableFileItems(bool enabled);
   static void CheckInGroup(QAction* clicked, const std::array<QAction*, 3>& group);
   static void FlipPair(QAction* first, QAction* second);
@@ -118,6 +130,14 @@ class TfmMain : public QMainWindow {
   Dialogs& dialogs_;
   // Where each load puts the form text before the left pane reads it back; the window's own.
   TemporaryFormText formText_;
+  // The form file shown, as it was picked: the companion Pascal file of To Unit is beside it.
+  std::string formPath_;
+  // The captions over the panes as a whole: the form file's name, the last saved path.
+  QString dfmCaption_ = QStringLiteral("DFM file");
+  QString pasCaption_ = QStringLiteral("PAS file");
+  // Where the captions stand while their texts fit there, near the middle of their panes.
+  int dfmCaptionPlace_ = 116;
+  int pasCaptionPlace_ = 380;
 
   LineList dfmLines_;
   LineList pasLines_;
@@ -130,6 +150,7 @@ class TfmMain : public QMainWindow {
   QLabel* labDFM = nullptr;
   QLabel* labPAS = nullptr;
   QFrame* Panel2 = nullptr;
+  NoticeStrip* labNotices = nullptr;
   TListBox* listDFM = nullptr;
   TListBox* listPAS = nullptr;
   LineListModel* dfmModel_ = nullptr;

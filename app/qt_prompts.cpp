@@ -3,24 +3,47 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/application.h"
 #include "app/help_window.h"
 
 namespace quarlin::app {
 
+namespace {
+
+// A message box that Esc and the title bar's close button leave without an answer. Qt's own box
+// takes them for its No or Cancel button, and "Save Changes to Pas?" answered No throws the
+// right pane's code away: closing the box must never choose for the user.
+class QuestionBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      reject();  // no button: exec() returns NoButton
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
+}  // namespace
+
 std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog, QWidget* owner) {
   auto fileDialog = std::make_unique<QFileDialog>(owner, dialog.title, QString(), dialog.filter);
   fileDialog->setObjectName(dialog.objectName());
   // Qt's own dialog: its filters ignore letter case, and it behaves the same everywhere.
   fileDialog->setOption(QFileDialog::DontUseNativeDialog);
-  // A typed name of a file that does not exist is returned all the same, and saving over a
-  // file asks nothing.
+  // A typed name of a file that does not exist is returned all the same; saving over an
+  // existing file asks first.
   fileDialog->setFileMode(QFileDialog::AnyFile);
   if (dialog.kind == TFileDialog::Kind::Save) {
     fileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    fileDialog->setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
   }
@@ -42,13 +65,20 @@ bool QtDialogs::Execute(TFileDialog& dialog) {
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner) {
   const bool question = message.kind == MessageKind::Confirmation;
-  const auto buttons = message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                          : QMessageBox::Ok | QMessageBox::Cancel;
-  auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Critical,
+  QMessageBox::StandardButtons buttons =
+      message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
+  // The answers for all the rest of the run stand on Qt's "to all" buttons.
+  const bool rest = message.buttons == Buttons::OkCancelRest;
+  if (rest) buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
+  auto box = std::make_unique<QuestionBox>(question ? QMessageBox::Question : QMessageBox::Critical,
                                            question ? QStringLiteral("Confirm") : QStringLiteral("Error"),
                                            QString::fromStdString(message.text), buttons, owner);
+  if (rest) {
+    box->button(QMessageBox::YesToAll)->setText(QStringLiteral("Include all the rest"));
+    box->button(QMessageBox::NoToAll)->setText(QStringLiteral("Leave out all the rest"));
+  }
   box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
-  return box;
+  return std::unique_ptr<QMessageBox>(std::move(box));
 }
 
 Answer QtDialogs::Ask(const Message& message) {
@@ -61,7 +91,11 @@ Answer QtDialogs::Ask(const Message& message) {
       return Answer::Ok;
     case QMessageBox::Cancel:
       return Answer::Cancel;
-    default:
+    case QMessageBox::YesToAll:
+      return Answer::OkToRest;
+    case QMessageBox::NoToAll:
+      return Answer::CancelToRest;
+    default:  // Esc, or the title bar's close button
       return Answer::Closed;
   }
 }

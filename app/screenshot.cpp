@@ -1,9 +1,16 @@
-// Takes the picture of the main window that the README shows: opens a form file, generates
-// its unit and saves what the window shows as a PNG file. Run it through scripts/screenshot.
+// Takes the pictures of the main window that the README shows: opens a form file, generates
+// its unit and saves what the window shows as a PNG file; with --notices, generates its
+// procedure and shows, over the window, the list of notices that a click on the bottom strip
+// opens. Run it through scripts/screenshot.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <cstring>
 #include <iostream>
 
 #include "app/application.h"
@@ -33,9 +40,18 @@ class PictureDialogs final : public quarlin::app::Dialogs {
     std::cerr << "quarlin_screenshot: " << text.toStdString() << "\n";
     failed = true;
   }
-  void ShowModal(QDialog&) override {}
+  // Shown for its picture alone, then closed.
+  void ShowModal(QDialog& window) override {
+    window.show();
+    QApplication::processEvents();
+    modal = window.grab();
+    modalTitle = window.windowTitle();
+    window.hide();
+  }
   void ShowHelp(const QString&, const QString&) override {}
   bool failed = false;
+  QPixmap modal;
+  QString modalTitle;
 
  private:
   std::string form_;
@@ -58,16 +74,37 @@ void SelectRows(QWidget& window, const char* pane, int first, int last) {
   view->scrollToTop();
 }
 
+// `over` with `window` on it, in a plain frame under a title bar, as a window system would
+// show a modal window over its owner.
+QPixmap WithWindowOnTop(QPixmap over, const QPixmap& window, const QString& title) {
+  constexpr int kTitle = 22;
+  const QRect frame((over.width() - window.width()) / 2, (over.height() - window.height() - kTitle) / 2,
+                    window.width() + 2, window.height() + kTitle + 2);
+  QPainter painter(&over);
+  painter.fillRect(frame, QColor(0x2B, 0x57, 0x97));
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(12);
+  painter.setFont(font);
+  painter.drawText(frame.adjusted(8, 0, 0, 0).topLeft() + QPoint(0, 15), title);
+  painter.drawPixmap(frame.left() + 1, frame.top() + kTitle + 1, window);
+  return over;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: quarlin_screenshot FORM.DFM OUT.png\n";
+  const bool notices = argc == 4 && std::strcmp(argv[1], "--notices") == 0;
+  if (argc != 3 && !notices) {
+    std::cerr << "usage: quarlin_screenshot [--notices] FORM.DFM OUT.png\n";
     return 2;
   }
+  const char* formFile = argv[argc - 2];
+  const char* picture = argv[argc - 1];
   QApplication application(argc, argv);
   quarlin::app::SetUpApplication(application);
-  PictureDialogs dialogs(argv[1]);
+  PictureDialogs dialogs(formFile);
   quarlin::app::TfmMain window(&dialogs);
   window.setWindowState(Qt::WindowNoState);
   window.resize(1000, 760);
@@ -75,10 +112,37 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   window.MenuClick(window.Menu().Open1);
-  window.MenuClick(window.Menu().ToUnit1);
+  window.MenuClick(notices ? window.Menu().ToProc1 : window.Menu().ToUnit1);
   if (dialogs.failed || window.PascalLines().Empty()) {
-    std::cerr << "quarlin_screenshot: nothing was generated from " << argv[1] << "\n";
+    std::cerr << "quarlin_screenshot: nothing was generated from " << formFile << "\n";
     return 1;
+  }
+  if (notices) {
+    // A click on the bottom strip lists every notice.
+    auto* strip = window.findChild<QLabel*>(QStringLiteral("labNotices"));
+    if (strip->text().isEmpty()) {
+      std::cerr << "quarlin_screenshot: " << formFile << " gives no notices\n";
+      return 1;
+    }
+    window.findChild<QWidget*>(QStringLiteral("listDFM"))->setFocus();
+    QApplication::processEvents();
+    const QPixmap shown = window.grab();
+    const QPointF at(10, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+    QApplication::sendEvent(strip, &release);
+    if (dialogs.modal.isNull()) {
+      std::cerr << "quarlin_screenshot: a click on the bottom strip showed nothing\n";
+      return 1;
+    }
+    if (!WithWindowOnTop(shown, dialogs.modal, dialogs.modalTitle).save(QString::fromLocal8Bit(picture))) {
+      std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
+      return 1;
+    }
+    return 0;
   }
   // The first component, on both sides: its object line, and its creation up to its block's end.
   const quarlin::LineList& form = window.FormLines();
@@ -93,8 +157,8 @@ int main(int argc, char** argv) {
   window.findChild<QWidget*>(QStringLiteral("listPAS"))->setFocus();
   QApplication::processEvents();
 
-  if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
-    std::cerr << "quarlin_screenshot: cannot write " << argv[2] << "\n";
+  if (!window.grab().save(QString::fromLocal8Bit(picture))) {
+    std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
     return 1;
   }
   return 0;

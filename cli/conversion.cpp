@@ -78,11 +78,7 @@ std::string NoticeWarnings(const std::vector<std::string>& notices, const std::s
 
 std::string ConversionWarnings(const Conversion& conversion, const std::string& formPath) {
   std::string warnings;
-  if (conversion.ancestorParts)
-    warnings += "quarlin: warning: " + formPath +
-                ": it takes components from an ancestor form or a frame (inherited or inline objects); the "
-                "components it does not change are in the ancestor's form file, not in this one, and the "
-                "generated code does not create them\n";
+  if (conversion.ancestorParts) warnings += "quarlin: warning: " + formPath + ": " + kAncestorPartsNotice + "\n";
   return warnings + NoticeWarnings(conversion.notices, formPath);
 }
 

@@ -86,8 +86,9 @@ Options of convert:
                             NAME control|component|menu|menu-item [children=PROPERTY]
                             [keep-text] (see the README)
 
-"ask" asks about each property on the terminal: y includes it, n or the end of
-input leaves it out; it takes one form file at a time.
+"ask" asks about each property on the terminal ([y/n/a/q]): y includes it, n or
+the end of input leaves it out, a includes it and all the rest, q leaves it and
+all the rest out; it takes one form file at a time.
 
 A file written is never one with a file read or written (an input, an output, a
 companion Pascal file, the report), whatever way their paths are written: through

@@ -6,6 +6,10 @@
 namespace quarlin::cli {
 
 Answer TerminalPrompts::Ask(const Message& message) {
+  return rest_.Ask(message, [&] { return AskTerminal(message); });
+}
+
+Answer TerminalPrompts::AskTerminal(const Message& message) {
   if (message.kind == MessageKind::Error) {
     // The only error box is a missing companion file.
     err_ << "quarlin: warning: " << (subject_.empty() ? "" : subject_ + ": ") << message.text
@@ -13,19 +17,27 @@ Answer TerminalPrompts::Ask(const Message& message) {
     return Answer::Cancel;
   }
   const bool yesNo = message.buttons == Buttons::YesNo;
+  const bool rest = message.buttons == Buttons::OkCancelRest;
   const Answer yes = yesNo ? Answer::Yes : Answer::Ok;
   const Answer no = yesNo ? Answer::No : Answer::Cancel;
   for (;;) {
-    err_ << message.text << " [y/n] " << std::flush;
+    err_ << message.text << (rest ? " [y/n/a/q] " : " [y/n] ") << std::flush;
     std::string line;
     if (answers_ == nullptr || !std::getline(*answers_, line)) {
       err_ << "\n";
-      return no;
+      // No answer: an include question leaves its property out, and a yes-or-no question
+      // gets neither, as a message box closed without a button ("Save Changes to Pas?"
+      // answered No would throw the code away).
+      return yesNo ? Answer::Closed : no;
     }
     const auto first = line.find_first_not_of(" \t\r");
     const char c = first == std::string::npos ? '\0' : line[first];
     if (c == 'y' || c == 'Y') return yes;
     if (c == 'n' || c == 'N') return no;
+    if (rest && (c == 'a' || c == 'A')) return Answer::OkToRest;
+    if (rest && (c == 'q' || c == 'Q')) return Answer::CancelToRest;
+    if (rest)
+      err_ << "y: include it, n: leave it out, a: include it and all the rest, q: leave it and all the rest out\n";
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,9 @@ int MakeNamelessFile(const std::string& folder) {
   const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (named < 0) return -1;
   if (::unlink(pattern.c_str()) != 0) {
+    const int error = errno;
     ::close(named);
+    errno = error;
     return -1;
   }
   return named;
@@ -64,26 +67,35 @@ TemporaryFormText::~TemporaryFormText() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool TemporaryFormText::Replace(std::string_view text) {
-  if (fd_ < 0) fd_ = MakeNamelessFile(TemporaryFolder());
-  if (fd_ < 0) return false;
-  while (::ftruncate(fd_, 0) != 0) {
-    if (errno != EINTR) return false;
+bool TemporaryFormText::Replace(std::string_view text, std::string* why) {
+  const auto failed = [&](const std::string& folder) {
+    if (why != nullptr)
+      *why = "Cannot write the form text to a temporary file in " + folder + ": " + SystemErrorText(errno);
+    return false;
+  };
+  if (fd_ < 0) {
+    folder_ = TemporaryFolder();
+    fd_ = MakeNamelessFile(folder_);
   }
-  return WriteAllAt(fd_, text);
+  if (fd_ < 0) return failed(folder_);
+  while (::ftruncate(fd_, 0) != 0) {
+    if (errno != EINTR) return failed(folder_);
+  }
+  return WriteAllAt(fd_, text) || failed(folder_);
 }
 
 std::string TemporaryFormText::Read() const {
   if (fd_ < 0) return {};
+  const auto failed = [this] { return EReadError("a temporary file in " + folder_, SystemErrorText(errno)); };
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) throw EReadError();
+  if (::fstat(fd_, &info) != 0) throw failed();
   std::string text(static_cast<std::size_t>(info.st_size), '\0');
   std::size_t got = 0;
   while (got < text.size()) {
     const ssize_t read = ::pread(fd_, text.data() + got, text.size() - got, static_cast<off_t>(got));
     if (read < 0) {
       if (errno == EINTR) continue;
-      throw EReadError();
+      throw failed();
     }
     if (read == 0) break;
     got += static_cast<std::size_t>(read);
@@ -94,15 +106,29 @@ std::string TemporaryFormText::Read() const {
 
 bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary,
              const TextFormOptions& options, FormFileNotes* notes) {
+  std::string ignored;
+  return LoadDFM(fileName, lines, temporary, ignored, options, notes);
+}
+
+bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary, std::string& error,
+             const TextFormOptions& options, FormFileNotes* notes) {
+  error.clear();
   try {
     std::string text;
     bool converted = true;
     try {
       ConvertFormFile(ReadWholeFile(fileName), text, options, notes);
-    } catch (const QuarlinError&) {
+    } catch (const QuarlinError& e) {
       converted = false;  // what was written before the failure goes into the file all the same
+      // What is wrong with a form file is told with its name; the other errors name their file.
+      error = dynamic_cast<const EFormFileError*>(&e) != nullptr ? fileName + ": " + e.what() : e.what();
     }
-    if (!temporary.Replace(text) || !converted) return false;
+    std::string why;
+    if (!temporary.Replace(text, &why)) {
+      if (converted) error = why;
+      return false;
+    }
+    if (!converted) return false;
     std::string().swap(text);  // the file holds it now: not two copies while the lines are read back
 
     // The lines as a text file loader reads them back, from the file itself.
@@ -110,9 +136,14 @@ bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& te
     lines.Clear();
     for (std::string& line : read) lines.Add(std::move(line));
     return true;
+  } catch (const std::bad_alloc&) {
+    error = "Out of memory";
+  } catch (const std::exception& e) {
+    error = e.what();
   } catch (...) {
-    return false;
+    error = "Unexpected error";
   }
+  return false;
 }
 
 }  // namespace quarlin

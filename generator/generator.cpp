@@ -25,7 +25,8 @@ Generator::Generator(const LineList& formText, LineList& output, const Generatio
                      Prompts& prompts)
     : formText_(formText), output_(output), options_(options), prompts_(prompts) {}
 
-void Generator::StartGeneration() {
+bool Generator::StartGeneration() {
+  prompts_.RunStarting();
   NameStackScope names(state_);
   state_.JustClosed = false;
   state_.HexTypePending = true;
@@ -41,7 +42,10 @@ void Generator::StartGeneration() {
   } else if (prompts_.Ask(questions::SaveChanges()) == Answer::No) {
     output_.Clear();
     GenerateSource();
+  } else {
+    return false;
   }
+  return true;
 }
 
 std::size_t Generator::HeaderWordLength(const std::string& line, std::size_t at) {

@@ -46,13 +46,15 @@ class Generator {
   // The last run met inherited or inline objects: parts of an ancestor form or of frames, whose
   // other components are in the ancestor's form file, not in this one.
   bool SawAncestorParts() const { return sawAncestorParts_; }
-  // What the last run left out because the generated code has no way to write it.
+  // What the last run left out because the generated code has no way to write it. A run that
+  // SawAncestorParts() is told of with kAncestorPartsNotice before these.
   const std::vector<std::string>& Notices() const { return notices_; }
   const GenerationState& State() const { return state_; }
 
   // A whole run: resets the state, asks whether to keep output still in the right pane, and
-  // generates. Set State().UnitMode first.
-  void StartGeneration();
+  // generates. Set State().UnitMode first. False when the user kept the output: nothing was
+  // generated, and what Notices() holds is the last run's.
+  bool StartGeneration();
   // The skeleton, the translation of every line, the closing lines.
   void GenerateSource();
   // Translates the form text from State().LineIndex to its last line.
@@ -172,6 +174,11 @@ class Generator {
   // The procedure that reads a binary property through a component stream is still to be written.
   bool readerPending_ = true;
 };
+
+// What a run that met inherited or inline objects says of its form file, after the file's name.
+inline constexpr char kAncestorPartsNotice[] =
+    "it takes components from an ancestor form or a frame (inherited or inline objects); the components it does "
+    "not change are in the ancestor's form file, not in this one, and the generated code does not create them";
 
 // Whether `line` is the header comment the generator writes over the procedure, in either form:
 // "{** Runtime Form Creation Procedure - Parsed from NAME **}", or "//** ... NAME **" where the

@@ -45,6 +45,27 @@ TEST(LineListModel, RefreshKeepsTheSelectionWhileTheCountStays) {
   EXPECT_EQ(model.rowCount(), 3);
 }
 
+// The longest line in the characters the pane shows, not in the bytes the store holds.
+TEST(LineListModel, TheLongestLineIsTheOneOfTheMostCharacters) {
+  struct Case {
+    std::vector<std::string> lines;
+    QString longest;
+  };
+  const Case cases[] = {
+      {{}, QString()},
+      {{"ab", "\xC3\xBC\xC3\xBC\xC3\xBC", "abcd", "x"}, QStringLiteral("abcd")},  // "üüü": 6 bytes, 3 characters
+      {{"abc", "\xFC\xFC\xFC\xFC"}, QString::fromUtf8("üüüü")},                   // Latin-1: a character a byte
+      {{"same", "size"}, QStringLiteral("same")},
+  };
+  for (const Case& c : cases) {
+    LineList lines;
+    lines.Assign(c.lines);
+    LineListModel model(lines);
+    model.FindLongestLine();
+    EXPECT_EQ(model.LongestLine(), c.longest) << ::testing::PrintToString(c.lines);
+  }
+}
+
 TEST(LineListModel, LinesAreUtf8OrElseLatin1) {
   EXPECT_EQ(LineListModel::LineText("Caption = 'Gr\xC3\xBC\xC3\x9F'"), QString::fromUtf8("Caption = 'Grüß'"));
   EXPECT_EQ(LineListModel::LineText("Caption = 'Gr\xFC\xDF'"), QString::fromUtf8("Caption = 'Grüß'"));

@@ -3,19 +3,29 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
 #include <QUrl>
+#include <csignal>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/list_box.h"
 #include "app_fixture.h"
+#include "forms/pas_file.h"
+#include "modal_user.h"
 
 namespace quarlin::app::testing {
 namespace {
@@ -186,21 +196,83 @@ TEST_F(MainWindowTest, OpenShowsTheFormAndEnablesTheFileItemsInOrder) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MainWindowTest, OpenThatFindsNoFormChangesNothingAndSaysNothing) {
-  const std::map<std::string, std::optional<std::string>> cases = {
-      {"cancelled", std::nullopt},
-      {"missing file", Path("NOFORM.DFM")},
-      {"not a form file", Write("NOTES.DFM", "")},
-  };
-  for (const auto& [what, choice] : cases) {
-    dialogs.Choose(QStringLiteral("OpenDialog1"), choice);
-    Click("Open1");
-    EXPECT_EQ(Caption("labDFM"), "DFM file") << what;
-    EXPECT_EQ(Chosen(), kAlwaysChosen) << what;
-    EXPECT_TRUE(window.FormLines().Empty()) << what;
-  }
+TEST_F(MainWindowTest, CancelledOpenChangesNothingAndSaysNothing) {
+  dialogs.Choose(QStringLiteral("OpenDialog1"), std::nullopt);
+  Click("Open1");
+  EXPECT_EQ(Caption("labDFM"), "DFM file");
+  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  EXPECT_TRUE(window.FormLines().Empty());
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Each file that does not open is told with its reason, and leaves the window as it was: the
+// form shown, its caption, the items, and the companion file whose uses clause To Unit takes.
+TEST_F(MainWindowTest, AFileThatDoesNotOpenSaysWhyAndChangesNothing) {
+  Write("FORM1.pas",
+        "unit Form1;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n");
+  Write("NOTES.pas", "uses Notes;\r\n");  // what To Unit would take after NOTES.DFM
+  const std::string notAForm =
+      ": offset 0: not a form file: it begins neither with a binary form file's resource header (0xFF), nor with "
+      "\"TPF0\", nor with the word object, inherited or inline.";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"missing", Path("NOFORM.DFM"), "Cannot open file " + Path("NOFORM.DFM") + ": No such file or directory."},
+      {"empty", Write("EMPTY.DFM", ""), Path("EMPTY.DFM") + ": offset 0: not a form file: the file is empty."},
+      {"cut short",
+       Write("SHORT.DFM",
+             "TPF0\x06TForm1\x05"
+             "Form1\x07"
+             "Caption\x06\x03"
+             "ab"),
+       Path("SHORT.DFM") +
+           ": offset 27: the data ends early, inside a string of property Caption (3 bytes needed, 2 left)."},
+      {"a damaged text form", Write("DAMAGED.DFM", "object F: TF\r\n  Left = 1\r\n  Top = \r\n"),
+       Path("DAMAGED.DFM") + ": line 4, column 1: the text ends where the value of property Top should be."},
+      {"not a form file", Write("NOTES.DFM", "unit Notes;\r\n"), Path("NOTES.DFM") + notAForm},
+      {"a renamed PNG", Write("PICTURE.DFM", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10", 20)),
+       Path("PICTURE.DFM") + notAForm},
+      {"unreadable", "/proc/self/mem", "Stream read error in /proc/self/mem: Input/output error."},
+  };
+  Open(Write("FORM1.DFM", kTinyForm));
+  const auto shown = Shown("listDFM");
+  const auto chosen = Chosen();
+  for (const Case& c : cases) {
+    dialogs.errors.clear();
+    Open(c.file);
+    ASSERT_EQ(dialogs.errors.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin") << c.what;
+    EXPECT_EQ(dialogs.errors[0].second.toStdString(), c.error) << c.what;
+    EXPECT_EQ(Caption("labDFM"), "FORM1.DFM") << c.what;
+    EXPECT_EQ(Shown("listDFM"), shown) << c.what;
+    EXPECT_EQ(Chosen(), chosen) << c.what;
+
+    dialogs.messages.clear();
+    const std::size_t saveChanges = Output().empty() ? 0 : 1;
+    dialogs.answers = {Answer::No};
+    Click("ToUnit1");
+    EXPECT_EQ(dialogs.messages.size(), saveChanges) << c.what;  // and no "File not found"
+    EXPECT_THAT(Output(), Contains("  Forms, StdCtrls;")) << c.what;
+    EXPECT_THAT(Output(), Contains("{** Runtime Form Creation Procedure - Parsed from FORM1.DFM **}")) << c.what;
+  }
+}
+
+TEST_F(MainWindowTest, WhereNoTemporaryFileCanBeWrittenOpenSaysSo) {
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(Path("no-such-folder")));
+  Open(Write("FORM1.DFM", kTinyForm));
+  qputenv("TMPDIR", tmpdir);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].second.toStdString(), "Cannot write the form text to a temporary file in " +
+                                                        Path("no-such-folder") + ": No such file or directory.");
+  EXPECT_TRUE(window.FormLines().Empty());
+  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  Open(Path("FORM1.DFM"));
+  EXPECT_EQ(window.FormLines().Count(), 3);
 }
 
 TEST_F(MainWindowTest, OpeningAnotherFormReplacesOnlyTheLeftPane) {
@@ -247,6 +319,30 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
   // Nor does opening a file again change a mark.
   Open(Path("FORM1.DFM"));
   EXPECT_EQ(Checked(), checked);
+}
+
+// With Qt's own message boxes: Esc or the close button at "Save Changes to Pas?" keeps the code
+// of the right pane, and at "Are you sure you want to close this file?" keeps the file open.
+TEST_F(MainWindowTest, LeavingAQuestionWithoutAnswerKeepsWhatItAsksAbout) {
+  TfmMain real;
+  real.OpenFile(Write("FORM1.DFM", kTinyForm));
+  real.MenuClick(real.Menu().ToProc1);
+  const std::string generated = JoinLines(real.PascalLines());
+  ASSERT_FALSE(generated.empty());
+  // A run now would write other code: that of the second form.
+  real.OpenFile(Write("FORM2.DFM", "object Second: TForm\r\nend\r\n"));
+  for (const WayOut way : {WayOut::Escape, WayOut::CloseButton}) {
+    const ModalUser user([way](QWidget& box) { Leave(box, way); });
+    real.MenuClick(real.Menu().ToProc1);
+    EXPECT_EQ(JoinLines(real.PascalLines()), generated) << Name(way);
+    real.MenuClick(real.Menu().Close1);
+    EXPECT_EQ(real.FormLines().Count(), 2) << Name(way);
+    EXPECT_TRUE(real.Menu().ToProc1->isEnabled()) << Name(way);
+    EXPECT_EQ(user.Seen(), 2) << Name(way);
+  }
+  const ModalUser user([](QWidget& box) { ClickButton(box, QStringLiteral("No")); });
+  real.MenuClick(real.Menu().ToProc1);
+  EXPECT_THAT(real.PascalLines().ToVector(), Contains("  Second := TForm.CreateNew(Application);"));
 }
 
 TEST_F(MainWindowTest, OptionGroupsKeepOneMarkAndPairsFlip) {
@@ -322,9 +418,169 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
     if (!c.answers.empty()) {
       ASSERT_EQ(dialogs.messages.size(), 1u);
       EXPECT_EQ(dialogs.messages[0].text, "Include the String Property of Memo1?");
-      EXPECT_EQ(dialogs.messages[0].buttons, Buttons::OkCancel);
+      EXPECT_EQ(dialogs.messages[0].buttons, Buttons::OkCancelRest);
     }
   }
+}
+
+// Three string lists and a glyph, for the questions of Always Prompt.
+const std::string kListsForm =
+    "object Form1: TForm1\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'First')\r\n"
+    "  end\r\n"
+    "  object BitBtn1: TBitBtn\r\n"
+    "    Glyph.Data = {\r\n"
+    "      24000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B\r\n"
+    "      1C1D1E1F20212223}\r\n"
+    "  end\r\n"
+    "  object List1: TListBox\r\n"
+    "    Items.Strings = (\r\n"
+    "      'a'\r\n"
+    "      'b')\r\n"
+    "  end\r\n"
+    "  object Memo2: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'Last')\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+// At Qt's own question box, as a user would: "Include all the rest" ends the questions of
+// both options, and the code is what Include writes.
+TEST_F(MainWindowTest, IncludeAllTheRestEndsTheQuestionsWithTheCodeOfInclude) {
+  const std::string form = Write("FORM1.DFM", kListsForm);
+  // The code that the options write without asking.
+  const auto codeOf = [&](const char* strings, const char* binary) {
+    TfmMain fresh(&dialogs);
+    fresh.OpenFile(form);
+    for (const char* option : {strings, binary}) fresh.findChild<QAction*>(QLatin1String(option))->trigger();
+    fresh.MenuClick(fresh.Menu().ToProc1);
+    return fresh.PascalLines().ToVector();
+  };
+  const auto included = codeOf("IncludeStr", "IncludeBlob");
+  const auto omitted = codeOf("UnIncludeStr", "UnIncludeBlob");
+  ASSERT_NE(included, omitted);
+
+  TfmMain real;
+  real.OpenFile(form);
+  real.MenuClick(real.Menu().AlwaysPromptStr);
+  real.MenuClick(real.Menu().AlwaysPromptBlob);
+  for (const auto& [button, code] :
+       {std::pair{"Include all the rest", included}, std::pair{"Leave out all the rest", omitted}}) {
+    int questions = 0;
+    const ModalUser user([&, button = button](QWidget& box) {
+      // "Save Changes to Pas?" once there is code: No lets the run replace it.
+      if (qobject_cast<QMessageBox*>(&box)->text() == "Save Changes to Pas?")
+        return ClickButton(box, QStringLiteral("No"));
+      ClickButton(box, QLatin1String(++questions == 1 ? button : "OK"));
+    });
+    real.MenuClick(real.Menu().ToProc1);
+    EXPECT_EQ(questions, 1) << button;
+    EXPECT_EQ(real.PascalLines().ToVector(), code) << button;
+  }
+}
+
+// What was answered for the rest is the run's alone: the next run asks again from its first
+// question, and an answer for the rest given later in a run leaves the earlier ones as they were.
+TEST_F(MainWindowTest, AnAnswerForTheRestLastsOneRun) {
+  Open(Write("FORM1.DFM", kListsForm));
+  Click("AlwaysPromptStr");
+  Click("AlwaysPromptBlob");
+  dialogs.answers = {Answer::Cancel, Answer::OkToRest};
+  Click("ToProc1");
+  const auto rest = Output();
+  EXPECT_THAT(dialogs.messages, ::testing::SizeIs(2));
+
+  dialogs.messages.clear();
+  dialogs.answers = {Answer::No, Answer::Cancel, Answer::Ok, Answer::Ok, Answer::Ok};
+  Click("ToProc1");
+  ASSERT_EQ(dialogs.messages.size(), 5u);
+  EXPECT_EQ(dialogs.messages[1].text, "Include the String Property of Memo1?");
+  EXPECT_EQ(dialogs.messages[4].text, "Include the String Property of Memo2?");
+  EXPECT_EQ(Output(), rest);
+}
+
+// An inherited form whose memo's list holds a list: two things the generated code lacks.
+const std::string kFormWithNotices =
+    "inherited Form1: TForm1\r\n"
+    "  Caption = 'x'\r\n"
+    "  object Memo1: TMemo\r\n"
+    "    Lines.Strings = (\r\n"
+    "      'a'\r\n"
+    "      (\r\n"
+    "        1\r\n"
+    "        2))\r\n"
+    "  end\r\n"
+    "end\r\n";
+const std::string kAncestorNotice =
+    "it takes components from an ancestor form or a frame (inherited or inline objects); the components it does not "
+    "change are in the ancestor's form file, not in this one, and the generated code does not create them";
+const std::string kListNotice =
+    "the list on line 4 of the form text holds lists or binary values, which no add call can take; it is left out";
+
+// The bottom strip tells what the last run left out, and a click on it shows it all; code that
+// is kept keeps its notices, and a run without any, or one that fails, empties the strip.
+TEST_F(MainWindowTest, WhatTheCodeLacksIsShownInTheBottomStrip) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(900, 400);
+  window.show();
+  Open(Write("KIND.DFM", kFormWithNotices));
+  auto* strip = Find<QLabel>("labNotices");
+  EXPECT_EQ(strip->text(), "");
+  Click("ToProc1");
+  const QString summary = strip->text();
+  EXPECT_TRUE(summary.startsWith(QLatin1String("2 notices about KIND.DFM: it takes components from an ancestor")))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.endsWith(QLatin1String(" (click to see all)"))) << summary.toStdString();
+  EXPECT_LE(strip->fontMetrics().horizontalAdvance(summary), strip->width());
+  EXPECT_TRUE(Find("Panel2")->geometry().contains(strip->geometry().translated(Find("Panel2")->pos())));
+
+  std::string listed;
+  dialogs.onModal = [&](QDialog& shown) { listed = shown.findChild<QPlainTextEdit*>()->toPlainText().toStdString(); };
+  QTest::mouseClick(strip, Qt::LeftButton);
+  EXPECT_EQ(dialogs.modalWindows, 1);
+  EXPECT_EQ(listed, "\u2022 " + kAncestorNotice + "\n\u2022 " + kListNotice);
+
+  // One notice: whole where it fits, else cut short with the way to read it whole.
+  Open(Write("LIST.DFM", "object Form1: TForm1" + kFormWithNotices.substr(kFormWithNotices.find("\r\n"))));
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  window.resize(1400, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(strip->text().toStdString(), "1 notice about LIST.DFM: " + kListNotice);
+  window.resize(500, 400);
+  QApplication::processEvents();
+  EXPECT_TRUE(strip->text().startsWith(QLatin1String("1 notice about LIST.DFM: the list on line 4")));
+  EXPECT_TRUE(strip->text().endsWith(QStringLiteral("\u2026 (click to read it whole)"))) << strip->text().toStdString();
+  EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->width());
+
+  dialogs.answers = {Answer::Yes};  // the code stays, and so do its notices
+  Click("ToProc1");
+  EXPECT_TRUE(strip->text().startsWith(QLatin1String("1 notice about LIST.DFM")));
+  Open(Write("KIND.DFM", kTinyForm));
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  EXPECT_EQ(strip->text(), "");
+  QTest::mouseClick(strip, Qt::LeftButton);
+  EXPECT_EQ(dialogs.modalWindows, 1);  // nothing to list
+
+  Open(Path("LIST.DFM"));
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  ASSERT_NE(strip->text(), "");
+  Write("LIST.pas", "unit List;\r\n");  // no uses clause: To Unit fails
+  dialogs.answers = {Answer::No};
+  Click("ToUnit1");
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(strip->text(), "");
+
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  ASSERT_NE(strip->text(), "");
+  dialogs.answers = {Answer::Yes};
+  Click("Close1");
+  EXPECT_EQ(strip->text(), "");
 }
 
 TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {
@@ -393,7 +649,10 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   const std::string first = Path("FIRST.PAS");
   dialogs.Choose(QStringLiteral("SaveDialog1"), first);
   Click("Save1");
-  EXPECT_EQ(Caption("labPAS").toStdString(), first);
+  // Saving starts beside the form, at the name that is not the form's own unit.
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("FORM1_rt.pas"));
+  EXPECT_EQ(Find<QLabel>("labPAS")->toolTip().toStdString(), first);
+  EXPECT_TRUE(Caption("labPAS").endsWith(QLatin1String("/FIRST.PAS")));
   EXPECT_EQ(Output().front(), "unit FIRST;");
   std::string expected;
   for (const auto& line : Output()) expected += line + "\r\n";
@@ -403,9 +662,16 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   dialogs.Choose(QStringLiteral("SaveDialog1"), second);
   Click("Save1");
   EXPECT_EQ(dialogs.fileDialogs.back().fileName, first);  // the dialog starts at the last name
-  EXPECT_EQ(Caption("labPAS").toStdString(), second);
+  EXPECT_EQ(Find<QLabel>("labPAS")->toolTip().toStdString(), second);
+  EXPECT_TRUE(Caption("labPAS").endsWith(QLatin1String("/MYFORM.PAS")));
   EXPECT_EQ(Read(second).substr(0, 13), "unit MYFORM;\r");
   EXPECT_TRUE(dialogs.errors.empty());
+
+  // Another form starts the dialog beside itself again.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  Open(Write("sub/Main.lfm", kTinyForm));
+  Click("Save1");
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("sub/Main_rt.pas"));
 }
 
 TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
@@ -415,9 +681,115 @@ TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
   Click("Save1");
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin");
-  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds.");
-  EXPECT_EQ(Caption("labPAS").toStdString(), path);
+  EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds: there is no generated code to save yet.");
+  EXPECT_EQ(Caption("labPAS"), "PAS file");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+// Long paths over the panes are cut in their folders, so that the file's name stays in view
+// inside the caption bar at any width; the whole path is the caption's tip, and a save that
+// fails leaves the caption as it was.
+TEST_F(MainWindowTest, CaptionsKeepTheFileNameInViewAndTheWholePathInTheTip) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(535, 419);
+  window.show();
+  const std::string folder = "forms/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromStdString(folder)));
+  const std::string name = "Customer order entry with a name longer than its pane.DFM";
+  const std::string form = Write(folder + "/" + name, kTinyForm);
+  Open(form);
+  Click("ToProc1");
+  EXPECT_THAT(Output(), Contains("{** Runtime Form Creation Procedure - Parsed from " + name + " **}"));
+  const std::string saved = Path(folder + "/MYFORM_rt.pas");
+  dialogs.Choose(QStringLiteral("SaveDialog1"), saved);
+  Click("Save1");
+  ASSERT_TRUE(dialogs.errors.empty());
+
+  auto* labDFM = Find<QLabel>("labDFM");
+  auto* labPAS = Find<QLabel>("labPAS");
+  EXPECT_EQ(labDFM->toolTip().toStdString(), form);
+  EXPECT_EQ(labPAS->toolTip().toStdString(), saved);
+  for (const int width : {535, 900, 1600}) {
+    window.resize(width, 419);
+    QApplication::processEvents();
+    const QString pas = labPAS->text();
+    EXPECT_TRUE(pas.endsWith(QLatin1String("/MYFORM_rt.pas"))) << width << ": " << pas.toStdString();
+    EXPECT_TRUE(pas.startsWith(QLatin1String("/"))) << width << ": " << pas.toStdString();
+    EXPECT_TRUE(pas.contains(QChar(0x2026))) << width << ": " << pas.toStdString();
+    EXPECT_TRUE(labDFM->text().endsWith(QLatin1String(".DFM"))) << width;
+    // Each caption stays over its own pane.
+    EXPECT_GE(labDFM->x(), 0) << width;
+    EXPECT_LE(labDFM->geometry().right(), Find("listPAS")->x()) << width;
+    EXPECT_GE(labPAS->x(), Find("listPAS")->x()) << width;
+    EXPECT_LE(labPAS->geometry().right(), Find("Panel1")->width()) << width;
+    // A name is cut only where the whole pane's width is too little for it.
+    EXPECT_EQ(labDFM->text().toStdString() == name, width >= 900) << width << ": " << labDFM->text().toStdString();
+  }
+
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("no-such-folder/OTHER.pas"));
+  Click("Save1");
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(labPAS->toolTip().toStdString(), saved);
+  EXPECT_TRUE(labPAS->text().endsWith(QLatin1String("/MYFORM_rt.pas")));
+}
+
+// While it lives, no file written grows beyond `bytes`, and reaching that is a write error:
+// SIGXFSZ is ignored, as the program ignores it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*signal_)(int);
+  rlimit before_{};
+};
+
+// The errors of saving and of the uses clause reach the error box whole: the file, and why.
+TEST_F(MainWindowTest, ErrorsNameTheFileAndTheReason) {
+  Write("FORM1.pas", "unit Form1;\r\n");
+  Open(Write("FORM1.DFM", kTinyForm));
+  Click("ToUnit1");
+  const std::string protectedFile = Write("PROTECTED.pas", "unit Protected;\r\n");
+  QFile::setPermissions(QString::fromStdString(protectedFile), QFileDevice::ReadOwner);
+  const std::string tooLarge = Path("LARGE.pas");
+  struct Case {
+    const char* what;
+    std::string save;  // where to save; empty: the error of To Unit
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no uses clause", "",
+       "List index out of bounds: " + Path("FORM1.pas") + " has no uses clause (no line holds \"uses\")."},
+      {"a missing folder", Path("missing/OUT.pas"),
+       "Cannot create file " + Path("missing/OUT.pas") + ": No such file or directory."},
+      {"a write-protected file", protectedFile,
+       "Cannot create file " + protectedFile + ": the file is write-protected."},
+      {"the file-size limit", tooLarge, "Stream write error in " + tooLarge + ": File too large."},
+  };
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].second.toStdString(), cases[0].error);
+  for (const Case& c : cases) {
+    if (c.save.empty()) continue;
+    dialogs.errors.clear();
+    dialogs.Choose(QStringLiteral("SaveDialog1"), c.save);
+    std::optional<FileSizeLimit> limit;
+    if (c.save == tooLarge) limit.emplace(16);
+    Click("Save1");
+    limit.reset();
+    ASSERT_EQ(dialogs.errors.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.errors[0].second.toStdString(), c.error) << c.what;
+  }
 }
 
 TEST_F(MainWindowTest, ErrorEndsTheCommandAndKeepsWhatWasWritten) {
@@ -470,6 +842,46 @@ TEST_F(MainWindowTest, LayoutFollowsTheOuterWidth) {
     EXPECT_EQ(Find("labDFM")->x(), c.labDfmLeft) << c.width;
     EXPECT_EQ(Find("labPAS")->x(), c.labPasLeft) << c.width;
     EXPECT_EQ(Find("Panel2")->geometry(), QRect(0, client->height() - 18, client->width(), 18)) << c.width;
+  }
+}
+
+// A line of 200 characters in each pane, scrolled to its end: its last characters are drawn
+// inside the pane, and the pane scrolls no further than the line goes.
+TEST_F(MainWindowTest, BothPanesScrollSidewaysToTheEndOfTheirLongestLine) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(535, 419);
+  window.show();
+  const std::string caption = std::string(185, 'x') + "W";
+  Open(Write("FORM1.DFM", "object Form1: TForm1\r\n  Caption = '" + caption + "'\r\n  Left = 1\r\nend\r\n"));
+  Click("ToProc1");
+  QApplication::processEvents();
+  for (const char* name : {"listDFM", "listPAS"}) {
+    auto* pane = Find<QListView>(name);
+    const auto rows = Shown(name);
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const std::string& line) { return line.find(caption) != std::string::npos; });
+    ASSERT_NE(row, rows.end()) << name;
+    const QString text = QString::fromStdString(*row);
+    EXPECT_GE(text.size(), 200) << name;
+    const QFontMetrics metrics(pane->font());
+    const int margin = pane->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pane) + 1;
+    const QModelIndex index = pane->model()->index(static_cast<int>(row - rows.begin()), 0);
+
+    pane->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QApplication::processEvents();
+    const int end = pane->visualRect(index).left() + margin + metrics.horizontalAdvance(text);
+    EXPECT_LE(end, pane->viewport()->width()) << name;
+    EXPECT_GE(end, pane->viewport()->width() - metrics.horizontalAdvance(QLatin1Char('x'))) << name;
+    // The "W" before the closing quote is drawn: dark pixels in its place.
+    const QImage image = pane->viewport()->grab().toImage();
+    const QRect w = QRect(end - metrics.horizontalAdvance(text.mid(text.lastIndexOf(QLatin1Char('W')))),
+                          pane->visualRect(index).top(), metrics.horizontalAdvance(QLatin1Char('W')),
+                          pane->visualRect(index).height())
+                        .intersected(image.rect());
+    int ink = 0;
+    for (int x = w.left(); x <= w.right(); ++x)
+      for (int y = w.top(); y <= w.bottom(); ++y) ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 3) << name;
   }
 }
 

@@ -7,11 +7,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
 
 #include "app/help_window.h"
 #include "app_fixture.h"
+#include "modal_user.h"
 
 namespace quarlin::app::testing {
 namespace {
@@ -35,22 +37,27 @@ TEST_F(QtDialogsTest, FileDialogsCarryTheirNamesTitlesAndFilters) {
     const char* ext;
     QFileDialog::AcceptMode mode;
     QStringList passes;
+    bool allFiles;  // a second filter lets every file through
   };
   const Case cases[] = {
-      {"OpenDialog1", "Open Form File", "Delphi Form File", "DFM", QFileDialog::AcceptOpen, {"FORM1.DFM", "form1.dfm"}},
-      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"}},
-      {"OpenDialog2", "Open Form File", "Delphi Pascal File", "DFM", QFileDialog::AcceptOpen, {"UNIT1.PAS", "unit1.pas"}},
+      {"OpenDialog1", "Open Form File", "Delphi or Lazarus Form File", "DFM", QFileDialog::AcceptOpen,
+       {"FORM1.DFM", "form1.dfm", "MAIN.LFM", "main.lfm"}, true},
+      {"SaveDialog1", "Save PAS File", "Pascal File", "PAS", QFileDialog::AcceptSave, {"UNIT1.PAS", "unit1.pas"},
+       false},
+      {"OpenDialog2", "Open Pascal File", "Pascal File", "pas", QFileDialog::AcceptOpen,
+       {"UNIT1.PAS", "unit1.pas", "unit1.pp"}, true},
   };
   for (const Case& c : cases) {
     const auto dialog = QtDialogs::MakeFileDialog(*Find<TFileDialog>(c.name), &window);
     EXPECT_EQ(dialog->objectName(), c.name);
     EXPECT_EQ(dialog->windowTitle(), c.title) << c.name;
     EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(QLatin1String(c.description))) << c.name;
+    EXPECT_EQ(dialog->nameFilters().value(1) == "All files (*)", c.allFiles) << c.name;
     EXPECT_EQ(dialog->defaultSuffix(), c.ext) << c.name;
     EXPECT_EQ(dialog->acceptMode(), c.mode) << c.name;
-    // A typed name of a missing file is returned; nothing asks before overwriting.
+    // A typed name of a missing file is returned; saving over an existing file asks first.
     EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile) << c.name;
-    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite) || c.mode == QFileDialog::AcceptOpen);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << c.name;
     for (const QString& name : c.passes) EXPECT_TRUE(Passes(*dialog, name)) << c.name << " " << name.toStdString();
     EXPECT_FALSE(Passes(*dialog, QStringLiteral("notes.txt"))) << c.name;
   }
@@ -74,7 +81,8 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
   const Case cases[] = {
       {{MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"}, "Confirm",
        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-      {questions::IncludeString("Memo1"), "Confirm", QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel},
+      {questions::IncludeString("Memo1"), "Confirm", QMessageBox::Question,
+       QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::YesToAll | QMessageBox::NoToAll},
       {questions::FileNotFound("/tmp/X.pas"), "Error", QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel},
   };
   for (const Case& c : cases) {
@@ -84,10 +92,45 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
     EXPECT_EQ(box->icon(), c.icon) << c.message.text;
     EXPECT_EQ(box->standardButtons(), c.buttons) << c.message.text;
   }
+  const auto include = QtDialogs::MakeMessageBox(questions::IncludeBinary("Image1"), nullptr);
+  EXPECT_EQ(include->button(QMessageBox::YesToAll)->text(), "Include all the rest");
+  EXPECT_EQ(include->button(QMessageBox::NoToAll)->text(), "Leave out all the rest");
+  EXPECT_EQ(include->defaultButton(), include->button(QMessageBox::Ok));
   const auto error = QtDialogs::MakeErrorBox(QStringLiteral("Delphi Quarlin"), QStringLiteral("Stream write error."), nullptr);
   EXPECT_EQ(error->windowTitle(), "Delphi Quarlin");
   EXPECT_EQ(error->icon(), QMessageBox::Critical);
   EXPECT_EQ(error->standardButtons(), QMessageBox::Ok);
+}
+
+// The close question, "Save Changes to Pas?", an include question and the missing companion:
+// whatever their buttons, leaving the box without one is an answer of its own, which no caller
+// takes for No.
+TEST(QtMessageBoxes, EscAndTheCloseButtonChooseNoButton) {
+  const Message messages[] = {
+      {MessageKind::Confirmation, Buttons::YesNo, "Are you sure you want to close this file?"},
+      questions::SaveChanges(),
+      questions::IncludeString("Memo1"),
+      questions::FileNotFound("/tmp/X.pas"),
+  };
+  QtDialogs dialogs(nullptr);
+  for (const Message& message : messages)
+    for (const WayOut way : {WayOut::Escape, WayOut::CloseButton}) {
+      const ModalUser user([way](QWidget& box) { Leave(box, way); });
+      EXPECT_EQ(dialogs.Ask(message), Answer::Closed) << message.text << ", " << Name(way);
+    }
+  // The buttons still give their own answers.
+  const std::pair<Message, std::pair<const char*, Answer>> clicks[] = {
+      {questions::SaveChanges(), {"No", Answer::No}},
+      {questions::SaveChanges(), {"Yes", Answer::Yes}},
+      {questions::IncludeString("Memo1"), {"OK", Answer::Ok}},
+      {questions::IncludeString("Memo1"), {"Cancel", Answer::Cancel}},
+      {questions::IncludeBinary("Image1"), {"Include all the rest", Answer::OkToRest}},
+      {questions::IncludeBinary("Image1"), {"Leave out all the rest", Answer::CancelToRest}},
+  };
+  for (const auto& [message, click] : clicks) {
+    const ModalUser user([text = click.first](QWidget& box) { ClickButton(box, QLatin1String(text)); });
+    EXPECT_EQ(dialogs.Ask(message), click.second) << message.text << ", " << click.first;
+  }
 }
 
 TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
@@ -97,7 +140,9 @@ TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
   const QString text = help.Browser()->toPlainText();
   for (const char* topic : {"Open DFM file", "Save PAS file", "Close DFM file", "Exit", "To Procedure", "To Unit",
                             "String Properties", "Binary Properties", "Events", "TextHeight Property",
-                            "ShowModal Line", "Form Free Line", "Compilable Code", "About", "uses clause"})
+                            "ShowModal Line", "Form Free Line", "Compilable Code", "About", "uses clause",
+                            "Notices", "it takes components from an ancestor form or a frame",
+                            "which no add call can take; it is left out"})
     EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_run.h"
+#include "cli/terminal_prompts.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -92,8 +93,58 @@ TEST(ConvertCommand, AskReadsAnswersAndTheEndOfInputCancels) {
   ASSERT_EQ(run.code, 0) << run.err.str();
   EXPECT_THAT(run.out.str(), HasSubstr("    Lines.add('a');\r\n    end;"));
   EXPECT_EQ(run.err.str(),
-            "Include the String Property of M? [y/n] Include the String Property of M? [y/n] "
-            "Include the String Property of M? [y/n] \n");
+            "Include the String Property of M? [y/n/a/q] Include the String Property of M? [y/n/a/q] "
+            "Include the String Property of M? [y/n/a/q] \n");
+}
+
+// a and q answer the question and all the rest of the run, string lists and binary data alike:
+// the code is then that of include or omit for the questions left.
+TEST(ConvertCommand, AskTakesAnAnswerForAllTheRest) {
+  TempFolder folder;
+  const std::string form = folder.Write(
+      "Main.dfm",
+      "object F: TF\n"
+      "  object M: TMemo\n    Lines.Strings = (\n      'a')\n    Items.Strings = (\n      'b')\n  end\n"
+      "  object B: TBitBtn\n    Glyph.Data = {\n"
+      "      24000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B\n      1C1D1E1F20212223}\n  end\n"
+      "  object N: TMemo\n    Lines.Strings = (\n      'c')\n  end\n"
+      "end\n");
+  const auto convert = [&](const std::string& strings, const std::string& binary, const std::string& keys) {
+    Cli run({"convert", form, "--strings", strings, "--binary", binary}, keys);
+    EXPECT_EQ(run.code, 0) << run.err.str();
+    return std::pair{run.out.str(), run.err.str()};
+  };
+  const std::string question = "Include the String Property of M? [y/n/a/q] ";
+  struct Case {
+    const char* keys;
+    std::string sameAs;  // the keys that answer each question on its own
+    std::string asked;
+  };
+  const Case cases[] = {
+      {"a\n", "y\ny\ny\ny\n", question},
+      {"Q\n", "n\nn\nn\nn\n", question},
+      {"n\nA\n", "n\ny\ny\ny\n", question + question},
+      {"y\nx\nq\n", "y\nn\nn\nn\n",
+       question + question + "y: include it, n: leave it out, a: include it and all the rest, q: leave it and all the "
+                             "rest out\n" + question},
+  };
+  for (const Case& c : cases) {
+    const auto [code, asked] = convert("ask", "ask", c.keys);
+    EXPECT_EQ(code, convert("ask", "ask", c.sameAs).first) << c.keys;
+    EXPECT_EQ(asked, c.asked) << c.keys;
+  }
+  EXPECT_EQ(convert("ask", "ask", "a\n").first, convert("include", "include", "").first);
+  EXPECT_EQ(convert("ask", "ask", "q\n").first, convert("omit", "omit", "").first);
+}
+
+// Without input to answer from, a yes-or-no question gets no answer, which nothing takes for No.
+TEST(TerminalPrompts, TheEndOfInputAnswersAYesOrNoQuestionWithNone) {
+  std::istringstream none;
+  std::ostringstream err;
+  cli::TerminalPrompts prompts(&none, err);
+  EXPECT_EQ(prompts.Ask(questions::SaveChanges()), Answer::Closed);
+  EXPECT_EQ(prompts.Ask(questions::IncludeString("M")), Answer::Cancel);
+  EXPECT_EQ(err.str(), "Save Changes to Pas? [y/n] \nInclude the String Property of M? [y/n/a/q] \n");
 }
 
 TEST(ConvertCommand, UnitModeNamesTheUnitAfterItsOutput) {

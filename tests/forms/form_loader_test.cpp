@@ -127,27 +127,43 @@ TEST_F(LoadDFMTest, ASecondLoadReplacesTheWholeFirst) {
   EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
 }
 
-TEST_F(LoadDFMTest, AFailureIsAPlainFalseAndLeavesThePaneAsItWas) {
+TEST_F(LoadDFMTest, AFailureIsFalseWithItsReasonAndLeavesThePaneAsItWas) {
   const std::string binary = BinaryForm();
+  const std::string unit = Form("unit1.pas", "unit Unit1;\r\n");
+  const std::string shortForm = Form("short.dfm", binary.substr(0, binary.size() - 5));
+  const std::string damaged = Form("damaged.dfm", "object F: TF\r\n  Left = 1\r\n  Panels = <\r\n    itm\r\nend\r\n");
+  const std::string missing = root_ / "missing.dfm";
   struct Case {
     const char* name;
     std::string file;
     std::string temporary;  // what the conversion wrote before it failed
+    std::string error;
   } cases[] = {
-      {"not a form file", Form("unit1.pas", "unit Unit1;\r\n"), ""},
-      {"cut short", Form("short.dfm", binary.substr(0, binary.size() - 5)), Joined({kFormText[0], kFormText[1], kFormText[2]})},
-      {"a damaged text form", Form("damaged.dfm", "object F: TF\r\n  Left = 1\r\n  Panels = <\r\n    itm\r\nend\r\n"),
-       "object F: TF\r\n  Left = 1\r\n"},
-      {"missing", root_ / "missing.dfm", ""},
+      {"not a form file", unit, "",
+       unit + ": offset 0: not a form file: it begins neither with a binary form file's resource header (0xFF), nor "
+              "with \"TPF0\", nor with the word object, inherited or inline"},
+      {"cut short", shortForm, Joined({kFormText[0], kFormText[1], kFormText[2]}),
+       shortForm + ": offset " + std::to_string(binary.size() - 5) +
+           ": the data ends early, inside a value of property Left (1 bytes needed, 0 left)"},
+      {"a damaged text form", damaged, "object F: TF\r\n  Left = 1\r\n",
+       damaged + ": line 4, column 5: expected item or \">\" in the collection of property Panels"},
+      {"missing", missing, "", "Cannot open file " + missing + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LineList lines;
     lines.Assign({"object Kept: TKept", "end"});
     EXPECT_FALSE(LoadDFM(c.file, lines, temporary_));
+    std::string error = "earlier";
+    EXPECT_FALSE(LoadDFM(c.file, lines, temporary_, error));
+    EXPECT_EQ(error, c.error);
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"object Kept: TKept", "end"}));
     EXPECT_EQ(TemporaryContent(), c.temporary);
   }
+  LineList lines;
+  std::string error = "earlier";
+  EXPECT_TRUE(LoadDFM(Form("a.dfm", binary), lines, temporary_, error));
+  EXPECT_EQ(error, "");
 }
 
 TEST_F(LoadDFMTest, WhereNoTemporaryFileCanBeMadeTheLoadFailsUntilOneCan) {
@@ -158,6 +174,11 @@ TEST_F(LoadDFMTest, WhereNoTemporaryFileCanBeMadeTheLoadFailsUntilOneCan) {
     LineList lines;
     lines.Assign({"kept"});
     EXPECT_FALSE(LoadDFM(form, lines, temporary_));
+    std::string error;
+    EXPECT_FALSE(LoadDFM(form, lines, temporary_, error));
+    EXPECT_THAT(error, ::testing::StartsWith("Cannot write the form text to a temporary file in " + folder + ": "));
+    EXPECT_THAT(error, ::testing::EndsWith(folder == root_ / "no-such-folder" ? "No such file or directory"
+                                                                              : "Not a directory"));
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"kept"}));
   }
   ::setenv("TMPDIR", TmpDir().c_str(), 1);

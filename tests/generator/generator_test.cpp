@@ -128,14 +128,15 @@ TEST(GenerationRun, NonEmptyOutputAsksBeforeItIsReplaced) {
   run.output.Put(0, "edited");
 
   run.prompts.answers = {Answer::Yes};
-  run.Run();
+  EXPECT_FALSE(run.generator.StartGeneration());
   EXPECT_EQ(run.output.Get(0), "edited");  // Yes keeps everything as it was
   run.prompts.answers = {Answer::Closed};
-  run.Run();
+  EXPECT_FALSE(run.generator.StartGeneration());
   EXPECT_EQ(run.output.Get(0), "edited");
 
   run.prompts.answers = {Answer::No};
-  EXPECT_THAT(run.Run(), ElementsAreArray(kSmallFormProcedure));  // the same lines as the first run
+  EXPECT_TRUE(run.generator.StartGeneration());
+  EXPECT_THAT(run.output.ToVector(), ElementsAreArray(kSmallFormProcedure));  // the same lines as the first run
   EXPECT_THAT(run.prompts.asked, ElementsAre("Save Changes to Pas?", "Save Changes to Pas?", "Save Changes to Pas?"));
 }
 
