@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "app/about_box.h"
@@ -253,6 +254,23 @@ void TfmMain::CreateMenu() {
   m_.IncludeFF = option(formFree, "IncludeFF", QStringLiteral("&Include"), true);
   m_.UnIncludeFF = option(formFree, "UnIncludeFF", QStringLiteral("&UnInclude"), false);
   m_.Compilable1 = option(options, "Compilable1", QStringLiteral("Compilable Code"), false, false);
+  // How a text form that is not UTF-8, and a binary form's 8-bit strings, are read: chosen before
+  // a form is opened, so it is never disabled.
+  auto [codePages, codePage1] = submenu(options, "CodePage1", QStringLiteral("Code Page"));
+  m_.CodePage1 = codePage1;
+  m_.CodePageAuto = option(codePages, "CodePageAuto", QStringLiteral("&Automatic"), true);
+  codePages->addSeparator();
+  for (const CodePage* page : CodePages()) {
+    if (IsUtf8(*page)) continue;  // what Automatic reads first
+    std::string name = "CodePage";
+    for (const char* c = page->name; *c != '\0'; ++c)
+      if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    QAction* action = option(codePages, name.c_str(),
+                             QString::fromUtf8(page->title) + QStringLiteral(" (") + QString::fromUtf8(page->script) +
+                                 QLatin1Char(')'),
+                             false);
+    m_.codePages.emplace_back(action, page);
+  }
 
   auto [help, help1] = submenu(bar, "help1", QStringLiteral("&Help"));
   m_.help1 = help1;
@@ -373,6 +391,9 @@ void TfmMain::MenuClick(QAction* sender) {
     }
     if (sender == m_.Comment1) m_.Comment1->setChecked(!m_.Comment1->isChecked());
     if (sender == m_.Compilable1) m_.Compilable1->setChecked(!m_.Compilable1->isChecked());
+    if (sender == m_.CodePageAuto || std::any_of(m_.codePages.begin(), m_.codePages.end(),
+                                                 [sender](const auto& item) { return item.first == sender; }))
+      ChooseCodePage(sender);
     if (sender == m_.Help2) dialogs_.ShowHelp(ApplicationHelpFile(), QStringLiteral("Contents"));
   });
 }
@@ -387,13 +408,33 @@ void TfmMain::OpenFormFile(const std::string& path) {
   const std::string file = FindFileIgnoringCase(path).value_or(path);
   // A file that does not load leaves the window as it was, and the error box says why.
   std::string error;
-  if (!LoadDFM(file, dfmLines_, formText_, error)) throw QuarlinError(error);
+  FormFileNotes notes;
+  if (!LoadDFM(file, dfmLines_, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
+    throw QuarlinError(error);
   formPath_ = path;
+  loadNotices_.clear();
+  if (const std::string told = NotesText(notes); !told.empty())
+    loadNotices_ << FromLocal(told) + QStringLiteral(" (Options > Code Page names another)");
   // Saving starts beside the form, at the name the command line gives its results there:
   // NAME.pas is the form's own hand-written unit.
   SaveDialog1->fileName = DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
   EnableFileItems(true);
   SetFormCaption(FromLocal(FileNamePart(file)), FromLocal(file));
+  // The strip tells what the loading had to say, or nothing.
+  labNotices->SetNotices(loadNotices_.isEmpty() ? QString() : dfmCaption_, loadNotices_);
+}
+
+const CodePage* TfmMain::ChosenCodePage() const {
+  for (const auto& [action, page] : m_.codePages)
+    if (action->isChecked()) return page;
+  return nullptr;
+}
+
+void TfmMain::ChooseCodePage(QAction* clicked) {
+  m_.CodePageAuto->setChecked(clicked == m_.CodePageAuto);
+  for (const auto& [action, page] : m_.codePages) action->setChecked(action == clicked);
+  // The form shown is read again as the new code page reads it.
+  if (!formPath_.empty()) OpenFormFile(formPath_);
 }
 
 void TfmMain::Close() {
@@ -403,6 +444,8 @@ void TfmMain::Close() {
   SetFormCaption(QStringLiteral("DFM File"), QString());
   dfmLines_.Clear();
   pasLines_.Clear();
+  formPath_.clear();
+  loadNotices_.clear();
   ClearNotices();
 }
 
@@ -417,6 +460,7 @@ void TfmMain::Save() {
 void TfmMain::StartGeneration() {
   generator_.SetFormFileLabel(ToLocal(dfmCaption_));
   generator_.SetFormFilePath(formPath_);
+  generator_.SetCodePage(ChosenCodePage());
   // Code that the user kept keeps its notices; a run that fails has its error box instead.
   try {
     if (generator_.StartGeneration()) ShowNotices();
@@ -427,7 +471,7 @@ void TfmMain::StartGeneration() {
 }
 
 void TfmMain::ShowNotices() {
-  QStringList notices;
+  QStringList notices = loadNotices_;
   if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
   for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
   labNotices->SetNotices(dfmCaption_, notices);

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/dialogs.h"
+#include "forms/code_pages.h"
 #include "forms/form_loader.h"
 #include "forms/line_list.h"
 #include "generator/generation_options.h"
@@ -36,6 +40,9 @@ struct MainMenuItems {
   QAction *ShowModal1, *IncludeSM, *UnIncludeSM;
   QAction *FormFree1, *IncludeFF, *UnIncludeFF;
   QAction *Compilable1;
+  // The code page of legacy form files: Automatic, then one item a code page.
+  QAction *CodePage1, *CodePageAuto;
+  std::vector<std::pair<QAction*, const CodePage*>> codePages;
   QAction *help1, *About1, *Help2;
 };
 
@@ -117,6 +124,10 @@ class TfmMain : public QMainWindow {
   // The window that lists every notice of the strip.
   void ShowAllNotices();
   void EnableFileItems(bool enabled);
+  // The code page checked in its submenu: nullptr for Automatic.
+  const CodePage* ChosenCodePage() const;
+  // Checks `clicked` alone in the submenu and reads the form shown again in its code page.
+  void ChooseCodePage(QAction* clicked);
   static void CheckInGroup(QAction* clicked, const std::array<QAction*, 3>& group);
   static void FlipPair(QAction* first, QAction* second);
 
@@ -132,6 +143,9 @@ class TfmMain : public QMainWindow {
   TemporaryFormText formText_;
   // The form file shown, as it was picked: the companion Pascal file of To Unit is beside it.
   std::string formPath_;
+  // What its loading had to say (a text form read as Windows-1252), ahead of the notices of
+  // each run.
+  QStringList loadNotices_;
   // The captions over the panes as a whole: the form file's name, the last saved path.
   QString dfmCaption_ = QStringLiteral("DFM file");
   QString pasCaption_ = QStringLiteral("PAS file");

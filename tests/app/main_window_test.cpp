@@ -23,6 +23,7 @@
 #include <set>
 
 #include "app/list_box.h"
+#include "app/notice_strip.h"
 #include "app_fixture.h"
 #include "forms/pas_file.h"
 #include "modal_user.h"
@@ -32,6 +33,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
 
@@ -114,7 +116,16 @@ class MainWindowTest : public AppTest {
 
 const std::set<std::string> kStartChecked = {"IncludeStr", "IncludeBlob", "Comment1", "UnIncludeTH", "IncludeSM",
                                              "IncludeFF"};
-const std::set<std::string> kAlwaysChosen = {"Open1", "Exit1", "About1", "Help2"};
+// The code page is chosen before a form is opened: its items can always be chosen.
+const std::vector<std::string> kCodePageItems = {
+    "CodePageAuto",        "CodePagewindows874",  "CodePagewindows1250", "CodePagewindows1251", "CodePagewindows1252",
+    "CodePagewindows1253", "CodePagewindows1254", "CodePagewindows1255", "CodePagewindows1256", "CodePagewindows1257",
+    "CodePagewindows1258", "CodePageiso88591",    "CodePageiso885915"};
+const std::set<std::string> kAlwaysChosen = [] {
+  std::set<std::string> items = {"Open1", "Exit1", "About1", "Help2"};
+  items.insert(kCodePageItems.begin(), kCodePageItems.end());
+  return items;
+}();
 
 TEST_F(MainWindowTest, StartsWithNoFileOpen) {
   EXPECT_EQ(window.objectName(), "fmMain");
@@ -148,7 +159,8 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
       {"MainMenu1", {"File1", "Parse1", "Options1", "help1"}},
       {"File1", {"Open1", "Save1", "Close1", "N2", "Exit1"}},
       {"Parse1", {"ToProc1", "ToUnit1"}},
-      {"Options1", {"String1", "Blob1", "Events1", "N1", "TextHeight1", "ShowModal1", "FormFree1", "Compilable1"}},
+      {"Options1",
+       {"String1", "Blob1", "Events1", "N1", "TextHeight1", "ShowModal1", "FormFree1", "Compilable1", "CodePage1"}},
       {"String1", {"IncludeStr", "UnIncludeStr", "N4", "AlwaysPromptStr"}},
       {"Blob1", {"IncludeBlob", "UnIncludeBlob", "N5", "AlwaysPromptBlob"}},
       {"Events1", {"Comment1"}},
@@ -161,6 +173,13 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
     const QWidget* widget = Find(menu.c_str());
     EXPECT_THAT(Names(widget->actions()), ElementsAreArray(items)) << menu;
   }
+  std::vector<std::string> codePages;
+  for (const auto& name : Names(Find("CodePage1")->actions()))
+    if (!name.empty()) codePages.push_back(name);  // the separator after Automatic has no name
+  EXPECT_EQ(codePages, kCodePageItems);
+  EXPECT_EQ(Item("CodePageAuto")->text(), "&Automatic");
+  EXPECT_EQ(Item("CodePagewindows1251")->text(), "Windows-1251 (Cyrillic)");
+  EXPECT_EQ(Item("CodePage1")->text(), "Code Page");
   const std::map<std::string, std::string> captions = {
       {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Save1", "&Save PAS file"},
       {"Close1", "&Close DFM file"}, {"Exit1", "E&xit"},            {"Parse1", "&Parse"},
@@ -581,6 +600,43 @@ TEST_F(MainWindowTest, WhatTheCodeLacksIsShownInTheBottomStrip) {
   dialogs.answers = {Answer::Yes};
   Click("Close1");
   EXPECT_EQ(strip->text(), "");
+}
+
+TEST_F(MainWindowTest, TheCodePageReadsALegacyFormAndItsStrings) {
+  // "Привет" in Windows-1251.
+  const std::string form = Write("CYR.DFM", "object Form1: TForm1\r\n  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\nend\r\n");
+  Open(form);
+  auto* strip = Find<NoticeStrip>("labNotices");
+  const QStringList westernNote = {QStringLiteral(
+      "the form text is not UTF-8; it was read as Windows-1252 (Options > Code Page names another)")};
+  EXPECT_EQ(strip->Notices(), westernNote);
+  Click("Compilable1");
+  Click("ToProc1");
+  const auto caption = [&] {
+    for (const auto& line : Output())
+      if (line.find("Caption") != std::string::npos) return line;
+    return std::string();
+  };
+  // Free Pascal gets the Western reading of the bytes ("Ïð..."), Delphi the form's own bytes.
+  const std::string delphi = "{$ELSE}'\xCF\xF0\xE8\xE2\xE5\xF2'{$ENDIF};";
+  EXPECT_THAT(caption(), HasSubstr("{$IFDEF FPC}''#$C3#$8F''#$C3#$B0''"));
+  EXPECT_THAT(caption(), HasSubstr(delphi));
+  EXPECT_EQ(strip->Notices(), westernNote);  // beside the run's own notices, of which there are none
+
+  // Choosing the form's code page reads the form again, which then says nothing, and gives Free
+  // Pascal its characters.
+  Click("CodePagewindows1251");
+  EXPECT_TRUE(Item("CodePagewindows1251")->isChecked());
+  EXPECT_FALSE(Item("CodePageAuto")->isChecked());
+  EXPECT_TRUE(strip->Notices().isEmpty());
+  dialogs.answers = {Answer::No};
+  Click("ToProc1");
+  EXPECT_THAT(caption(), HasSubstr("{$IFDEF FPC}''#$D0#$9F''#$D1#$80''#$D0#$B8''#$D0#$B2''#$D0#$B5''#$D1#$82''"));
+  EXPECT_THAT(caption(), HasSubstr(delphi));
+  Click("CodePageAuto");
+  EXPECT_TRUE(Item("CodePageAuto")->isChecked());
+  EXPECT_FALSE(Item("CodePagewindows1251")->isChecked());
+  EXPECT_EQ(strip->Notices(), westernNote);
 }
 
 TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {
