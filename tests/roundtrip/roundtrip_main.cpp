@@ -2,7 +2,8 @@
 // against the LCL and run, and the form it builds is compared with the original form file as the
 // LCL's own reader loads it; so for both outputs of the converter, the default one and that of
 // --compilable, each in a folder of its own. A probe apart tells whether the LCL has the form's
-// classes and properties at all: it registers the classes the generated code declares and loads
+// classes and properties at all: it registers the classes the form's own text names (so that a
+// component our output drops or misnames fails the form instead of leaving it out) and loads
 // the original alone. Prints one line per form with both verdicts (and why the LCL does not load
 // it, when it does not), then a summary: each output's stages and reasons, why forms are outside
 // those the LCL loads, the compilable output's failures among those, "default output: N of M
@@ -213,22 +214,6 @@ void CompilePeer(const Options& options, const Toolchain& tools) {
   if (result.exitCode != 0) Fail("the round trip's own unit did not compile:\n" + ReadFile(out));
 }
 
-// The classes the generated code declares (`  Name : TClass;` in its Var part), but the form's
-// own TForm and the picture streams: those the LCL's reader must find registered.
-std::set<std::string> DeclaredClasses(const std::string& generated) {
-  std::set<std::string> classes;
-  static const std::regex kDeclaration(R"(^  \w+ : (T\w+);$)");
-  bool inVar = false;
-  for (const auto& line : Lines(generated)) {
-    std::smatch match;
-    if (line == "Var") inVar = true;
-    if (line == "Begin") inVar = false;
-    if (inVar && std::regex_match(line, match, kDeclaration) && match[1] != "TForm" && match[1] != "TMemoryStream")
-      classes.insert(match[1]);
-  }
-  return classes;
-}
-
 // A program's uses clause and its registering of `classes`, up to its main block's first line.
 std::string ProgramStart(const std::string& name, const std::string& include, const std::set<std::string>& classes) {
   std::string program = "program " + name + ";\n\n{$mode delphi}{$H+}\n\nuses\n";
@@ -247,8 +232,9 @@ std::string ProgramStart(const std::string& name, const std::string& include, co
   return program;
 }
 
-// The program that includes the generated procedure `include` and runs the round trip on it.
-std::string TestProgram(const std::string& include, const std::string& generated) {
+// The program that includes the generated procedure `include` and runs the round trip on it,
+// with the form's own classes registered for the original.
+std::string TestProgram(const std::string& include, const std::string& generated, const std::set<std::string>& classes) {
   std::string procedure;
   static const std::regex kProcedure(R"(^Procedure (CreateForm_\w+);$)");
   for (const auto& line : Lines(generated)) {
@@ -258,14 +244,12 @@ std::string TestProgram(const std::string& include, const std::string& generated
       break;
     }
   }
-  // The LCL's reader finds the original's classes among the registered ones.
-  return ProgramStart("form_check", include, DeclaredClasses(generated)) + "  RunRoundTrip(" + procedure + ");\nend.\n";
+  return ProgramStart("form_check", include, classes) + "  RunRoundTrip(" + procedure + ");\nend.\n";
 }
 
-// The probe of the form whose generated code is `generated`: its classes registered, nothing
-// else of the code, and the original loaded.
-std::string ProbeProgram(const std::string& generated) {
-  return ProgramStart("form_probe", "", DeclaredClasses(generated)) + "  ProbeOriginal;\nend.\n";
+// The probe of a form with the classes `classes`: those registered, and the original loaded.
+std::string ProbeProgram(const std::set<std::string>& classes) {
+  return ProgramStart("form_probe", "", classes) + "  ProbeOriginal;\nend.\n";
 }
 
 std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs::path& dir, const fs::path& program) {
@@ -275,28 +259,50 @@ std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs:
   return args;
 }
 
+// Runs quarlin's `command` (convert, text) on `form`, writing dir/`output` with `extra`
+// arguments; the first message when it fails.
+std::optional<std::string> RunQuarlin(const Options& options, const std::string& command, const fs::path& form,
+                                      const fs::path& dir, const std::string& output,
+                                      const std::vector<std::string>& extra) {
+  auto file = [&](const std::string& name) { return (dir / name).string(); };
+  auto run = [&](const std::vector<std::string>& more) {
+    std::vector<std::string> args = {command, form.string(), "-o", file(output)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return RunProcess(options.quarlin, args, dir.string(), file(command + ".out"), file(command + ".err"),
+                      kCompileSeconds);
+  };
+  auto ran = run({});
+  // A text form that is not UTF-8 is, in this corpus, in the Western code page; a user names it
+  // as the message says.
+  if (ran.exitCode != 0 && ReadFile(file(command + ".err")).find("is not UTF-8") != std::string::npos)
+    ran = run({"--codepage", "windows-1252"});
+  if (ran.exitCode == 0) return std::nullopt;
+  std::string detail = FirstLine(ReadFile(file(command + ".err")));
+  for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
+    if (detail.rfind(prefix, 0) == 0) detail.erase(0, prefix.size());
+  if (detail.empty()) detail = "quarlin ended with exit code " + std::to_string(ran.exitCode);
+  return detail;
+}
+
 // Converts `form` to dir/form.inc with `extra` arguments; the converter's first message when it
 // fails.
 std::optional<std::string> Convert(const Options& options, const fs::path& form, const fs::path& dir,
                                    const std::vector<std::string>& extra) {
-  auto file = [&](const char* name) { return (dir / name).string(); };
-  auto convert = [&](const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.insert(args.end(), more.begin(), more.end());
-    return RunProcess(options.quarlin, args, dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
-  };
-  auto converted = convert({});
-  // A text form that is not UTF-8 is, in this corpus, in the Western code page; a user names it
-  // as the message says.
-  if (converted.exitCode != 0 && ReadFile(file("convert.err")).find("is not UTF-8") != std::string::npos)
-    converted = convert({"--codepage", "windows-1252"});
-  if (converted.exitCode == 0) return std::nullopt;
-  std::string detail = FirstLine(ReadFile(file("convert.err")));
-  for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
-    if (detail.rfind(prefix, 0) == 0) detail.erase(0, prefix.size());
-  if (detail.empty()) detail = "quarlin ended with exit code " + std::to_string(converted.exitCode);
-  return detail;
+  std::vector<std::string> args = {"--no-showmodal", "--no-free"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return RunQuarlin(options, "convert", form, dir, "form.inc", args);
+}
+
+// The classes the form's own text names (FormClasses), written by quarlin to dir/form.txt: what
+// the LCL's reader needs registered, whatever the generated code declares.
+std::optional<std::set<std::string>> OwnClasses(const Options& options, const fs::path& form, const fs::path& dir,
+                                                std::string& failure) {
+  if (auto failed = RunQuarlin(options, "text", form, dir, "form.txt", {})) {
+    failure = *failed;
+    return std::nullopt;
+  }
+  return FormClasses(ReadFile(dir / "form.txt"));
 }
 
 // A program's failure as the peer tells it: its first "<stage>: <message>" line.
@@ -344,7 +350,14 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
 
   const std::string generated = ReadFile(file("form.inc"));
   verdict.collections = generated.find(".Add do begin") != std::string::npos;
-  WriteFile(file("form_check.pas"), TestProgram("form.inc", generated));
+  std::string unread;
+  const auto classes = OwnClasses(options, form, dir, unread);
+  if (!classes) {
+    verdict.stage = Stage::NotCompiled;
+    verdict.detail = "the form text cannot be read: " + unread;
+    return verdict;
+  }
+  WriteFile(file("form_check.pas"), TestProgram("form.inc", generated, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_check.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
@@ -385,17 +398,16 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
   return verdict;
 }
 
-// Whether the LCL loads `form` with the classes its generated code declares, in the folder
-// `dir`. The classes come from the default output, or from the compilable one when that alone
-// converts.
+// Whether the LCL loads `form` with the classes its own text names, in the folder `dir`: the
+// form's domain, whatever our output makes of it.
 Loadability Probe(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
   FreshFolder(dir);
   auto file = [&](const char* name) { return (dir / name).string(); };
-  std::optional<std::string> failure = Convert(options, form, dir, {});
-  if (failure) failure = Convert(options, form, dir, {"--compilable"});
-  if (failure) return Loadability{false, {}, "its classes are not known: it does not convert: " + *failure};
+  std::string failure;
+  const auto classes = OwnClasses(options, form, dir, failure);
+  if (!classes) return Loadability{false, {}, "its classes are not known: its text cannot be read: " + failure};
 
-  WriteFile(file("form_probe.pas"), ProbeProgram(ReadFile(file("form.inc"))));
+  WriteFile(file("form_probe.pas"), ProbeProgram(*classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_probe.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
