@@ -82,6 +82,17 @@ bool ReadCode(std::string_view text, std::size_t& i, char32_t& code) {
   return true;
 }
 
+// Collections that a component fills in its constructor only when its owner is not loading: read
+// from a form file that does not give them, they stay empty, and so they are emptied in code.
+struct ClassCollection {
+  std::string_view className;
+  std::string_view collection;
+};
+constexpr ClassCollection kFilledUnlessLoading[] = {
+    {"TSynEdit", "Keystrokes"},
+    {"TSynMemo", "Keystrokes"},
+};
+
 const ComponentClasses& StandardClasses() {
   static const ComponentClasses classes;
   return classes;
@@ -293,6 +304,8 @@ void Generator::AppendCompilableOpening(const std::string& name, const std::stri
     Append("    Parent:= " + parent + ";");
   }
   Append("    Name:= '" + (nameless ? std::string() : name) + "';");
+  for (const auto& [className, collection] : kFilledUnlessLoading)
+    if (SameText(info.className, className)) Append("    " + std::string(collection) + ".Clear;");
   if (nameless || info.givesText || info.keepsText) return;
   // List items and memo lines are added after this, to the emptied text.
   if (info.kind == ComponentKind::Control) Append("    SetTextBuf('');");

@@ -214,12 +214,17 @@ void Generator::TranslateLines() {
       state_.JustClosed = false;
       if (binBlockOpen) continue;
       std::string_view text = std::string_view(line).substr(line.find_first_not_of(' '));
-      if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
-        collections.push_back({std::string(text.substr(0, text.find_last_not_of(' ', text.size() - 4) + 1)), false});
+      const bool opensCollection = text.size() >= 3 && text.substr(text.size() - 3) == "= <";
+      const bool emptyCollection = text.size() >= 4 && text.substr(text.size() - 4) == "= <>";
+      if (opensCollection || emptyCollection) {
+        const std::string path(text.substr(0, text.find_last_not_of(' ', text.size() - (opensCollection ? 4 : 5)) + 1));
+        // Reading a collection replaces its items, those its owner made for itself too (the
+        // keystrokes of an editor); added to in code, they would stay.
+        if (options_.Compilable1()) Append(statementIndent_ + path + ".Clear;");
+        if (opensCollection) collections.push_back({path, false});
         assignedLine = -1;
         continue;
       }
-      if (text.size() >= 4 && text.substr(text.size() - 4) == "= <>") continue;  // an empty collection
       bool event = text.rfind("On", 0) == 0;
       std::string rewritten;
       if (collections.empty() && options_.Compilable1()) {

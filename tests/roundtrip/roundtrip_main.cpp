@@ -50,12 +50,54 @@ constexpr int kRunSeconds = 60;
 
 // The LCL units the generated code may need; each unit of the LCL (and the FCL's DB) that holds
 // component classes a form may use. Classes of other libraries fail to compile, and are counted.
-const char* const kUses =
-    "  Interfaces, Classes, SysUtils, Types, LCLType, LCLIntf, Graphics, Controls, Forms,\n"
+const char* const kLclUnits =
+    "Classes, SysUtils, Types, LCLType, LCLIntf, Graphics, Controls, Forms,\n"
     "  Dialogs, ExtDlgs, StdCtrls, ExtCtrls, ComCtrls, Buttons, Menus, Grids, Spin, CheckLst,\n"
     "  MaskEdit, ActnList, StdActns, Calendar, EditBtn, ButtonPanel, ColorBox, ValEdit,\n"
     "  FileCtrl, ShellCtrls, ComboEx, Arrow, ImgList, PairSplitter, PopupNotifier, ToolWin,\n"
-    "  IniPropStorage, XMLPropStorage, DB, DBCtrls, DBGrids, DBActns, roundtrip_peer;\n";
+    "  IniPropStorage, XMLPropStorage, DB, DBCtrls, DBGrids, DBActns";
+
+// The component packages that come with Lazarus (and the FCL's data sets, which Lazarus's
+// packages of the same names register): the folders of their compiled units under the Lazarus
+// folder ({T}: the target, {W}: the widgetset; none for the FCL's own, which Free Pascal finds
+// itself), and the units that define their component classes. The round trip uses those whose
+// units are there and compile; the generated code finds their classes as the LCL's.
+struct Package {
+  const char* name;
+  std::vector<const char*> folders;
+  const char* units;
+};
+const Package kPackages[] = {
+    {"SynEdit", {"components/synedit/units/{T}/{W}"},
+     "SynEdit, SynMemo, SynEditSearch, SynEditRegexSearch, SynEditMiscClasses, SynEditMouseCmds,\n"
+     "  SynEditKeyCmds, SynEditTypes, SynEditMarkupSpecialLine, SynGutterBase, SynGutter,\n"
+     "  SynGutterLineNumber, SynGutterChanges, SynGutterCodeFolding, SynGutterMarks, SynGutterLineOverview,\n"
+     "  SynCompletion, SynEditAutoComplete, SynMacroRecorder, SynExportHTML, SynPluginSyncroEdit,\n"
+     "  SynHighlighterPas, SynHighlighterXML, SynHighlighterCpp, SynHighlighterSQL, SynHighlighterHTML,\n"
+     "  SynHighlighterJava, SynHighlighterJScript, SynHighlighterPython, SynHighlighterPerl, SynHighlighterPHP,\n"
+     "  SynHighlighterCss, SynHighlighterIni, SynHighlighterBat, SynHighlighterUNIXShellScript,\n"
+     "  SynHighlighterTeX, SynHighlighterVB, SynHighlighterDiff, SynHighlighterLFM, SynHighlighterPo,\n"
+     "  SynHighlighterAny, SynHighlighterMulti"},
+    {"TAChart",
+     {"components/tachart/lib/{T}/{W}", "components/ideintf/units/{T}/{W}", "components/lazcontrols/lib/{T}/{W}"},
+     "TAGraph, TASeries, TAFuncSeries, TAMultiSeries, TARadialSeries, TAExpressionSeries, TASources,\n"
+     "  TAIntervalSources, TADbSource, TATools, TAChartListbox, TALegendPanel, TANavigation, TAChartExtentLink,\n"
+     "  TAChartImageList, TAChartCombos"},
+    {"Printers", {"components/printers/lib/{T}/{W}", "components/cairocanvas/lib/{T}/{W}"}, "PrintersDlgs"},
+    {"DateTimeCtrls", {"components/datetimectrls/lib/{T}/{W}"}, "DateTimePicker, DBDateTimePicker"},
+    {"LazControls", {"components/lazcontrols/lib/{T}/{W}"},
+     "CheckBoxThemed, DividerBevel, ExtendedNotebook, ExtendedTabControls, ListFilterEdit, ListViewFilterEdit,\n"
+     "  TreeFilterEdit, LvlGraphCtrl, ShortPathEdit, SpinEx"},
+    {"TurboPower IPro", {"components/turbopower_ipro/units/{T}/{W}", "components/printers/lib/{T}/{W}",
+                         "components/cairocanvas/lib/{T}/{W}"},
+     "IpHtml, IpFileBroker, IpHttpBroker"},
+    {"RTTI controls", {"components/rtticontrols/lib/{T}/{W}", "components/ideintf/units/{T}/{W}",
+                       "components/lazcontrols/lib/{T}/{W}"},
+     "RTTICtrls, RTTIGrids"},
+    {"SQLdb", {}, "SQLDB, SQLite3Conn, PQConnection, IBConnection, MySQL57Conn, ODBCConn"},
+    {"TDbf", {}, "Dbf"},
+    {"MemDS", {}, "MemDS, BufDataset, SdfData"},
+};
 
 struct Options {
   std::string quarlin;
@@ -71,8 +113,10 @@ struct Options {
 
 struct Toolchain {
   std::string fpc;
-  std::vector<std::string> unitPaths;  // -Fu folders of the LCL
+  std::vector<std::string> unitPaths;  // -Fu folders of the LCL and of the packages used
   fs::path peerUnits;
+  std::string uses;                           // the programs' uses clause, without its last unit
+  std::vector<std::string> packages, missing;  // the packages used, and those that are not there
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -169,7 +213,64 @@ std::vector<fs::path> FormFiles(const Options& options) {
   return forms;
 }
 
-// Free Pascal, and the newest LCL installed beside it with its gtk2 widgetset.
+std::vector<std::string> CompilerArguments(const Toolchain& tools, const fs::path& outDir);
+
+// The packages of kPackages whose folders are under the Lazarus folder `lcl` and whose units
+// compile, each checked by a program of its own in a folder under `work`: their folders go to
+// the unit paths and their units into the uses clause, before the LCL's, so that a name both
+// have keeps the LCL's meaning.
+void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& target, const fs::path& work) {
+  const std::size_t count = std::size(kPackages);
+  std::vector<std::vector<std::string>> folders(count);
+  std::vector<std::string> failure(count);
+  std::vector<std::thread> checks;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Package& package = kPackages[i];
+    for (const std::string folder : package.folders) {
+      std::string path = folder;
+      for (const auto& [key, value] : {std::pair{std::string("{T}"), target}, std::pair{std::string("{W}"), std::string("gtk2")}})
+        for (std::size_t at; (at = path.find(key)) != std::string::npos;) path.replace(at, key.size(), value);
+      folders[i].push_back((lcl / path).string());
+      if (!fs::is_directory(lcl / path)) failure[i] = "not installed";
+    }
+    if (!failure[i].empty()) continue;
+    checks.emplace_back([&, i] {
+      const fs::path dir = work / ("package" + std::to_string(i));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      WriteFile(dir / "check.pas", std::string("program check;\n\n{$mode delphi}{$H+}\n\nuses\n  Interfaces, ") +
+                                       kPackages[i].units + ";\n\nbegin\nend.\n");
+      Toolchain with = tools;
+      with.unitPaths.insert(with.unitPaths.end(), folders[i].begin(), folders[i].end());
+      auto args = CompilerArguments(with, dir);
+      args.push_back((dir / "check.pas").string());
+      const auto compiled = RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(),
+                                       (dir / "compile.err").string(), kCompileSeconds);
+      if (compiled.exitCode == 0) return;
+      const std::string out = ReadFile(dir / "compile.out");
+      const std::size_t fatal = out.find("Fatal: ");
+      failure[i] = "its units do not compile" +
+                   (fatal == std::string::npos ? std::string() : ": " + out.substr(fatal + 7, out.find('\n', fatal) - fatal - 7));
+    });
+  }
+  for (auto& check : checks) check.join();
+  std::string units;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!failure[i].empty()) {
+      tools.missing.push_back(std::string(kPackages[i].name) + " (" + failure[i] + ")");
+      continue;
+    }
+    tools.packages.push_back(kPackages[i].name);
+    for (const auto& folder : folders[i])
+      if (std::find(tools.unitPaths.begin(), tools.unitPaths.end(), folder) == tools.unitPaths.end())
+        tools.unitPaths.push_back(folder);
+    units += std::string(kPackages[i].units) + ",\n  ";
+  }
+  tools.uses = "  Interfaces,\n  " + units + kLclUnits + ",\n  ";
+}
+
+// Free Pascal, and the newest LCL installed beside it with its gtk2 widgetset, and the packages
+// of it that the round trip uses.
 Toolchain FindToolchain(const Options& options) {
   Toolchain tools;
   tools.fpc = FindProgram("fpc");
@@ -192,6 +293,7 @@ Toolchain FindToolchain(const Options& options) {
                      (lcl / "components/lazutils/lib" / target).string(),
                      (lcl / "packager/units" / target).string()};
   tools.peerUnits = options.work / "peer";
+  AddPackages(tools, lcl, target, work);
   return tools;
 }
 
@@ -215,9 +317,10 @@ void CompilePeer(const Options& options, const Toolchain& tools) {
 }
 
 // A program's uses clause and its registering of `classes`, up to its main block's first line.
-std::string ProgramStart(const std::string& name, const std::string& include, const std::set<std::string>& classes) {
+std::string ProgramStart(const Toolchain& tools, const std::string& name, const std::string& include,
+                         const std::set<std::string>& classes) {
   std::string program = "program " + name + ";\n\n{$mode delphi}{$H+}\n\nuses\n";
-  program += kUses;
+  program += tools.uses + "roundtrip_peer;\n";
   if (!include.empty()) program += "\n{$I " + include + "}\n";
   program += "\nbegin\n";
   if (!classes.empty()) {
@@ -234,7 +337,7 @@ std::string ProgramStart(const std::string& name, const std::string& include, co
 
 // The program that includes the generated procedure `include` and runs the round trip on it,
 // with the form's own classes registered for the original.
-std::string TestProgram(const std::string& include, const std::string& generated, const std::set<std::string>& classes) {
+std::string TestProgram(const Toolchain& tools, const std::string& include, const std::string& generated, const std::set<std::string>& classes) {
   std::string procedure;
   static const std::regex kProcedure(R"(^Procedure (CreateForm_\w+);$)");
   for (const auto& line : Lines(generated)) {
@@ -244,12 +347,12 @@ std::string TestProgram(const std::string& include, const std::string& generated
       break;
     }
   }
-  return ProgramStart("form_check", include, classes) + "  RunRoundTrip(" + procedure + ");\nend.\n";
+  return ProgramStart(tools, "form_check", include, classes) + "  RunRoundTrip(" + procedure + ");\nend.\n";
 }
 
 // The probe of a form with the classes `classes`: those registered, and the original loaded.
-std::string ProbeProgram(const std::set<std::string>& classes) {
-  return ProgramStart("form_probe", "", classes) + "  ProbeOriginal;\nend.\n";
+std::string ProbeProgram(const Toolchain& tools, const std::set<std::string>& classes) {
+  return ProgramStart(tools, "form_probe", "", classes) + "  ProbeOriginal;\nend.\n";
 }
 
 std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs::path& dir, const fs::path& program) {
@@ -357,7 +460,7 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
     verdict.detail = "the form text cannot be read: " + unread;
     return verdict;
   }
-  WriteFile(file("form_check.pas"), TestProgram("form.inc", generated, *classes));
+  WriteFile(file("form_check.pas"), TestProgram(tools, "form.inc", generated, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_check.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
@@ -407,7 +510,7 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
   const auto classes = OwnClasses(options, form, dir, failure);
   if (!classes) return Loadability{false, {}, "its classes are not known: its text cannot be read: " + failure};
 
-  WriteFile(file("form_probe.pas"), ProbeProgram(*classes));
+  WriteFile(file("form_probe.pas"), ProbeProgram(tools, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_probe.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
@@ -483,7 +586,7 @@ void PrintOutputSummary(const std::string& output, const std::vector<Verdict>& v
 // Both outputs' summaries; the forms the LCL loads and why the others not; how many of those
 // each output gets the same, and the compilable output's failures among them. Closes with
 // "N passed, N failed", passed being the forms whose compilable output came out the same.
-void PrintSummary(const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes) {
+void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes) {
   std::vector<Verdict> defaults, compilables;
   for (const auto& outcome : outcomes) {
     defaults.push_back(outcome.defaultOutput);
@@ -508,6 +611,13 @@ void PrintSummary(const std::vector<fs::path>& forms, const std::vector<FormOutc
     if (outcome.compilable.stage == Stage::Same) ++compilableSame;
     else toFix.push_back(forms[i].filename().string() + ": " + VerdictText(outcome.compilable));
   }
+  auto list = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? std::string("none") : text;
+  };
+  std::cout << "\nthe LCL with the packages " << list(tools.packages);
+  if (!tools.missing.empty()) std::cout << "; not used: " << list(tools.missing);
   std::cout << "\nthe LCL has the classes and properties of " << loadable << " of the " << outcomes.size()
             << " forms" << (reasons.empty() ? "\n" : "; of the others:\n");
   for (const auto& [reason, count] : ByCount(reasons)) std::cout << "  " << count << "  " << reason << "\n";
@@ -627,6 +737,6 @@ int main(int argc, char** argv) {
     }
     if (anyBetter) std::cout << "record what got better in " << options.expected << "\n";
   }
-  PrintSummary(forms, outcomes);
+  PrintSummary(tools, forms, outcomes);
   return regressions ? 1 : 0;
 }
