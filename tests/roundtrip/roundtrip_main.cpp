@@ -518,9 +518,26 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
     return Loadability{false, {}, "the probe did not compile: the compiler ended with exit code " +
                                       std::to_string(compiled.exitCode)};
   }
-  const auto ran = RunOnDisplay(file("form_probe"), {form.string()}, dir.string(), file("run.out"), file("run.err"));
-  if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file("run.err"))};
-  return Loadability{true, {}, ""};
+  // Two runs, each loading the original as the round trip does: a form the LCL reads
+  // differently each time can come out either way, and is counted apart.
+  for (const char* run : {"1", "2"}) {
+    const std::string out = std::string("load") + run;
+    const auto ran = RunOnDisplay(file("form_probe"), {form.string(), file((out + ".txt").c_str())}, dir.string(),
+                                  file((out + ".out").c_str()), file((out + ".err").c_str()));
+    if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file((out + ".err").c_str()))};
+  }
+  const std::string first = ReadFile(file("load1.txt")), second = ReadFile(file("load2.txt"));
+  if (first == second) return Loadability{true, {}, ""};
+  Loadability differently{false, {}, "the two texts differ"};
+  differently.readsDifferently = true;
+  try {
+    const auto one = ParseLclText(first);
+    if (auto difference = CompareForms(ParseLclText(second), one, GivenProperties(one)))
+      differently.detail = std::regex_replace(*difference, std::regex("generated (.*), original "), "one run $1, the other ");
+  } catch (const std::exception& e) {
+    differently.detail = std::string("the texts cannot be read: ") + e.what();
+  }
+  return differently;
 }
 
 std::vector<std::pair<std::string, int>> ByCount(const std::map<std::string, int>& counts) {
@@ -690,8 +707,10 @@ int main(int argc, char** argv) {
       }
       ++tasksDone[i];
       // Lines come in the order of the forms, each as soon as it and those before it are done.
-      for (; printed < forms.size() && tasksDone[printed] == kTasks; ++printed)
+      for (; printed < forms.size() && tasksDone[printed] == kTasks; ++printed) {
+        SettleChance(outcomes[printed]);
         std::cout << FormLine(forms[printed], outcomes[printed]) << std::endl;
+      }
     }
   };
   std::vector<std::thread> threads;

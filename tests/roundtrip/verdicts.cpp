@@ -122,8 +122,13 @@ std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, cons
   return failure;
 }
 
+namespace {
+const char* const kReadsDifferently = "the LCL reads it differently each time";
+}  // namespace
+
 std::string LoadabilityText(const Loadability& loadability) {
   if (loadability.loads) return "loads";
+  if (loadability.readsDifferently) return std::string(kReadsDifferently) + ": " + loadability.detail;
   if (loadability.missingClasses.empty()) return loadability.detail;
   std::string text = "the LCL does not have ";
   for (std::size_t i = 0; i < loadability.missingClasses.size(); ++i)
@@ -134,6 +139,7 @@ std::string LoadabilityText(const Loadability& loadability) {
 std::string LoadabilityReason(const Loadability& loadability) {
   if (loadability.loads) return "loads";
   if (!loadability.missingClasses.empty()) return "a class the LCL does not have";
+  if (loadability.readsDifferently) return kReadsDifferently;
   // The reader tells the object it was reading ("Error reading Form1.Panel1.Font: ..."); the
   // property or value it refuses is what counts.
   return std::regex_replace(loadability.detail, std::regex(R"(Error reading [\w.]+: )"), "");
@@ -205,6 +211,15 @@ std::string ExpectedLine(const std::string& name, const ExpectedVerdict& verdict
   if (verdict.compilable) line += std::string(" ") + StageWord(*verdict.compilable);
   if (verdict.loads) line += std::string(" ") + (*verdict.loads ? kLoadable : kNotLoadable);
   return line;
+}
+
+void SettleChance(FormOutcome& outcome) {
+  if (!outcome.loadability.readsDifferently) return;
+  for (Verdict* verdict : {&outcome.defaultOutput, &outcome.compilable})
+    if (verdict->stage == Stage::Same) {
+      verdict->stage = Stage::Different;
+      verdict->detail = "the LCL reads the original differently each time";
+    }
 }
 
 Comparison CompareWithExpected(const std::string& name, const FormOutcome& outcome,

@@ -62,13 +62,17 @@ struct Loadability {
   // Otherwise why not: the reader's message ("load: EReadError: ..."), the probe's other
   // compiler error, or the conversion's failure when no class is known.
   std::string detail;
+  // The LCL reads it, but not the same in two runs (an image list's data, decoded differently
+  // each time): no output can be told the same or not. `detail` is the first difference.
+  bool readsDifferently = false;
 };
 
-// "loads", or "the LCL does not have TSynEdit, TSynMemo", or the detail.
+// "loads", or "the LCL does not have TSynEdit, TSynMemo", or "the LCL reads it differently
+// each time: " and the difference, or the detail.
 std::string LoadabilityText(const Loadability& loadability);
 
 // The reason a form the probe does not load is counted under: "a class the LCL does not have",
-// or the reader's message without the object it was reading ("load: EReadError: Unknown
+// "the LCL reads it differently each time", or the reader's message without the object it was reading ("load: EReadError: Unknown
 // property: \"TabOrder\"").
 std::string LoadabilityReason(const Loadability& loadability);
 
@@ -99,6 +103,10 @@ struct FormOutcome {
   Verdict compilable;
   Loadability loadability;
 };
+
+// Of a form the LCL reads differently each time, an output that came out the same did so by
+// chance: it is made what it is sure to be, different, so that its record holds from run to run.
+void SettleChance(FormOutcome& outcome);
 
 // The form's findings against what was recorded for it (nothing recorded: anything goes), each
 // finding one line naming the form: a regression when an output falls below its recorded stage

@@ -197,5 +197,33 @@ TEST(Loadability, ReaderRefusalsCountByWhatIsRefused) {
   for (const auto& [detail, reason] : cases) EXPECT_EQ(LoadabilityReason({false, {}, detail}), reason) << detail;
 }
 
+// A form the LCL reads differently from run to run is counted apart, and an output of it that
+// came out the same by chance is held at different, so that neither its count nor its record
+// changes from run to run; a form read the same each time keeps its verdicts.
+TEST(Loadability, FormsReadDifferentlyEachTimeAreCountedApart) {
+  FormOutcome outcome;
+  outcome.defaultOutput.stage = Stage::Same;
+  outcome.compilable = {Stage::Different, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}"};
+  outcome.loadability = {false, {}, "Form1.ImageList1.Bitmap: one run {0A}, the other {0B}"};
+  outcome.loadability.readsDifferently = true;
+  EXPECT_EQ(LoadabilityText(outcome.loadability),
+            "the LCL reads it differently each time: Form1.ImageList1.Bitmap: one run {0A}, the other {0B}");
+  EXPECT_EQ(LoadabilityReason(outcome.loadability), "the LCL reads it differently each time");
+
+  SettleChance(outcome);
+  EXPECT_EQ(outcome.defaultOutput.stage, Stage::Different);
+  EXPECT_EQ(outcome.defaultOutput.detail, "the LCL reads the original differently each time");
+  EXPECT_EQ(outcome.compilable.detail, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}");
+  const auto recorded = ExpectedVerdict{Stage::Different, Stage::Different, false};
+  EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).regressions.empty());
+  EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).better.empty());
+
+  FormOutcome steady;
+  steady.compilable.stage = Stage::Same;
+  steady.loadability = {true, {}, ""};
+  SettleChance(steady);
+  EXPECT_EQ(steady.compilable.stage, Stage::Same);
+}
+
 }  // namespace
 }  // namespace quarlin::roundtrip

@@ -8,8 +8,10 @@
   standard error: "<stage>: <message>", the stage being run, load or free.
 
   A probe program registers the classes the form uses and calls ProbeOriginal alone: it loads
-  the form file ParamStr(1) as RunRoundTrip loads the original, and fails the same way (stage
-  load or free). A form it loads has only classes and properties the LCL has. }
+  the form file ParamStr(1) as RunRoundTrip loads the original, writes it as RunRoundTrip writes
+  the original to ParamStr(2), and fails the same way (stage load or free). A form it loads has
+  only classes and properties the LCL has; run twice, it tells whether the LCL reads the form
+  the same each time. }
 unit roundtrip_peer;
 
 {$mode delphi}{$H+}
@@ -248,6 +250,8 @@ begin
     Application.Initialize;
     Stream := ComponentStream(ParamStr(1));
     Original := LoadOriginal(Stream);
+    ForgetDesignPositions(Original);
+    WriteText(Original, ParamStr(2));
   except
     on E: Exception do
       FailWith('load', E);
