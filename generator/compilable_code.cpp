@@ -93,6 +93,46 @@ constexpr ClassCollection kFilledUnlessLoading[] = {
     {"TSynMemo", "Keystrokes"},
 };
 
+// Setters that change other properties when they are called at run time and not while the
+// component is loading: the LCL's TBitBtn.Kind gives the button the caption, modal result and
+// Default and Cancel of its kind, and marks the caption as the kind's own. Loading the form file
+// sets the property alone, so compilable code sets it before anything else of the component and
+// gives back what it changed that the form text does not give, in the order written here. Only
+// for Free Pascal: Delphi's TBitBtn.Kind does the same while loading.
+struct SideEffects {
+  std::string_view className;
+  std::string_view property;
+  struct Restored {
+    std::string_view property;
+    std::string_view loaded;  // its value after loading
+  };
+  std::vector<Restored> restored;
+};
+const std::vector<SideEffects>& SideEffectSetters() {
+  static const std::vector<SideEffects> setters = {
+      {"TBitBtn",
+       "Kind",
+       {{"ModalResult", "mrNone"},
+        {"Default", "False"},
+        {"Cancel", "False"},
+        {"Caption", "''"},
+        {"DefaultCaption", "False"}}},
+  };
+  return setters;
+}
+
+const SideEffects* SideEffectSetter(std::string_view className, std::string_view property) {
+  for (const SideEffects& setter : SideEffectSetters())
+    if (SameText(setter.className, className) && SameText(setter.property, property)) return &setter;
+  return nullptr;
+}
+
+bool IsSideEffectProperty(std::string_view property) {
+  for (const SideEffects& setter : SideEffectSetters())
+    if (SameText(setter.property, property)) return true;
+  return false;
+}
+
 const ComponentClasses& StandardClasses() {
   static const ComponentClasses classes;
   return classes;
@@ -243,6 +283,9 @@ void Generator::SurveyComponents() {
       if (SameText(path, "left")) survey.left = true;
       if (SameText(path, "top")) survey.top = true;
       if (SameText(path, "caption") || SameText(path, "text")) survey.info->givesText = true;
+      survey.info->givenPaths.push_back(Lowered(path));
+      if (IsSideEffectProperty(path))
+        survey.info->sideEffectValues.emplace_back(std::string(path), std::string(Trimmed(text.substr(text.find('=') + 1))));
       continue;
     }
     if (!collections.empty()) continue;
@@ -306,10 +349,30 @@ void Generator::AppendCompilableOpening(const std::string& name, const std::stri
   Append("    Name:= '" + (nameless ? std::string() : name) + "';");
   for (const auto& [className, collection] : kFilledUnlessLoading)
     if (SameText(info.className, className)) Append("    " + std::string(collection) + ".Clear;");
-  if (nameless || info.givesText || info.keepsText) return;
-  // List items and memo lines are added after this, to the emptied text.
-  if (info.kind == ComponentKind::Control) Append("    SetTextBuf('');");
-  if (info.kind == ComponentKind::MenuItem) Append("    Caption:= '';");
+  if (!nameless && !info.givesText && !info.keepsText) {
+    // List items and memo lines are added after this, to the emptied text.
+    if (info.kind == ComponentKind::Control) Append("    SetTextBuf('');");
+    if (info.kind == ComponentKind::MenuItem) Append("    Caption:= '';");
+  }
+  for (const auto& [property, value] : info.sideEffectValues) {
+    const SideEffects* setter = SideEffectSetter(info.className, property);
+    if (setter == nullptr) continue;
+    Append("    " + property + " := " + value + ";");
+    std::vector<std::string> restores;
+    for (const auto& restored : setter->restored)
+      if (!info.Gives(restored.property))
+        restores.push_back("    " + std::string(restored.property) + " := " + std::string(restored.loaded) + ";");
+    if (restores.empty()) continue;
+    Append("    {$IFDEF FPC}");
+    for (auto& line : restores) Append(std::move(line));
+    Append("    {$ENDIF}");
+  }
+}
+
+bool Generator::ComponentInfo::Gives(std::string_view path) const {
+  for (const auto& given : givenPaths)
+    if (SameText(given, path)) return true;
+  return false;
 }
 
 Generator::Rewrite Generator::CompilableRewrite(std::string_view text, std::string& rewritten) const {
@@ -326,6 +389,8 @@ Generator::Rewrite Generator::CompilableRewrite(std::string_view text, std::stri
     case PropertyFact::Settable:
       break;
   }
+  // Set first, with what it changes given back (AppendCompilableOpening).
+  if (SideEffectSetter(info.className, path)) return Rewrite::Drop;
   // The position the designer keeps for a component it shows as an icon.
   if (info.kind != ComponentKind::Control && (SameText(path, "left") || SameText(path, "top"))) return Rewrite::Drop;
   long long order = 0;

@@ -87,6 +87,11 @@ class Generator {
     bool givesText = false;  // a Caption or Text line of its own
     bool givesWidth = false, givesHeight = false;
     bool constrained = false;  // Constraints lines of its own
+    // The paths of its own property lines, in lower case, and the value of each that a setter
+    // with side effects (kSideEffects) is about.
+    std::vector<std::string> givenPaths;
+    std::vector<std::pair<std::string, std::string>> sideEffectValues;
+    bool Gives(std::string_view path) const;
   };
   // Fills components_ and formInfo_, which the run starts empty.
   void SurveyComponents();
