@@ -123,6 +123,11 @@ class Generator {
   // component's block when its value names a component whose header comes after `line`: that
   // component does not exist yet where the line stands.
   bool DeferForwardReference(std::string_view text, const std::string& owner, int line);
+  // Notes, once a run for each, the other form or data module whose component the value of the
+  // property line `text` (on form text line `line`) names, as in DataSource =
+  // MastData.ItemsSource: the line is right inside its project, but the procedure compiles only
+  // where the unit that declares that form is used.
+  void NoteOtherForm(std::string_view text, int line);
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }
@@ -147,6 +152,7 @@ class Generator {
   std::unordered_map<std::string, int> headerLines_;
   std::vector<std::uint64_t> headerFilter_;  // a bit per hash of a name in headerLines_
   std::vector<std::string> deferred_;
+  std::vector<std::string> otherForms_;  // those NoteOtherForm noted, in lower case
   const ComponentClasses* classes_ = nullptr;
   // The survey, by header line, and the components open around the current line, the form first.
   std::unordered_map<int, ComponentInfo> components_;

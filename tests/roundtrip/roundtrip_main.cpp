@@ -527,7 +527,14 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
     if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file((out + ".err").c_str()))};
   }
   const std::string first = ReadFile(file("load1.txt")), second = ReadFile(file("load2.txt"));
-  if (first == second) return Loadability{true, {}, ""};
+  if (first == second) {
+    // The LCL leaves a reference to another form's component pending, but the procedure does
+    // not compile on its own: the converter tells such references.
+    Loadability loads{true, {}, ""};
+    if (!Convert(options, form, dir, {})) loads.otherForms = OtherForms(ReadFile(file("convert.err")));
+    loads.loads = loads.otherForms.empty();
+    return loads;
+  }
   Loadability differently{false, {}, "the two texts differ"};
   differently.readsDifferently = true;
   try {
@@ -556,7 +563,7 @@ void PrintOutputSummary(const std::string& output, const std::vector<Verdict>& v
     if (verdict.anyNotAControl && !verdict.notAControl) ++notAControlAmongOthers;
     ++atStage[verdict.stage];
     ++reasons[verdict.stage][Reason(verdict)];
-    if (verdict.stage == Stage::NotCompiled && !verdict.notAControl)
+    if (verdict.stage == Stage::NotCompiled && !verdict.notAControl && !verdict.otherForm)
       ++compileMessages[verdict.detail.substr(0, verdict.detail.find(" at \""))];
   }
   auto reached = [&](Stage stage) {
@@ -708,7 +715,7 @@ int main(int argc, char** argv) {
       ++tasksDone[i];
       // Lines come in the order of the forms, each as soon as it and those before it are done.
       for (; printed < forms.size() && tasksDone[printed] == kTasks; ++printed) {
-        SettleChance(outcomes[printed]);
+        Settle(outcomes[printed]);
         std::cout << FormLine(forms[printed], outcomes[printed]) << std::endl;
       }
     }

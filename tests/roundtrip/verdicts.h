@@ -27,6 +27,8 @@ struct Verdict {
   bool anyNotAControl = false;
   // The form holds a collection, which the converter once refused; the summary counts these apart.
   bool collections = false;
+  // It did not compile for a reference to another form (Loadability::otherForms).
+  bool otherForm = false;
 };
 
 // "converted, compiled, ran, same" and the like, with the detail.
@@ -65,14 +67,20 @@ struct Loadability {
   // The LCL reads it, but not the same in two runs (an image list's data, decoded differently
   // each time): no output can be told the same or not. `detail` is the first difference.
   bool readsDifferently = false;
+  // The LCL reads it, but it refers to components of other forms or data modules (their names,
+  // as the converter's notices tell them): its procedure compiles only inside its project.
+  std::vector<std::string> otherForms = {};
 };
 
+// The other forms the converter's messages `errors` name: each "refers to another form: NAME".
+std::vector<std::string> OtherForms(const std::string& errors);
+
 // "loads", or "the LCL does not have TSynEdit, TSynMemo", or "the LCL reads it differently
-// each time: " and the difference, or the detail.
+// each time: " and the difference, or "refers to another form: MastData", or the detail.
 std::string LoadabilityText(const Loadability& loadability);
 
 // The reason a form the probe does not load is counted under: "a class the LCL does not have",
-// "the LCL reads it differently each time", or the reader's message without the object it was reading ("load: EReadError: Unknown
+// "the LCL reads it differently each time", "refers to another form", or the reader's message without the object it was reading ("load: EReadError: Unknown
 // property: \"TabOrder\"").
 std::string LoadabilityReason(const Loadability& loadability);
 
@@ -104,9 +112,11 @@ struct FormOutcome {
   Loadability loadability;
 };
 
-// Of a form the LCL reads differently each time, an output that came out the same did so by
-// chance: it is made what it is sure to be, different, so that its record holds from run to run.
-void SettleChance(FormOutcome& outcome);
+// What the probe found settles the outputs' verdicts: of a form the LCL reads differently each
+// time, an output that came out the same did so by chance, and is made what it is sure to be,
+// different, so that its record holds from run to run; of a form that refers to other forms, an
+// output that does not compile for want of one is told as that (otherForm).
+void Settle(FormOutcome& outcome);
 
 // The form's findings against what was recorded for it (nothing recorded: anything goes), each
 // finding one line naming the form: a regression when an output falls below its recorded stage

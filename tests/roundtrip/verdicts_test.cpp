@@ -210,7 +210,7 @@ TEST(Loadability, FormsReadDifferentlyEachTimeAreCountedApart) {
             "the LCL reads it differently each time: Form1.ImageList1.Bitmap: one run {0A}, the other {0B}");
   EXPECT_EQ(LoadabilityReason(outcome.loadability), "the LCL reads it differently each time");
 
-  SettleChance(outcome);
+  Settle(outcome);
   EXPECT_EQ(outcome.defaultOutput.stage, Stage::Different);
   EXPECT_EQ(outcome.defaultOutput.detail, "the LCL reads the original differently each time");
   EXPECT_EQ(outcome.compilable.detail, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}");
@@ -221,8 +221,35 @@ TEST(Loadability, FormsReadDifferentlyEachTimeAreCountedApart) {
   FormOutcome steady;
   steady.compilable.stage = Stage::Same;
   steady.loadability = {true, {}, ""};
-  SettleChance(steady);
+  Settle(steady);
   EXPECT_EQ(steady.compilable.stage, Stage::Same);
+}
+
+// A form that refers to other forms is counted apart by the names the converter's notices give,
+// and an output that does not compile for want of one of them is told as that, not as a
+// compile failure; another compile failure of it stays what it is.
+TEST(Loadability, FormsReferringToOtherFormsAreCountedApart) {
+  const std::string errors =
+      "quarlin: warning: a.dfm: refers to another form: MastData (DataSource = MastData.ItemsSource on line 3 of "
+      "the form text); the procedure compiles where the unit that declares MastData is used\n"
+      "quarlin: warning: a.dfm: the list on line 9 of the form text holds lists\n"
+      "quarlin: warning: a.dfm: refers to another form: Shared (PopupMenu = Shared.M on line 16 of the form text)\n";
+  FormOutcome outcome;
+  outcome.defaultOutput = {Stage::NotCompiled, "Identifier not found \"MastData\" at \"DataSource := MastData.X;\""};
+  outcome.compilable = {Stage::NotCompiled, "Identifier not found \"OldCreateOrder\" at \"OldCreateOrder := True;\""};
+  outcome.loadability = {false, {}, ""};
+  outcome.loadability.otherForms = OtherForms(errors);
+  EXPECT_EQ(outcome.loadability.otherForms, (std::vector<std::string>{"MastData", "Shared"}));
+  EXPECT_EQ(LoadabilityText(outcome.loadability), "refers to another form: MastData, Shared");
+  EXPECT_EQ(LoadabilityReason(outcome.loadability), "refers to another form");
+  EXPECT_TRUE(OtherForms("quarlin: warning: a.dfm: the list on line 9\n").empty());
+
+  Settle(outcome);
+  EXPECT_EQ(Reason(outcome.defaultOutput), "refers to another form");
+  EXPECT_EQ(VerdictText(outcome.defaultOutput),
+            "converted, not compiled: refers to another form (Identifier not found \"MastData\" at \"DataSource := "
+            "MastData.X;\")");
+  EXPECT_EQ(Reason(outcome.compilable), "Identifier not found \"OldCreateOrder\"");
 }
 
 }  // namespace
