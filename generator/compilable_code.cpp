@@ -94,11 +94,14 @@ constexpr ClassCollection kFilledUnlessLoading[] = {
 };
 
 // Setters that change other properties when they are called at run time and not while the
-// component is loading: the LCL's TBitBtn.Kind gives the button the caption, modal result and
-// Default and Cancel of its kind, and marks the caption as the kind's own. Loading the form file
-// sets the property alone, so compilable code sets it before anything else of the component and
-// gives back what it changed that the form text does not give, in the order written here. Only
-// for Free Pascal: Delphi's TBitBtn.Kind does the same while loading.
+// component is loading. Loading the form file sets the property alone, so compilable code sets
+// it before anything else of the component, and the form text's own lines after it set theirs
+// again; what it changed that the form text does not give is given back, in the order written
+// here. The LCL's TBitBtn.Kind gives the button the caption, modal result, Default and Cancel
+// of its kind and marks the caption as the kind's own; given back for Free Pascal alone, since
+// Delphi's TBitBtn.Kind does the same while loading. A splitter's Align turns its size round
+// when it turns it from across to along, and a track bar's Orientation likewise; the form text
+// gives the size they end with.
 struct SideEffects {
   std::string_view className;
   std::string_view property;
@@ -117,6 +120,8 @@ const std::vector<SideEffects>& SideEffectSetters() {
         {"Cancel", "False"},
         {"Caption", "''"},
         {"DefaultCaption", "False"}}},
+      {"TSplitter", "Align", {}},
+      {"TTrackBar", "Orientation", {}},
   };
   return setters;
 }
