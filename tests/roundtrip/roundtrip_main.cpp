@@ -4,11 +4,14 @@
 // --compilable, each in a folder of its own. A probe apart tells whether the LCL has the form's
 // classes and properties at all: it registers the classes the form's own text names (so that a
 // component our output drops or misnames fails the form instead of leaving it out) and loads
-// the original alone. Prints one line per form with both verdicts (and why the LCL does not load
-// it, when it does not), then a summary: each output's stages and reasons, why forms are outside
-// those the LCL loads, the compilable output's failures among those, "default output: N of M
-// same" and "compilable output: N of M same" (M: the forms the LCL loads), and last "N passed,
-// N failed" (passed: the compilable output the same).
+// the original alone, twice; a form read differently each time, or one that refers to other
+// forms (as the converter's notices tell), is counted apart. The LCL's component packages that
+// are installed and compile are used beside the LCL. Prints one line per form with both verdicts
+// (and why the LCL does not load it, when it does not), then a summary: each output's stages and
+// reasons, the packages used, why forms are outside those the LCL loads, the compilable output's
+// failures among those, "default output: N of M same" and "compilable output: N of M same" (M:
+// the forms the LCL loads), and last "N passed, N failed" (passed: the compilable output the
+// same).
 //
 //   quarlin_roundtrip --quarlin QUARLIN --peer roundtrip_peer.pas --work DIR
 //                     [--jobs N] [--expected FILE] [--all-same] [--write-expected FILE]

@@ -54,9 +54,10 @@ std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, cons
                                                  const std::vector<std::string>& includeLines);
 
 // Whether the LCL has a form's classes and properties, told apart from how well we convert it:
-// a probe program registers the classes the generated code declares (nothing else of it) and
-// loads the original form file with the LCL's reader as the round trip does. Only a form the
-// probe loads can come out the same; the summary counts the others apart, by reason.
+// a probe program registers the classes the form's own text names and loads the original form
+// file with the LCL's reader as the round trip does, in two runs. Only a form the probe loads,
+// the same both times, and that refers to no other form, can come out the same; the summary
+// counts the others apart, by reason.
 struct Loadability {
   bool loads = false;
   // The classes the probe did not compile for: ones the LCL does not have. Sorted.
