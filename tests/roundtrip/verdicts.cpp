@@ -74,6 +74,7 @@ std::string Reason(const Verdict& verdict) {
     // "Form1.Panel1.Caption: generated ..." counts under Caption; a child that differs under
     // "child".
     const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return text;  // no place: the reason itself (Settle's)
     std::string where = text.substr(0, colon);
     if (text.compare(colon, 8, ": child ") == 0) return "child";
     return where.substr(where.rfind('.') + 1);

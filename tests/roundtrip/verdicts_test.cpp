@@ -213,6 +213,7 @@ TEST(Loadability, FormsReadDifferentlyEachTimeAreCountedApart) {
   Settle(outcome);
   EXPECT_EQ(outcome.defaultOutput.stage, Stage::Different);
   EXPECT_EQ(outcome.defaultOutput.detail, "the LCL reads the original differently each time");
+  EXPECT_EQ(Reason(outcome.defaultOutput), "the LCL reads the original differently each time");
   EXPECT_EQ(outcome.compilable.detail, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}");
   const auto recorded = ExpectedVerdict{Stage::Different, Stage::Different, false};
   EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).regressions.empty());
