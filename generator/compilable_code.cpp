@@ -132,10 +132,23 @@ const SideEffects* SideEffectSetter(std::string_view className, std::string_view
   return nullptr;
 }
 
+// The colour of a group box in the LCL: setting it turns its ParentBackground off unless it is
+// the parent's colour. While loading, a parent that takes its colour from its own parent has not
+// got it yet (it comes once loading is done), and its colour is still clDefault, so that loading
+// turns ParentBackground off where code, whose parent has its colour already, may not.
+constexpr std::string_view kGroupBoxes[] = {"TGroupBox", "TRadioGroup", "TCheckGroup", "TDBRadioGroup"};
+
 bool IsSideEffectProperty(std::string_view property) {
   for (const SideEffects& setter : SideEffectSetters())
     if (SameText(setter.property, property)) return true;
-  return false;
+  return SameText(property, "Color") || SameText(property, "ParentColor");
+}
+
+// The value of the property line of `info` the survey kept for `property`; empty when none.
+std::string_view KeptValue(const std::vector<std::pair<std::string, std::string>>& values, std::string_view property) {
+  for (const auto& [path, value] : values)
+    if (SameText(path, property)) return value;
+  return {};
 }
 
 const ComponentClasses& StandardClasses() {
@@ -372,6 +385,13 @@ void Generator::AppendCompilableOpening(const std::string& name, const std::stri
     for (auto& line : restores) Append(std::move(line));
     Append("    {$ENDIF}");
   }
+  const std::string_view color = KeptValue(info.sideEffectValues, "Color");
+  const bool groupBox = std::any_of(std::begin(kGroupBoxes), std::end(kGroupBoxes),
+                                    [&](std::string_view box) { return SameText(box, info.className); });
+  if (groupBox && !color.empty() && !SameText(color, "clDefault") && !info.Gives("ParentBackground") &&
+      &parentInfo != &formInfo_ && !parentInfo.Gives("Color") &&
+      !SameText(KeptValue(parentInfo.sideEffectValues, "ParentColor"), "False"))
+    heldLines_.push_back("    {$IFDEF FPC} ParentBackground := False; {$ENDIF}");
 }
 
 bool Generator::ComponentInfo::Gives(std::string_view path) const {

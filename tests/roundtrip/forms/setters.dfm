@@ -4,6 +4,7 @@ object Form1: TForm1
   Width = 480
   Height = 360
   Caption = 'Setters'
+  Color = clBtnFace
   object Panel1: TPanel
     Left = 0
     Top = 0
@@ -69,5 +70,54 @@ object Form1: TForm1
     Height = 30
     Orientation = trHorizontal
     TabOrder = 4
+  end
+  object Panel4: TPanel
+    Left = 220
+    Top = 70
+    Width = 130
+    Height = 180
+    TabOrder = 5
+    object RadioGroup1: TRadioGroup
+      Left = 4
+      Top = 4
+      Width = 120
+      Height = 60
+      Caption = 'On a panel'
+      Color = clBtnFace
+      Items.Strings = (
+        'One'
+        'Two')
+      ParentColor = False
+      TabOrder = 0
+    end
+    object Panel5: TPanel
+      Left = 4
+      Top = 70
+      Width = 120
+      Height = 100
+      Color = clBtnFace
+      ParentColor = False
+      TabOrder = 1
+      object GroupBox1: TGroupBox
+        Left = 4
+        Top = 4
+        Width = 110
+        Height = 60
+        Caption = 'Its colour'
+        Color = clBtnFace
+        ParentColor = False
+        TabOrder = 0
+      end
+    end
+  end
+  object GroupBox2: TGroupBox
+    Left = 60
+    Top = 110
+    Width = 150
+    Height = 50
+    Caption = 'On the form'
+    Color = clBtnFace
+    ParentColor = False
+    TabOrder = 6
   end
 end

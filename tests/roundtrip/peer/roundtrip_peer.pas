@@ -107,15 +107,18 @@ begin
   raise Exception.Create('the generated procedure created no form');
 end;
 
-{ The component stream of a form file: a binary form file's resource header skipped, a text
-  form turned into its binary stream. }
+{ The component stream of a form file as the LCL reads a form: its text turned into binary by
+  the LCL's own LRSObjectTextToBinary, as for a Lazarus form. A binary form file (its resource
+  header skipped) is written as text first, as Lazarus takes a Delphi form: the LCL's reader
+  takes none of the UTF-8 and wide strings of Delphi's binary streams. }
 function ComponentStream(const FileName: string): TMemoryStream;
 var
-  Input: TMemoryStream;
+  Input, Binary: TMemoryStream;
   B: Byte;
 begin
   Result := TMemoryStream.Create;
   Input := TMemoryStream.Create;
+  Binary := TMemoryStream.Create;
   try
     Input.LoadFromFile(FileName);
     if (Input.Size > 0) and (PByte(Input.Memory)^ = $FF) then
@@ -126,14 +129,21 @@ begin
         Input.ReadBuffer(B, 1);
       until B = 0;
       Input.Seek(6, soCurrent);
-      Result.CopyFrom(Input, Input.Size - Input.Position);
+      Binary.CopyFrom(Input, Input.Size - Input.Position);
     end
     else if (Input.Size >= 4) and (CompareByte(Input.Memory^, 'TPF0', 4) = 0) then
-      Result.CopyFrom(Input, 0)
-    else
-      ObjectTextToBinary(Input, Result);
+      Binary.CopyFrom(Input, 0);
+    if Binary.Size > 0 then
+    begin
+      Binary.Position := 0;
+      Input.Clear;
+      ObjectBinaryToText(Binary, Input);
+      Input.Position := 0;
+    end;
+    LRSObjectTextToBinary(Input, Result);
     Result.Position := 0;
   finally
+    Binary.Free;
     Input.Free;
   end;
 end;
