@@ -51,7 +51,7 @@ fuzz:
 # how many of the forms the LCL loads each output gets the same, closing with "N passed, N
 # failed" (passed: the compilable output the same). Regressions against tests/roundtrip/expected
 # are told and fail it; roundtrip-expected records the verdicts of this run there instead, and
-# those of our own forms in tests/roundtrip/forms/expected.
+# those of our own forms in tests/roundtrip/forms/expected and tests/roundtrip/forms/apart/expected.
 CORPUS ?= ../shared/corpus
 ROUNDTRIP = tests/roundtrip/run-with-display $(BUILD)/tests/quarlin_roundtrip --quarlin $(BUILD)/quarlin \
   --peer tests/roundtrip/peer/roundtrip_peer.pas
@@ -62,6 +62,7 @@ roundtrip: build
 roundtrip-expected: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --write-expected tests/roundtrip/expected $(CORPUS)
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/own --all-same --write-expected tests/roundtrip/forms/expected tests/roundtrip/forms
+	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/apart --write-expected tests/roundtrip/forms/apart/expected tests/roundtrip/forms/apart
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

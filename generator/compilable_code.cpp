@@ -84,6 +84,75 @@ bool ReadCode(std::string_view text, std::size_t& i, char32_t& code) {
   return true;
 }
 
+// Collections that a component fills in its constructor only when its owner is not loading: read
+// from a form file that does not give them, they stay empty, and so they are emptied in code.
+struct ClassCollection {
+  std::string_view className;
+  std::string_view collection;
+};
+constexpr ClassCollection kFilledUnlessLoading[] = {
+    {"TSynEdit", "Keystrokes"},
+    {"TSynMemo", "Keystrokes"},
+};
+
+// Setters that change other properties when they are called at run time and not while the
+// component is loading. Loading the form file sets the property alone, so compilable code sets
+// it before anything else of the component, and the form text's own lines after it set theirs
+// again; what it changed that the form text does not give is given back, in the order written
+// here. The LCL's TBitBtn.Kind gives the button the caption, modal result, Default and Cancel
+// of its kind and marks the caption as the kind's own; given back for Free Pascal alone, since
+// Delphi's TBitBtn.Kind does the same while loading. A splitter's Align turns its size round
+// when it turns it from across to along, and a track bar's Orientation likewise; the form text
+// gives the size they end with.
+struct SideEffects {
+  std::string_view className;
+  std::string_view property;
+  struct Restored {
+    std::string_view property;
+    std::string_view loaded;  // its value after loading
+  };
+  std::vector<Restored> restored;
+};
+const std::vector<SideEffects>& SideEffectSetters() {
+  static const std::vector<SideEffects> setters = {
+      {"TBitBtn",
+       "Kind",
+       {{"ModalResult", "mrNone"},
+        {"Default", "False"},
+        {"Cancel", "False"},
+        {"Caption", "''"},
+        {"DefaultCaption", "False"}}},
+      {"TSplitter", "Align", {}},
+      {"TTrackBar", "Orientation", {}},
+  };
+  return setters;
+}
+
+const SideEffects* SideEffectSetter(std::string_view className, std::string_view property) {
+  for (const SideEffects& setter : SideEffectSetters())
+    if (SameText(setter.className, className) && SameText(setter.property, property)) return &setter;
+  return nullptr;
+}
+
+// The colour of a group box in the LCL: setting it turns its ParentBackground off unless it is
+// the parent's colour. While loading, a parent that takes its colour from its own parent has not
+// got it yet (it comes once loading is done), and its colour is still clDefault, so that loading
+// turns ParentBackground off where code, whose parent has its colour already, may not.
+constexpr std::string_view kGroupBoxes[] = {"TGroupBox", "TRadioGroup", "TCheckGroup", "TDBRadioGroup"};
+
+bool IsSideEffectProperty(std::string_view property) {
+  for (const SideEffects& setter : SideEffectSetters())
+    if (SameText(setter.property, property)) return true;
+  return SameText(property, "Color") || SameText(property, "ParentColor");
+}
+
+// The value of the property line of `info` the survey kept for `property`; empty when none.
+std::string_view KeptValue(const std::vector<std::pair<std::string, std::string>>& values, std::string_view property) {
+  for (const auto& [path, value] : values)
+    if (SameText(path, property)) return value;
+  return {};
+}
+
 const ComponentClasses& StandardClasses() {
   static const ComponentClasses classes;
   return classes;
@@ -239,6 +308,9 @@ void Generator::SurveyComponents() {
       if (SameText(path, "left")) survey.left = true;
       if (SameText(path, "top")) survey.top = true;
       if (SameText(path, "caption") || SameText(path, "text")) survey.info->givesText = true;
+      survey.info->givenPaths.push_back(Lowered(path));
+      if (IsSideEffectProperty(path))
+        survey.info->sideEffectValues.emplace_back(std::string(path), std::string(Trimmed(text.substr(text.find('=') + 1))));
       continue;
     }
     if (!collections.empty()) continue;
@@ -300,10 +372,39 @@ void Generator::AppendCompilableOpening(const std::string& name, const std::stri
     Append("    Parent:= " + parent + ";");
   }
   Append("    Name:= '" + (nameless ? std::string() : name) + "';");
-  if (nameless || info.givesText || info.keepsText) return;
-  // List items and memo lines are added after this, to the emptied text.
-  if (info.kind == ComponentKind::Control) Append("    SetTextBuf('');");
-  if (info.kind == ComponentKind::MenuItem) Append("    Caption:= '';");
+  for (const auto& [className, collection] : kFilledUnlessLoading)
+    if (SameText(info.className, className)) Append("    " + std::string(collection) + ".Clear;");
+  if (!nameless && !info.givesText && !info.keepsText) {
+    // List items and memo lines are added after this, to the emptied text.
+    if (info.kind == ComponentKind::Control) Append("    SetTextBuf('');");
+    if (info.kind == ComponentKind::MenuItem) Append("    Caption:= '';");
+  }
+  for (const auto& [property, value] : info.sideEffectValues) {
+    const SideEffects* setter = SideEffectSetter(info.className, property);
+    if (setter == nullptr) continue;
+    Append("    " + property + " := " + value + ";");
+    std::vector<std::string> restores;
+    for (const auto& restored : setter->restored)
+      if (!info.Gives(restored.property))
+        restores.push_back("    " + std::string(restored.property) + " := " + std::string(restored.loaded) + ";");
+    if (restores.empty()) continue;
+    Append("    {$IFDEF FPC}");
+    for (auto& line : restores) Append(std::move(line));
+    Append("    {$ENDIF}");
+  }
+  const std::string_view color = KeptValue(info.sideEffectValues, "Color");
+  const bool groupBox = std::any_of(std::begin(kGroupBoxes), std::end(kGroupBoxes),
+                                    [&](std::string_view box) { return SameText(box, info.className); });
+  if (groupBox && !color.empty() && !SameText(color, "clDefault") && !info.Gives("ParentBackground") &&
+      &parentInfo != &formInfo_ && !parentInfo.Gives("Color") &&
+      !SameText(KeptValue(parentInfo.sideEffectValues, "ParentColor"), "False"))
+    heldLines_.push_back("    {$IFDEF FPC} ParentBackground := False; {$ENDIF}");
+}
+
+bool Generator::ComponentInfo::Gives(std::string_view path) const {
+  for (const auto& given : givenPaths)
+    if (SameText(given, path)) return true;
+  return false;
 }
 
 Generator::Rewrite Generator::CompilableRewrite(std::string_view text, std::string& rewritten) const {
@@ -320,6 +421,8 @@ Generator::Rewrite Generator::CompilableRewrite(std::string_view text, std::stri
     case PropertyFact::Settable:
       break;
   }
+  // Set first, with what it changes given back (AppendCompilableOpening).
+  if (SideEffectSetter(info.className, path)) return Rewrite::Drop;
   // The position the designer keeps for a component it shows as an icon.
   if (info.kind != ComponentKind::Control && (SameText(path, "left") || SameText(path, "top"))) return Rewrite::Drop;
   long long order = 0;

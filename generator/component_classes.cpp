@@ -219,6 +219,102 @@ TBlobField component
 TMemoField component
 TWideMemoField component
 TGraphicField component
+TSQLScript component
+TSQLite3Connection component
+TPQConnection component
+TIBConnection component
+TMySQL57Connection component
+TODBCConnection component
+TSdfDataSet component children=DataSet
+TFixedFormatDataSet component children=DataSet
+# SynEdit
+TSynEdit control
+TSynMemo control
+TSynCompletion component
+TSynAutoComplete component
+TSynMacroRecorder component
+TSynExporterHTML component
+TSynPluginSyncroEdit component
+TSynEditSearch component
+TSynEditRegexSearch component
+TSynPasSyn component
+TSynFreePascalSyn component
+TSynXMLSyn component
+TSynCppSyn component
+TSynSQLSyn component
+TSynHTMLSyn component
+TSynJavaSyn component
+TSynJScriptSyn component
+TSynPythonSyn component
+TSynPerlSyn component
+TSynPHPSyn component
+TSynCssSyn component
+TSynIniSyn component
+TSynBatSyn component
+TSynUNIXShellScriptSyn component
+TSynTeXSyn component
+TSynVBSyn component
+TSynDiffSyn component
+TSynLFMSyn component
+TSynPoSyn component
+TSynAnySyn component
+TSynMultiSyn component
+# TAChart (its series are put into their chart by the chart, not by a property of theirs)
+TChart control
+TChartListbox control
+TChartLegendPanel control
+TChartNavScrollBar control
+TChartNavPanel control
+TChartComboBox control
+TListChartSource component
+TRandomChartSource component
+TUserDefinedChartSource component
+TCalculatedChartSource component
+TDbChartSource component
+TIntervalChartSource component
+TDateTimeIntervalChartSource component
+TChartToolset component
+TChartExtentLink component
+TChartImageList component
+# Printers, DateTimeCtrls, LazControls, TurboPower IPro, RTTI controls
+TDBDateTimePicker control keep-text
+TCheckBoxThemed control
+TDividerBevel control
+TExtendedNotebook control children=PageControl
+TExtendedTabControl control
+TListFilterEdit control
+TListViewFilterEdit control
+TTreeFilterEdit control
+TLvlGraphControl control
+TShortPathEdit control
+TSpinEditEx control keep-text
+TFloatSpinEditEx control keep-text
+TIpHtmlPanel control
+TIpFileDataProvider component
+TIpHTMLDataProvider component
+TIpHttpDataProvider component
+TTIEdit control
+TTIComboBox control
+TTIButton control
+TTICheckBox control
+TTILabel control
+TTIGroupBox control
+TTIRadioGroup control
+TTICheckGroup control
+TTICheckListBox control
+TTIListBox control
+TTIMemo control
+TTICalendar control keep-text
+TTIImage control
+TTIFloatSpinEdit control keep-text
+TTISpinEdit control keep-text
+TTITrackBar control
+TTIProgressBar control
+TTIMaskEdit control
+TTIColorButton control
+TTIPropertyGrid control
+TTIGrid control
+TMultiPropertyLink component
 )";
 
 std::vector<std::string_view> Words(std::string_view line) {

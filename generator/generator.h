@@ -96,6 +96,11 @@ class Generator {
     bool givesText = false;  // a Caption or Text line of its own
     bool givesWidth = false, givesHeight = false;
     bool constrained = false;  // Constraints lines of its own
+    // The paths of its own property lines, in lower case, and the value of each that a setter
+    // with side effects (kSideEffects) is about.
+    std::vector<std::string> givenPaths;
+    std::vector<std::pair<std::string, std::string>> sideEffectValues;
+    bool Gives(std::string_view path) const;
   };
   // Fills components_ and formInfo_, which the run starts empty.
   void SurveyComponents();
@@ -134,6 +139,11 @@ class Generator {
   // Whether the uses clause written from lines `first` on, to the output's end, names the unit
   // Variants (also as System.Variants).
   bool UsesNameVariants(int first) const;
+  // Notes, once a run for each, the other form or data module whose component the value of the
+  // property line `text` (on form text line `line`) names, as in DataSource =
+  // MastData.ItemsSource: the line is right inside its project, but the procedure compiles only
+  // where the unit that declares that form is used.
+  void NoteOtherForm(std::string_view text, int line);
   void TranslateStringList(int firstLine, int lastLine);
   void TranslateBinary(int firstLine, int lastLine);
   void Append(std::string line) { output_.Add(std::move(line)); }
@@ -160,6 +170,7 @@ class Generator {
   std::unordered_map<std::string, int> headerLines_;
   std::vector<std::uint64_t> headerFilter_;  // a bit per hash of a name in headerLines_
   std::vector<std::string> deferred_;
+  std::vector<std::string> otherForms_;  // those NoteOtherForm noted, in lower case
   const ComponentClasses* classes_ = nullptr;
   const CodePage* codePage_ = nullptr;
   // The survey, by header line, and the components open around the current line, the form first.

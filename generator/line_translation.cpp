@@ -63,6 +63,36 @@ bool Generator::DeferForwardReference(std::string_view text, const std::string& 
   return true;
 }
 
+void Generator::NoteOtherForm(std::string_view text, int line) {
+  const std::size_t equals = text.find('=');
+  std::string_view value = text.substr(equals + 1);
+  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+  value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
+  const std::size_t dot = value.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == value.size() || (value[0] >= '0' && value[0] <= '9'))
+    return;
+  bool afterDot = true;
+  for (const char c : value.substr(dot + 1)) {
+    if (c == '.' ? afterDot : !IdentifierChar(c)) return;
+    afterDot = c == '.';
+  }
+  if (afterDot) return;
+  const std::string_view form = value.substr(0, dot);
+  for (const char c : form)
+    if (!IdentifierChar(c)) return;
+  const std::string lowered = Lowered(form);
+  // A component of this form, its subcomponents, and the root as a Lazarus form file names it.
+  if (lowered == "owner" || lowered == "self" || headerLines_.count(lowered)) return;
+  if (std::find(otherForms_.begin(), otherForms_.end(), lowered) != otherForms_.end()) return;
+  otherForms_.push_back(lowered);
+  std::string_view path = text.substr(0, equals);
+  path.remove_suffix(path.size() - (path.find_last_not_of(' ') + 1));
+  notices_.push_back("refers to another form: " + std::string(form) + " (" + std::string(path) + " = " +
+                     std::string(value) + " on line " + std::to_string(line + 1) +
+                     " of the form text); the procedure compiles where the unit that declares " + std::string(form) +
+                     " is used");
+}
+
 bool Generator::FitsBraceComment(std::string_view text) {
   // A "}" ends a brace comment early under every compiler, and the rest of the text becomes
   // code. Free Pascal's own modes (fpc, and objfpc, which Lazarus uses) nest brace comments: a
@@ -139,6 +169,7 @@ void Generator::TranslateLines() {
   deferred_.clear();
   notices_.clear();
   variantsTold_ = false;
+  otherForms_.clear();
 
   // The value being collected began on a property line whose assignment was written; that
   // line must be replaced when the value ends.
@@ -225,12 +256,18 @@ void Generator::TranslateLines() {
       state_.JustClosed = false;
       if (binBlockOpen) continue;
       std::string_view text = std::string_view(line).substr(line.find_first_not_of(' '));
-      if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
-        collections.push_back({std::string(text.substr(0, text.find_last_not_of(' ', text.size() - 4) + 1)), false});
+      NoteOtherForm(text, state_.LineIndex);
+      const bool opensCollection = text.size() >= 3 && text.substr(text.size() - 3) == "= <";
+      const bool emptyCollection = text.size() >= 4 && text.substr(text.size() - 4) == "= <>";
+      if (opensCollection || emptyCollection) {
+        const std::string path(text.substr(0, text.find_last_not_of(' ', text.size() - (opensCollection ? 4 : 5)) + 1));
+        // Reading a collection replaces its items, those its owner made for itself too (the
+        // keystrokes of an editor); added to in code, they would stay.
+        if (options_.Compilable1()) Append(statementIndent_ + path + ".Clear;");
+        if (opensCollection) collections.push_back({path, false});
         assignedLine = -1;
         continue;
       }
-      if (text.size() >= 4 && text.substr(text.size() - 4) == "= <>") continue;  // an empty collection
       bool event = text.rfind("On", 0) == 0;
       std::string rewritten;
       if (collections.empty() && options_.Compilable1()) {

@@ -488,5 +488,43 @@ TEST(CompilableCode, TabOrderAndItemIndexAreSetOnceEverythingExists) {
   EXPECT_THAT(body, Not(Contains(HasSubstr("    TabOrder"))));
 }
 
+// What the reader does and code must do too: a setter that changes other properties at run time
+// (TBitBtn.Kind) comes first and what it changed is given back where the form text does not give
+// it; a collection is emptied before its items, an editor's keystrokes where none are given.
+TEST(CompilableCode, CodeDoesWhatLoadingDoes) {
+  struct Case {
+    const char* what;
+    Lines object;   // on the form, ended by its end line
+    Lines written;  // its lines after its Name line, up to its end
+  };
+  const Case cases[] = {
+      {"a kind's caption and Cancel given back",
+       {"  object BitBtn1: TBitBtn", "    Left = 8", "    Cancel = True", "    Kind = bkCancel"},
+       {"    SetTextBuf('');", "    Kind := bkCancel;", "    {$IFDEF FPC}", "    ModalResult := mrNone;",
+        "    Default := False;", "    Caption := '';", "    DefaultCaption := False;", "    {$ENDIF}",
+        "    Left := 8;", "    Cancel := True;"}},
+      {"all that it changes given", {"  object B: TBitBtn", "    Caption = 'Go'", "    Default = True",
+                                     "    Cancel = True", "    ModalResult = 1", "    DefaultCaption = True", "    Kind = bkOK"},
+       {"    Kind := bkOK;", "    Caption := 'Go';", "    Default := True;", "    Cancel := True;",
+        "    ModalResult := 1;", "    DefaultCaption := True;"}},
+      {"a collection replaces its items",
+       {"  object Bar: TStatusBar", "    Panels = <", "      item", "        Width = 50", "      end>", "    Sections = <>"},
+       {"    SetTextBuf('');", "    Panels.Clear;", "    with Panels.Add do begin", "      Width := 50;",
+        "      end;", "    Sections.Clear;"}},
+      {"an editor made in code has keystrokes loading does not give", {"  object Ed: TSynEdit", "    Left = 1"},
+       {"    Keystrokes.Clear;", "    SetTextBuf('');", "    Left := 1;"}},
+  };
+  for (const auto& c : cases) {
+    Lines object = c.object;
+    object.push_back("  end");
+    const Lines body = Compiled(FormOf(object));
+    const std::string name = c.object[0].substr(9, c.object[0].find(':') - 9);
+    const auto start = std::find(body.begin(), body.end(), "    Name:= '" + name + "';");
+    ASSERT_NE(start, body.end()) << c.what;
+    const auto end = std::find(start, body.end(), "    end;");
+    EXPECT_THAT(Lines(start + 1, end), ElementsAreArray(c.written)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quarlin::testing

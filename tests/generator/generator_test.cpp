@@ -415,5 +415,36 @@ TEST(GenerationRun, LongLinesAreNotCut) {
   EXPECT_EQ(Translated(run.Run())[0], "    Caption := '" + caption + "';");
 }
 
+// A component of another form or data module: the line stays as it is, and the notice names the
+// form, once however often it is named, and where it is; the form's own components (those of a
+// frame in it too), the root a Lazarus form names Owner, and values that only hold a dot do not.
+TEST(Generator, ReferencesToOtherFormsAreKeptAndToldOnce) {
+  GenerationRun run({"object Form1: TForm1",
+                     "  object Grid1: TDBGrid",
+                     "    DataSource = MastData.ItemsSource",
+                     "    PopupMenu = Frame1.Menu1",
+                     "    Hint = 'see Other.Thing'",
+                     "    Tag = 1.5",
+                     "    AnchorSideTop.Control = Owner",
+                     "    Columns = <",
+                     "      item",
+                     "        DataSource = mastdata.Other",
+                     "      end>",
+                     "  end",
+                     "  inline Frame1: TFrame1",
+                     "  end",
+                     "  object Edit1: TEdit",
+                     "    PopupMenu = Shared.EditMenu",
+                     "  end",
+                     "end"});
+  const Lines out = run.Run();
+  EXPECT_THAT(out, Contains("    DataSource := MastData.ItemsSource;"));
+  EXPECT_THAT(run.generator.Notices(),
+              ElementsAre("refers to another form: MastData (DataSource = MastData.ItemsSource on line 3 of the form "
+                          "text); the procedure compiles where the unit that declares MastData is used",
+                          "refers to another form: Shared (PopupMenu = Shared.EditMenu on line 16 of the form text); "
+                          "the procedure compiles where the unit that declares Shared is used"));
+}
+
 }  // namespace
 }  // namespace quarlin::testing

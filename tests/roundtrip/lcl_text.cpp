@@ -4,6 +4,7 @@
 #include "forms/unicode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace quarlin::roundtrip {
@@ -206,6 +207,28 @@ std::optional<std::string> Compare(const LclObject& generated, const LclObject& 
 }  // namespace
 
 LclObject ParseLclText(const std::string& text) { return Parser(text).Root(); }
+
+std::set<std::string> FormClasses(const std::string& formText) {
+  std::set<std::string> classes;
+  bool root = true;
+  for (const Line& line : SplitIndented(formText)) {
+    // The header words in any letter case, as Pascal's own reader takes them.
+    std::string word = line.text.substr(0, line.text.find(' '));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word.size() == line.text.size() || (word != "object" && word != "inherited" && word != "inline")) continue;
+    const std::size_t colon = line.text.find(':');
+    std::size_t start = colon == std::string::npos ? word.size() : colon + 1;
+    start = line.text.find_first_not_of(' ', start);
+    if (start == std::string::npos) continue;
+    std::size_t end = start;
+    while (end < line.text.size() && (std::isalnum(static_cast<unsigned char>(line.text[end])) || line.text[end] == '_'))
+      ++end;
+    if (end == start) continue;
+    if (!root) classes.insert(line.text.substr(start, end - start));
+    root = false;
+  }
+  return classes;
+}
 
 std::string ObjectPath(const std::string& parentPath, const LclObject& object, std::size_t index) {
   const std::string own = object.name.empty() ? "#" + std::to_string(index + 1) : object.name;

@@ -30,6 +30,12 @@ std::map<std::string, std::set<std::string>> GivenProperties(const LclObject& st
 // "Form1", "Form1.Panel1", "Form1.#2" for a nameless third child.
 std::string ObjectPath(const std::string& parentPath, const LclObject& object, std::size_t index);
 
+// The classes a form text names on its object, inherited and inline lines ("object Button1:
+// TButton", "inherited Panel1: TPanel [2]", "object TTimer" for a nameless one), but the root's:
+// the original is read into a plain TForm. These are the classes the LCL's reader must find
+// registered, whatever the generated code makes of them.
+std::set<std::string> FormClasses(const std::string& formText);
+
 // Compares the form the generated code built with the original read by the LCL, both as the
 // LCL writes them; `given` is GivenProperties of the original's own stream. Normalised first,
 // only what must differ:

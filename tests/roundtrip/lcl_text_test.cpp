@@ -113,5 +113,29 @@ TEST(LclText, ComparesAfterNormalisingOnlyWhatMustDiffer) {
   for (const auto& c : cases) EXPECT_EQ(Compared(c.generated, c.original, c.stream), c.difference) << c.what;
 }
 
+// The classes the LCL's reader needs: every header's but the root's, in any letter case of the
+// header word, nameless, inherited, inline and with an index; string lists that look like
+// headers are no header.
+TEST(LclText, FormClassesAreThoseOfEveryObjectButTheRoot) {
+  const char* const text =
+      "object Form1: TForm1\n"
+      "  object Panel1: TPanel\n"
+      "    Lines.Strings = (\n"
+      "      'object Fake: TFake')\n"
+      "    inherited Button1: TBitBtn [2]\n"
+      "    end\n"
+      "    Object TTimer\n"
+      "    end\n"
+      "  end\n"
+      "  inline Frame1: TFrame2\n"
+      "    object Grid1 : TStringGrid\n"
+      "    end\n"
+      "  end\n"
+      "  object Second: TPanel\n"
+      "  end\n"
+      "end\n";
+  EXPECT_THAT(FormClasses(text), ElementsAre("TBitBtn", "TFrame2", "TPanel", "TStringGrid", "TTimer"));
+}
+
 }  // namespace
 }  // namespace quarlin::roundtrip

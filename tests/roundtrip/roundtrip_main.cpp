@@ -2,12 +2,16 @@
 // against the LCL and run, and the form it builds is compared with the original form file as the
 // LCL's own reader loads it; so for both outputs of the converter, the default one and that of
 // --compilable, each in a folder of its own. A probe apart tells whether the LCL has the form's
-// classes and properties at all: it registers the classes the generated code declares and loads
-// the original alone. Prints one line per form with both verdicts (and why the LCL does not load
-// it, when it does not), then a summary: each output's stages and reasons, why forms are outside
-// those the LCL loads, the compilable output's failures among those, "default output: N of M
-// same" and "compilable output: N of M same" (M: the forms the LCL loads), and last "N passed,
-// N failed" (passed: the compilable output the same).
+// classes and properties at all: it registers the classes the form's own text names (so that a
+// component our output drops or misnames fails the form instead of leaving it out) and loads
+// the original alone, twice; a form read differently each time, or one that refers to other
+// forms (as the converter's notices tell), is counted apart. The LCL's component packages that
+// are installed and compile are used beside the LCL. Prints one line per form with both verdicts
+// (and why the LCL does not load it, when it does not), then a summary: each output's stages and
+// reasons, the packages used, why forms are outside those the LCL loads, the compilable output's
+// failures among those, "default output: N of M same" and "compilable output: N of M same" (M:
+// the forms the LCL loads), and last "N passed, N failed" (passed: the compilable output the
+// same).
 //
 //   quarlin_roundtrip --quarlin QUARLIN --peer roundtrip_peer.pas --work DIR
 //                     [--jobs N] [--expected FILE] [--all-same] [--write-expected FILE]
@@ -49,12 +53,54 @@ constexpr int kRunSeconds = 60;
 
 // The LCL units the generated code may need; each unit of the LCL (and the FCL's DB) that holds
 // component classes a form may use. Classes of other libraries fail to compile, and are counted.
-const char* const kUses =
-    "  Interfaces, Classes, SysUtils, Types, LCLType, LCLIntf, Graphics, Controls, Forms,\n"
+const char* const kLclUnits =
+    "Classes, SysUtils, Types, LCLType, LCLIntf, Graphics, Controls, Forms,\n"
     "  Dialogs, ExtDlgs, StdCtrls, ExtCtrls, ComCtrls, Buttons, Menus, Grids, Spin, CheckLst,\n"
     "  MaskEdit, ActnList, StdActns, Calendar, EditBtn, ButtonPanel, ColorBox, ValEdit,\n"
     "  FileCtrl, ShellCtrls, ComboEx, Arrow, ImgList, PairSplitter, PopupNotifier, ToolWin,\n"
-    "  IniPropStorage, XMLPropStorage, DB, DBCtrls, DBGrids, DBActns, roundtrip_peer;\n";
+    "  IniPropStorage, XMLPropStorage, DB, DBCtrls, DBGrids, DBActns";
+
+// The component packages that come with Lazarus (and the FCL's data sets, which Lazarus's
+// packages of the same names register): the folders of their compiled units under the Lazarus
+// folder ({T}: the target, {W}: the widgetset; none for the FCL's own, which Free Pascal finds
+// itself), and the units that define their component classes. The round trip uses those whose
+// units are there and compile; the generated code finds their classes as the LCL's.
+struct Package {
+  const char* name;
+  std::vector<const char*> folders;
+  const char* units;
+};
+const Package kPackages[] = {
+    {"SynEdit", {"components/synedit/units/{T}/{W}"},
+     "SynEdit, SynMemo, SynEditSearch, SynEditRegexSearch, SynEditMiscClasses, SynEditMouseCmds,\n"
+     "  SynEditKeyCmds, SynEditTypes, SynEditMarkupSpecialLine, SynGutterBase, SynGutter,\n"
+     "  SynGutterLineNumber, SynGutterChanges, SynGutterCodeFolding, SynGutterMarks, SynGutterLineOverview,\n"
+     "  SynCompletion, SynEditAutoComplete, SynMacroRecorder, SynExportHTML, SynPluginSyncroEdit,\n"
+     "  SynHighlighterPas, SynHighlighterXML, SynHighlighterCpp, SynHighlighterSQL, SynHighlighterHTML,\n"
+     "  SynHighlighterJava, SynHighlighterJScript, SynHighlighterPython, SynHighlighterPerl, SynHighlighterPHP,\n"
+     "  SynHighlighterCss, SynHighlighterIni, SynHighlighterBat, SynHighlighterUNIXShellScript,\n"
+     "  SynHighlighterTeX, SynHighlighterVB, SynHighlighterDiff, SynHighlighterLFM, SynHighlighterPo,\n"
+     "  SynHighlighterAny, SynHighlighterMulti"},
+    {"TAChart",
+     {"components/tachart/lib/{T}/{W}", "components/ideintf/units/{T}/{W}", "components/lazcontrols/lib/{T}/{W}"},
+     "TAGraph, TASeries, TAFuncSeries, TAMultiSeries, TARadialSeries, TAExpressionSeries, TASources,\n"
+     "  TAIntervalSources, TADbSource, TATools, TAChartListbox, TALegendPanel, TANavigation, TAChartExtentLink,\n"
+     "  TAChartImageList, TAChartCombos"},
+    {"Printers", {"components/printers/lib/{T}/{W}", "components/cairocanvas/lib/{T}/{W}"}, "PrintersDlgs"},
+    {"DateTimeCtrls", {"components/datetimectrls/lib/{T}/{W}"}, "DateTimePicker, DBDateTimePicker"},
+    {"LazControls", {"components/lazcontrols/lib/{T}/{W}"},
+     "CheckBoxThemed, DividerBevel, ExtendedNotebook, ExtendedTabControls, ListFilterEdit, ListViewFilterEdit,\n"
+     "  TreeFilterEdit, LvlGraphCtrl, ShortPathEdit, SpinEx"},
+    {"TurboPower IPro", {"components/turbopower_ipro/units/{T}/{W}", "components/printers/lib/{T}/{W}",
+                         "components/cairocanvas/lib/{T}/{W}"},
+     "IpHtml, IpFileBroker, IpHttpBroker"},
+    {"RTTI controls", {"components/rtticontrols/lib/{T}/{W}", "components/ideintf/units/{T}/{W}",
+                       "components/lazcontrols/lib/{T}/{W}"},
+     "RTTICtrls, RTTIGrids"},
+    {"SQLdb", {}, "SQLDB, SQLite3Conn, PQConnection, IBConnection, MySQL57Conn, ODBCConn"},
+    {"TDbf", {}, "Dbf"},
+    {"MemDS", {}, "MemDS, BufDataset, SdfData"},
+};
 
 struct Options {
   std::string quarlin;
@@ -70,8 +116,10 @@ struct Options {
 
 struct Toolchain {
   std::string fpc;
-  std::vector<std::string> unitPaths;  // -Fu folders of the LCL
+  std::vector<std::string> unitPaths;  // -Fu folders of the LCL and of the packages used
   fs::path peerUnits;
+  std::string uses;                           // the programs' uses clause, without its last unit
+  std::vector<std::string> packages, missing;  // the packages used, and those that are not there
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -168,7 +216,64 @@ std::vector<fs::path> FormFiles(const Options& options) {
   return forms;
 }
 
-// Free Pascal, and the newest LCL installed beside it with its gtk2 widgetset.
+std::vector<std::string> CompilerArguments(const Toolchain& tools, const fs::path& outDir);
+
+// The packages of kPackages whose folders are under the Lazarus folder `lcl` and whose units
+// compile, each checked by a program of its own in a folder under `work`: their folders go to
+// the unit paths and their units into the uses clause, before the LCL's, so that a name both
+// have keeps the LCL's meaning.
+void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& target, const fs::path& work) {
+  const std::size_t count = std::size(kPackages);
+  std::vector<std::vector<std::string>> folders(count);
+  std::vector<std::string> failure(count);
+  std::vector<std::thread> checks;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Package& package = kPackages[i];
+    for (const std::string folder : package.folders) {
+      std::string path = folder;
+      for (const auto& [key, value] : {std::pair{std::string("{T}"), target}, std::pair{std::string("{W}"), std::string("gtk2")}})
+        for (std::size_t at; (at = path.find(key)) != std::string::npos;) path.replace(at, key.size(), value);
+      folders[i].push_back((lcl / path).string());
+      if (!fs::is_directory(lcl / path)) failure[i] = "not installed";
+    }
+    if (!failure[i].empty()) continue;
+    checks.emplace_back([&, i] {
+      const fs::path dir = work / ("package" + std::to_string(i));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      WriteFile(dir / "check.pas", std::string("program check;\n\n{$mode delphi}{$H+}\n\nuses\n  Interfaces, ") +
+                                       kPackages[i].units + ";\n\nbegin\nend.\n");
+      Toolchain with = tools;
+      with.unitPaths.insert(with.unitPaths.end(), folders[i].begin(), folders[i].end());
+      auto args = CompilerArguments(with, dir);
+      args.push_back((dir / "check.pas").string());
+      const auto compiled = RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(),
+                                       (dir / "compile.err").string(), kCompileSeconds);
+      if (compiled.exitCode == 0) return;
+      const std::string out = ReadFile(dir / "compile.out");
+      const std::size_t fatal = out.find("Fatal: ");
+      failure[i] = "its units do not compile" +
+                   (fatal == std::string::npos ? std::string() : ": " + out.substr(fatal + 7, out.find('\n', fatal) - fatal - 7));
+    });
+  }
+  for (auto& check : checks) check.join();
+  std::string units;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!failure[i].empty()) {
+      tools.missing.push_back(std::string(kPackages[i].name) + " (" + failure[i] + ")");
+      continue;
+    }
+    tools.packages.push_back(kPackages[i].name);
+    for (const auto& folder : folders[i])
+      if (std::find(tools.unitPaths.begin(), tools.unitPaths.end(), folder) == tools.unitPaths.end())
+        tools.unitPaths.push_back(folder);
+    units += std::string(kPackages[i].units) + ",\n  ";
+  }
+  tools.uses = "  Interfaces,\n  " + units + kLclUnits + ",\n  ";
+}
+
+// Free Pascal, and the newest LCL installed beside it with its gtk2 widgetset, and the packages
+// of it that the round trip uses.
 Toolchain FindToolchain(const Options& options) {
   Toolchain tools;
   tools.fpc = FindProgram("fpc");
@@ -191,6 +296,7 @@ Toolchain FindToolchain(const Options& options) {
                      (lcl / "components/lazutils/lib" / target).string(),
                      (lcl / "packager/units" / target).string()};
   tools.peerUnits = options.work / "peer";
+  AddPackages(tools, lcl, target, work);
   return tools;
 }
 
@@ -213,26 +319,11 @@ void CompilePeer(const Options& options, const Toolchain& tools) {
   if (result.exitCode != 0) Fail("the round trip's own unit did not compile:\n" + ReadFile(out));
 }
 
-// The classes the generated code declares (`  Name : TClass;` in its Var part), but the form's
-// own TForm and the picture streams: those the LCL's reader must find registered.
-std::set<std::string> DeclaredClasses(const std::string& generated) {
-  std::set<std::string> classes;
-  static const std::regex kDeclaration(R"(^  \w+ : (T\w+);$)");
-  bool inVar = false;
-  for (const auto& line : Lines(generated)) {
-    std::smatch match;
-    if (line == "Var") inVar = true;
-    if (line == "Begin") inVar = false;
-    if (inVar && std::regex_match(line, match, kDeclaration) && match[1] != "TForm" && match[1] != "TMemoryStream")
-      classes.insert(match[1]);
-  }
-  return classes;
-}
-
 // A program's uses clause and its registering of `classes`, up to its main block's first line.
-std::string ProgramStart(const std::string& name, const std::string& include, const std::set<std::string>& classes) {
+std::string ProgramStart(const Toolchain& tools, const std::string& name, const std::string& include,
+                         const std::set<std::string>& classes) {
   std::string program = "program " + name + ";\n\n{$mode delphi}{$H+}\n\nuses\n";
-  program += kUses;
+  program += tools.uses + "roundtrip_peer;\n";
   if (!include.empty()) program += "\n{$I " + include + "}\n";
   program += "\nbegin\n";
   if (!classes.empty()) {
@@ -247,8 +338,9 @@ std::string ProgramStart(const std::string& name, const std::string& include, co
   return program;
 }
 
-// The program that includes the generated procedure `include` and runs the round trip on it.
-std::string TestProgram(const std::string& include, const std::string& generated) {
+// The program that includes the generated procedure `include` and runs the round trip on it,
+// with the form's own classes registered for the original.
+std::string TestProgram(const Toolchain& tools, const std::string& include, const std::string& generated, const std::set<std::string>& classes) {
   std::string procedure;
   static const std::regex kProcedure(R"(^Procedure (CreateForm_\w+);$)");
   for (const auto& line : Lines(generated)) {
@@ -258,14 +350,12 @@ std::string TestProgram(const std::string& include, const std::string& generated
       break;
     }
   }
-  // The LCL's reader finds the original's classes among the registered ones.
-  return ProgramStart("form_check", include, DeclaredClasses(generated)) + "  RunRoundTrip(" + procedure + ");\nend.\n";
+  return ProgramStart(tools, "form_check", include, classes) + "  RunRoundTrip(" + procedure + ");\nend.\n";
 }
 
-// The probe of the form whose generated code is `generated`: its classes registered, nothing
-// else of the code, and the original loaded.
-std::string ProbeProgram(const std::string& generated) {
-  return ProgramStart("form_probe", "", DeclaredClasses(generated)) + "  ProbeOriginal;\nend.\n";
+// The probe of a form with the classes `classes`: those registered, and the original loaded.
+std::string ProbeProgram(const Toolchain& tools, const std::set<std::string>& classes) {
+  return ProgramStart(tools, "form_probe", "", classes) + "  ProbeOriginal;\nend.\n";
 }
 
 std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs::path& dir, const fs::path& program) {
@@ -275,21 +365,42 @@ std::vector<std::string> FormCompilerArguments(const Toolchain& tools, const fs:
   return args;
 }
 
+// Runs quarlin's `command` (convert, text) on `form`, writing dir/`output` with `extra`
+// arguments; the first message when it fails.
+std::optional<std::string> RunQuarlin(const Options& options, const std::string& command, const fs::path& form,
+                                      const fs::path& dir, const std::string& output,
+                                      const std::vector<std::string>& extra) {
+  auto file = [&](const std::string& name) { return (dir / name).string(); };
+  std::vector<std::string> args = {command, form.string(), "-o", file(output)};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const auto ran =
+      RunProcess(options.quarlin, args, dir.string(), file(command + ".out"), file(command + ".err"), kCompileSeconds);
+  if (ran.exitCode == 0) return std::nullopt;
+  std::string detail = FirstLine(ReadFile(file(command + ".err")));
+  for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
+    if (detail.rfind(prefix, 0) == 0) detail.erase(0, prefix.size());
+  if (detail.empty()) detail = "quarlin ended with exit code " + std::to_string(ran.exitCode);
+  return detail;
+}
+
 // Converts `form` to dir/form.inc with `extra` arguments; the converter's first message when it
 // fails.
 std::optional<std::string> Convert(const Options& options, const fs::path& form, const fs::path& dir,
                                    const std::vector<std::string>& extra) {
-  auto file = [&](const char* name) { return (dir / name).string(); };
-  std::vector<std::string> args = {"convert", form.string(), "--no-showmodal", "--no-free", "-o", file("form.inc")};
+  std::vector<std::string> args = {"--no-showmodal", "--no-free"};
   args.insert(args.end(), extra.begin(), extra.end());
-  const auto converted =
-      RunProcess(options.quarlin, args, dir.string(), file("convert.out"), file("convert.err"), kCompileSeconds);
-  if (converted.exitCode == 0) return std::nullopt;
-  std::string detail = FirstLine(ReadFile(file("convert.err")));
-  for (const std::string& prefix : {std::string("quarlin: "), form.string() + ": "})
-    if (detail.rfind(prefix, 0) == 0) detail.erase(0, prefix.size());
-  if (detail.empty()) detail = "quarlin ended with exit code " + std::to_string(converted.exitCode);
-  return detail;
+  return RunQuarlin(options, "convert", form, dir, "form.inc", args);
+}
+
+// The classes the form's own text names (FormClasses), written by quarlin to dir/form.txt: what
+// the LCL's reader needs registered, whatever the generated code declares.
+std::optional<std::set<std::string>> OwnClasses(const Options& options, const fs::path& form, const fs::path& dir,
+                                                std::string& failure) {
+  if (auto failed = RunQuarlin(options, "text", form, dir, "form.txt", {})) {
+    failure = *failed;
+    return std::nullopt;
+  }
+  return FormClasses(ReadFile(dir / "form.txt"));
 }
 
 // A program's failure as the peer tells it: its first "<stage>: <message>" line.
@@ -337,7 +448,14 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
 
   const std::string generated = ReadFile(file("form.inc"));
   verdict.collections = generated.find(".Add do begin") != std::string::npos;
-  WriteFile(file("form_check.pas"), TestProgram("form.inc", generated));
+  std::string unread;
+  const auto classes = OwnClasses(options, form, dir, unread);
+  if (!classes) {
+    verdict.stage = Stage::NotCompiled;
+    verdict.detail = "the form text cannot be read: " + unread;
+    return verdict;
+  }
+  WriteFile(file("form_check.pas"), TestProgram(tools, "form.inc", generated, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_check.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
@@ -378,17 +496,16 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
   return verdict;
 }
 
-// Whether the LCL loads `form` with the classes its generated code declares, in the folder
-// `dir`. The classes come from the default output, or from the compilable one when that alone
-// converts.
+// Whether the LCL loads `form` with the classes its own text names, in the folder `dir`: the
+// form's domain, whatever our output makes of it.
 Loadability Probe(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
   FreshFolder(dir);
   auto file = [&](const char* name) { return (dir / name).string(); };
-  std::optional<std::string> failure = Convert(options, form, dir, {});
-  if (failure) failure = Convert(options, form, dir, {"--compilable"});
-  if (failure) return Loadability{false, {}, "its classes are not known: it does not convert: " + *failure};
+  std::string failure;
+  const auto classes = OwnClasses(options, form, dir, failure);
+  if (!classes) return Loadability{false, {}, "its classes are not known: its text cannot be read: " + failure};
 
-  WriteFile(file("form_probe.pas"), ProbeProgram(ReadFile(file("form.inc"))));
+  WriteFile(file("form_probe.pas"), ProbeProgram(tools, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_probe.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   if (compiled.exitCode != 0) {
@@ -396,9 +513,33 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
     return Loadability{false, {}, "the probe did not compile: the compiler ended with exit code " +
                                       std::to_string(compiled.exitCode)};
   }
-  const auto ran = RunOnDisplay(file("form_probe"), {form.string()}, dir.string(), file("run.out"), file("run.err"));
-  if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file("run.err"))};
-  return Loadability{true, {}, ""};
+  // Two runs, each loading the original as the round trip does: a form the LCL reads
+  // differently each time can come out either way, and is counted apart.
+  for (const char* run : {"1", "2"}) {
+    const std::string out = std::string("load") + run;
+    const auto ran = RunOnDisplay(file("form_probe"), {form.string(), file((out + ".txt").c_str())}, dir.string(),
+                                  file((out + ".out").c_str()), file((out + ".err").c_str()));
+    if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file((out + ".err").c_str()))};
+  }
+  const std::string first = ReadFile(file("load1.txt")), second = ReadFile(file("load2.txt"));
+  if (first == second) {
+    // The LCL leaves a reference to another form's component pending, but the procedure does
+    // not compile on its own: the converter tells such references.
+    Loadability loads{true, {}, ""};
+    if (!Convert(options, form, dir, {})) loads.otherForms = OtherForms(ReadFile(file("convert.err")));
+    loads.loads = loads.otherForms.empty();
+    return loads;
+  }
+  Loadability differently{false, {}, "the two texts differ"};
+  differently.readsDifferently = true;
+  try {
+    const auto one = ParseLclText(first);
+    if (auto difference = CompareForms(ParseLclText(second), one, GivenProperties(one)))
+      differently.detail = std::regex_replace(*difference, std::regex("generated (.*), original "), "one run $1, the other ");
+  } catch (const std::exception& e) {
+    differently.detail = std::string("the texts cannot be read: ") + e.what();
+  }
+  return differently;
 }
 
 std::vector<std::pair<std::string, int>> ByCount(const std::map<std::string, int>& counts) {
@@ -417,7 +558,7 @@ void PrintOutputSummary(const std::string& output, const std::vector<Verdict>& v
     if (verdict.anyNotAControl && !verdict.notAControl) ++notAControlAmongOthers;
     ++atStage[verdict.stage];
     ++reasons[verdict.stage][Reason(verdict)];
-    if (verdict.stage == Stage::NotCompiled && !verdict.notAControl)
+    if (verdict.stage == Stage::NotCompiled && !verdict.notAControl && !verdict.otherForm)
       ++compileMessages[verdict.detail.substr(0, verdict.detail.find(" at \""))];
   }
   auto reached = [&](Stage stage) {
@@ -464,7 +605,7 @@ void PrintOutputSummary(const std::string& output, const std::vector<Verdict>& v
 // Both outputs' summaries; the forms the LCL loads and why the others not; how many of those
 // each output gets the same, and the compilable output's failures among them. Closes with
 // "N passed, N failed", passed being the forms whose compilable output came out the same.
-void PrintSummary(const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes) {
+void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes) {
   std::vector<Verdict> defaults, compilables;
   for (const auto& outcome : outcomes) {
     defaults.push_back(outcome.defaultOutput);
@@ -489,6 +630,13 @@ void PrintSummary(const std::vector<fs::path>& forms, const std::vector<FormOutc
     if (outcome.compilable.stage == Stage::Same) ++compilableSame;
     else toFix.push_back(forms[i].filename().string() + ": " + VerdictText(outcome.compilable));
   }
+  auto list = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? std::string("none") : text;
+  };
+  std::cout << "\nthe LCL with the packages " << list(tools.packages);
+  if (!tools.missing.empty()) std::cout << "; not used: " << list(tools.missing);
   std::cout << "\nthe LCL has the classes and properties of " << loadable << " of the " << outcomes.size()
             << " forms" << (reasons.empty() ? "\n" : "; of the others:\n");
   for (const auto& [reason, count] : ByCount(reasons)) std::cout << "  " << count << "  " << reason << "\n";
@@ -561,8 +709,10 @@ int main(int argc, char** argv) {
       }
       ++tasksDone[i];
       // Lines come in the order of the forms, each as soon as it and those before it are done.
-      for (; printed < forms.size() && tasksDone[printed] == kTasks; ++printed)
+      for (; printed < forms.size() && tasksDone[printed] == kTasks; ++printed) {
+        Settle(outcomes[printed]);
         std::cout << FormLine(forms[printed], outcomes[printed]) << std::endl;
+      }
     }
   };
   std::vector<std::thread> threads;
@@ -608,6 +758,6 @@ int main(int argc, char** argv) {
     }
     if (anyBetter) std::cout << "record what got better in " << options.expected << "\n";
   }
-  PrintSummary(forms, outcomes);
+  PrintSummary(tools, forms, outcomes);
   return regressions ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 namespace quarlin::roundtrip {
 
 namespace {
+const char* const kReadsDifferently = "the LCL reads it differently each time";
+const char* const kOtherForm = "refers to another form";
 const char* const kStageWords[] = {"not-converted", "not-compiled", "run-failed", "different", "same"};
 
 std::string Trimmed(const std::string& text) {
@@ -50,6 +52,7 @@ std::string VerdictText(const Verdict& verdict) {
     case Stage::NotConverted:
       return "not converted: " + verdict.detail;
     case Stage::NotCompiled:
+      if (verdict.otherForm) return std::string("converted, not compiled: ") + kOtherForm + " (" + verdict.detail + ")";
       return "converted, not compiled: " +
              (verdict.notAControl ? "not a control (" + verdict.detail + ")" : verdict.detail);
     case Stage::RunFailed:
@@ -64,12 +67,14 @@ std::string VerdictText(const Verdict& verdict) {
 
 std::string Reason(const Verdict& verdict) {
   if (verdict.stage == Stage::Same) return "same";
+  if (verdict.otherForm) return kOtherForm;
   if (verdict.notAControl) return "not a control";
   std::string text = verdict.detail;
   if (verdict.stage == Stage::Different) {
     // "Form1.Panel1.Caption: generated ..." counts under Caption; a child that differs under
     // "child".
     const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return text;  // no place: the reason itself (Settle's)
     std::string where = text.substr(0, colon);
     if (text.compare(colon, 8, ": child ") == 0) return "child";
     return where.substr(where.rfind('.') + 1);
@@ -124,6 +129,13 @@ std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, cons
 
 std::string LoadabilityText(const Loadability& loadability) {
   if (loadability.loads) return "loads";
+  if (loadability.readsDifferently) return std::string(kReadsDifferently) + ": " + loadability.detail;
+  if (!loadability.otherForms.empty()) {
+    std::string text = kOtherForm;
+    for (std::size_t i = 0; i < loadability.otherForms.size(); ++i)
+      text += (i ? ", " : ": ") + loadability.otherForms[i];
+    return text;
+  }
   if (loadability.missingClasses.empty()) return loadability.detail;
   std::string text = "the LCL does not have ";
   for (std::size_t i = 0; i < loadability.missingClasses.size(); ++i)
@@ -134,9 +146,19 @@ std::string LoadabilityText(const Loadability& loadability) {
 std::string LoadabilityReason(const Loadability& loadability) {
   if (loadability.loads) return "loads";
   if (!loadability.missingClasses.empty()) return "a class the LCL does not have";
+  if (loadability.readsDifferently) return kReadsDifferently;
+  if (!loadability.otherForms.empty()) return kOtherForm;
   // The reader tells the object it was reading ("Error reading Form1.Panel1.Font: ..."); the
   // property or value it refuses is what counts.
   return std::regex_replace(loadability.detail, std::regex(R"(Error reading [\w.]+: )"), "");
+}
+
+std::vector<std::string> OtherForms(const std::string& errors) {
+  static const std::regex kNotice(R"(refers to another form: (\w+))");
+  std::vector<std::string> forms;
+  for (std::sregex_iterator at(errors.begin(), errors.end(), kNotice), end; at != end; ++at)
+    if (std::find(forms.begin(), forms.end(), (*at)[1].str()) == forms.end()) forms.push_back((*at)[1]);
+  return forms;
 }
 
 std::optional<Loadability> ReadProbeCompilerOutput(const std::string& output) {
@@ -205,6 +227,18 @@ std::string ExpectedLine(const std::string& name, const ExpectedVerdict& verdict
   if (verdict.compilable) line += std::string(" ") + StageWord(*verdict.compilable);
   if (verdict.loads) line += std::string(" ") + (*verdict.loads ? kLoadable : kNotLoadable);
   return line;
+}
+
+void Settle(FormOutcome& outcome) {
+  for (Verdict* verdict : {&outcome.defaultOutput, &outcome.compilable}) {
+    if (outcome.loadability.readsDifferently && verdict->stage == Stage::Same) {
+      verdict->stage = Stage::Different;
+      verdict->detail = "the LCL reads the original differently each time";
+    }
+    if (verdict->stage == Stage::NotCompiled)
+      for (const auto& form : outcome.loadability.otherForms)
+        if (verdict->detail.rfind("Identifier not found \"" + form + "\"", 0) == 0) verdict->otherForm = true;
+  }
 }
 
 Comparison CompareWithExpected(const std::string& name, const FormOutcome& outcome,

@@ -27,6 +27,8 @@ struct Verdict {
   bool anyNotAControl = false;
   // The form holds a collection, which the converter once refused; the summary counts these apart.
   bool collections = false;
+  // It did not compile for a reference to another form (Loadability::otherForms).
+  bool otherForm = false;
 };
 
 // "converted, compiled, ran, same" and the like, with the detail.
@@ -52,9 +54,10 @@ std::optional<CompileFailure> ReadCompilerOutput(const std::string& output, cons
                                                  const std::vector<std::string>& includeLines);
 
 // Whether the LCL has a form's classes and properties, told apart from how well we convert it:
-// a probe program registers the classes the generated code declares (nothing else of it) and
-// loads the original form file with the LCL's reader as the round trip does. Only a form the
-// probe loads can come out the same; the summary counts the others apart, by reason.
+// a probe program registers the classes the form's own text names and loads the original form
+// file with the LCL's reader as the round trip does, in two runs. Only a form the probe loads,
+// the same both times, and that refers to no other form, can come out the same; the summary
+// counts the others apart, by reason.
 struct Loadability {
   bool loads = false;
   // The classes the probe did not compile for: ones the LCL does not have. Sorted.
@@ -62,13 +65,23 @@ struct Loadability {
   // Otherwise why not: the reader's message ("load: EReadError: ..."), the probe's other
   // compiler error, or the conversion's failure when no class is known.
   std::string detail;
+  // The LCL reads it, but not the same in two runs (an image list's data, decoded differently
+  // each time): no output can be told the same or not. `detail` is the first difference.
+  bool readsDifferently = false;
+  // The LCL reads it, but it refers to components of other forms or data modules (their names,
+  // as the converter's notices tell them): its procedure compiles only inside its project.
+  std::vector<std::string> otherForms = {};
 };
 
-// "loads", or "the LCL does not have TSynEdit, TSynMemo", or the detail.
+// The other forms the converter's messages `errors` name: each "refers to another form: NAME".
+std::vector<std::string> OtherForms(const std::string& errors);
+
+// "loads", or "the LCL does not have TSynEdit, TSynMemo", or "the LCL reads it differently
+// each time: " and the difference, or "refers to another form: MastData", or the detail.
 std::string LoadabilityText(const Loadability& loadability);
 
 // The reason a form the probe does not load is counted under: "a class the LCL does not have",
-// or the reader's message without the object it was reading ("load: EReadError: Unknown
+// "the LCL reads it differently each time", "refers to another form", or the reader's message without the object it was reading ("load: EReadError: Unknown
 // property: \"TabOrder\"").
 std::string LoadabilityReason(const Loadability& loadability);
 
@@ -99,6 +112,12 @@ struct FormOutcome {
   Verdict compilable;
   Loadability loadability;
 };
+
+// What the probe found settles the outputs' verdicts: of a form the LCL reads differently each
+// time, an output that came out the same did so by chance, and is made what it is sure to be,
+// different, so that its record holds from run to run; of a form that refers to other forms, an
+// output that does not compile for want of one is told as that (otherForm).
+void Settle(FormOutcome& outcome);
 
 // The form's findings against what was recorded for it (nothing recorded: anything goes), each
 // finding one line naming the form: a regression when an output falls below its recorded stage

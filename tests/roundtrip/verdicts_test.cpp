@@ -197,5 +197,61 @@ TEST(Loadability, ReaderRefusalsCountByWhatIsRefused) {
   for (const auto& [detail, reason] : cases) EXPECT_EQ(LoadabilityReason({false, {}, detail}), reason) << detail;
 }
 
+// A form the LCL reads differently from run to run is counted apart, and an output of it that
+// came out the same by chance is held at different, so that neither its count nor its record
+// changes from run to run; a form read the same each time keeps its verdicts.
+TEST(Loadability, FormsReadDifferentlyEachTimeAreCountedApart) {
+  FormOutcome outcome;
+  outcome.defaultOutput.stage = Stage::Same;
+  outcome.compilable = {Stage::Different, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}"};
+  outcome.loadability = {false, {}, "Form1.ImageList1.Bitmap: one run {0A}, the other {0B}"};
+  outcome.loadability.readsDifferently = true;
+  EXPECT_EQ(LoadabilityText(outcome.loadability),
+            "the LCL reads it differently each time: Form1.ImageList1.Bitmap: one run {0A}, the other {0B}");
+  EXPECT_EQ(LoadabilityReason(outcome.loadability), "the LCL reads it differently each time");
+
+  Settle(outcome);
+  EXPECT_EQ(outcome.defaultOutput.stage, Stage::Different);
+  EXPECT_EQ(outcome.defaultOutput.detail, "the LCL reads the original differently each time");
+  EXPECT_EQ(Reason(outcome.defaultOutput), "the LCL reads the original differently each time");
+  EXPECT_EQ(outcome.compilable.detail, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}");
+  const auto recorded = ExpectedVerdict{Stage::Different, Stage::Different, false};
+  EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).regressions.empty());
+  EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).better.empty());
+
+  FormOutcome steady;
+  steady.compilable.stage = Stage::Same;
+  steady.loadability = {true, {}, ""};
+  Settle(steady);
+  EXPECT_EQ(steady.compilable.stage, Stage::Same);
+}
+
+// A form that refers to other forms is counted apart by the names the converter's notices give,
+// and an output that does not compile for want of one of them is told as that, not as a
+// compile failure; another compile failure of it stays what it is.
+TEST(Loadability, FormsReferringToOtherFormsAreCountedApart) {
+  const std::string errors =
+      "quarlin: warning: a.dfm: refers to another form: MastData (DataSource = MastData.ItemsSource on line 3 of "
+      "the form text); the procedure compiles where the unit that declares MastData is used\n"
+      "quarlin: warning: a.dfm: the list on line 9 of the form text holds lists\n"
+      "quarlin: warning: a.dfm: refers to another form: Shared (PopupMenu = Shared.M on line 16 of the form text)\n";
+  FormOutcome outcome;
+  outcome.defaultOutput = {Stage::NotCompiled, "Identifier not found \"MastData\" at \"DataSource := MastData.X;\""};
+  outcome.compilable = {Stage::NotCompiled, "Identifier not found \"OldCreateOrder\" at \"OldCreateOrder := True;\""};
+  outcome.loadability = {false, {}, ""};
+  outcome.loadability.otherForms = OtherForms(errors);
+  EXPECT_EQ(outcome.loadability.otherForms, (std::vector<std::string>{"MastData", "Shared"}));
+  EXPECT_EQ(LoadabilityText(outcome.loadability), "refers to another form: MastData, Shared");
+  EXPECT_EQ(LoadabilityReason(outcome.loadability), "refers to another form");
+  EXPECT_TRUE(OtherForms("quarlin: warning: a.dfm: the list on line 9\n").empty());
+
+  Settle(outcome);
+  EXPECT_EQ(Reason(outcome.defaultOutput), "refers to another form");
+  EXPECT_EQ(VerdictText(outcome.defaultOutput),
+            "converted, not compiled: refers to another form (Identifier not found \"MastData\" at \"DataSource := "
+            "MastData.X;\")");
+  EXPECT_EQ(Reason(outcome.compilable), "Identifier not found \"OldCreateOrder\"");
+}
+
 }  // namespace
 }  // namespace quarlin::roundtrip

@@ -8,8 +8,10 @@
   standard error: "<stage>: <message>", the stage being run, load or free.
 
   A probe program registers the classes the form uses and calls ProbeOriginal alone: it loads
-  the form file ParamStr(1) as RunRoundTrip loads the original, and fails the same way (stage
-  load or free). A form it loads has only classes and properties the LCL has. }
+  the form file ParamStr(1) as RunRoundTrip loads the original, writes it as RunRoundTrip writes
+  the original to ParamStr(2), and fails the same way (stage load or free). A form it loads has
+  only classes and properties the LCL has; run twice, it tells whether the LCL reads the form
+  the same each time. }
 unit roundtrip_peer;
 
 {$mode delphi}{$H+}
@@ -105,15 +107,18 @@ begin
   raise Exception.Create('the generated procedure created no form');
 end;
 
-{ The component stream of a form file: a binary form file's resource header skipped, a text
-  form turned into its binary stream. }
+{ The component stream of a form file as the LCL reads a form: its text turned into binary by
+  the LCL's own LRSObjectTextToBinary, as for a Lazarus form. A binary form file (its resource
+  header skipped) is written as text first, as Lazarus takes a Delphi form: the LCL's reader
+  takes none of the UTF-8 and wide strings of Delphi's binary streams. }
 function ComponentStream(const FileName: string): TMemoryStream;
 var
-  Input: TMemoryStream;
+  Input, Binary: TMemoryStream;
   B: Byte;
 begin
   Result := TMemoryStream.Create;
   Input := TMemoryStream.Create;
+  Binary := TMemoryStream.Create;
   try
     Input.LoadFromFile(FileName);
     if (Input.Size > 0) and (PByte(Input.Memory)^ = $FF) then
@@ -124,14 +129,21 @@ begin
         Input.ReadBuffer(B, 1);
       until B = 0;
       Input.Seek(6, soCurrent);
-      Result.CopyFrom(Input, Input.Size - Input.Position);
+      Binary.CopyFrom(Input, Input.Size - Input.Position);
     end
     else if (Input.Size >= 4) and (CompareByte(Input.Memory^, 'TPF0', 4) = 0) then
-      Result.CopyFrom(Input, 0)
-    else
-      ObjectTextToBinary(Input, Result);
+      Binary.CopyFrom(Input, 0);
+    if Binary.Size > 0 then
+    begin
+      Binary.Position := 0;
+      Input.Clear;
+      ObjectBinaryToText(Binary, Input);
+      Input.Position := 0;
+    end;
+    LRSObjectTextToBinary(Input, Result);
     Result.Position := 0;
   finally
+    Binary.Free;
     Input.Free;
   end;
 end;
@@ -248,6 +260,8 @@ begin
     Application.Initialize;
     Stream := ComponentStream(ParamStr(1));
     Original := LoadOriginal(Stream);
+    ForgetDesignPositions(Original);
+    WriteText(Original, ParamStr(2));
   except
     on E: Exception do
       FailWith('load', E);
