@@ -12,6 +12,7 @@
 #include "forms/form_file.h"
 #include "generation_run.h"
 #include "roundtrip/process.h"
+#include "roundtrip/stub_program.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -80,15 +81,10 @@ TEST(CompiledComments, ValuesStayInTheirCommentsInEveryMode) {
     program += "begin\r\n  CreateForm_Form1;\r\n  WriteLn('reached the end');\r\nend.\r\n";
     for (const std::string mode : {"objfpc", "fpc", "delphi", "tp"}) {
       const std::string dir = (compilable ? "compilable-" : "default-") + mode;
-      folder.Write(dir + "/proof_forms.pas", kFormsUnit);
-      folder.Write(dir + "/comment_proof.pas", program);
-      const std::string work = folder / dir;
-      const auto compiled = roundtrip::RunProcess(fpc, {"-M" + mode, "-FU" + work, "-FE" + work, "comment_proof.pas"},
-                                                  work, work + "/compile.out", work + "/compile.err", 120);
-      ASSERT_EQ(compiled.exitCode, 0) << dir << ":\n" << ReadFile(work + "/compile.out") << "\n" << program;
-      const auto ran = roundtrip::RunProcess(work + "/comment_proof", {}, work, work + "/run.out", work + "/run.err", 60);
+      const StubRun ran = CompileAndRun(fpc, folder / dir, mode, "proof_forms", kFormsUnit, "comment_proof", program);
+      ASSERT_TRUE(ran.compiled) << dir << ":\n" << ran.compilerOutput << "\n" << program;
       EXPECT_EQ(ran.exitCode, 0) << dir << ":\n" << program;
-      EXPECT_EQ(ReadFile(work + "/run.out"), "reached the end\n") << dir;
+      EXPECT_EQ(ran.out, "reached the end\n") << dir;
     }
   }
 }

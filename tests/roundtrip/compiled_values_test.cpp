@@ -14,6 +14,7 @@
 #include "forms/form_file.h"
 #include "generation_run.h"
 #include "roundtrip/process.h"
+#include "roundtrip/stub_program.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -97,15 +98,10 @@ TEST(CompiledValues, CyrillicStringsAndNullReachTheProgram) {
   const std::string program = "program values_proof;\r\nuses Variants, proof_values;\r\n" + procedure +
                               "begin\r\n  CreateForm_Form1;\r\nend.\r\n";
   for (const std::string mode : {"objfpc", "delphi"}) {
-    const std::string work = folder / mode;
-    folder.Write(mode + "/proof_values.pas", kValuesUnit);
-    folder.Write(mode + "/values_proof.pas", program);
-    const auto compiled = roundtrip::RunProcess(fpc, {"-M" + mode, "-FU" + work, "-FE" + work, "values_proof.pas"},
-                                                work, work + "/compile.out", work + "/compile.err", 120);
-    ASSERT_EQ(compiled.exitCode, 0) << mode << ":\n" << ReadFile(work + "/compile.out") << "\n" << program;
-    const auto ran = roundtrip::RunProcess(work + "/values_proof", {}, work, work + "/run.out", work + "/run.err", 60);
-    EXPECT_EQ(ran.exitCode, 0) << mode << ":\n" << ReadFile(work + "/run.err");
-    EXPECT_EQ(ReadFile(work + "/run.out"),
+    const StubRun ran = CompileAndRun(fpc, folder / mode, mode, "proof_values", kValuesUnit, "values_proof", program);
+    ASSERT_TRUE(ran.compiled) << mode << ":\n" << ran.compilerOutput << "\n" << program;
+    EXPECT_EQ(ran.exitCode, 0) << mode << ":\n" << ran.err;
+    EXPECT_EQ(ran.out,
               "Caption \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
               "Null TRUE\n")
         << mode << ":\n" << program;
