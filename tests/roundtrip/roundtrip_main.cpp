@@ -69,6 +69,11 @@ struct Package {
   const char* name;
   std::vector<const char*> folders;
   const char* units;
+  // Folders of units that Lazarus ships as sources only, which the package's units need (TAChart's
+  // property editors need the IDE's BuildIntf): they are compiled once, before the package's
+  // check, as Lazarus compiled the units that use them (in their own modes, with debug
+  // information), into a folder that the round trip then uses.
+  std::vector<const char*> sources = {};
 };
 const Package kPackages[] = {
     {"SynEdit", {"components/synedit/units/{T}/{W}"},
@@ -85,7 +90,8 @@ const Package kPackages[] = {
      {"components/tachart/lib/{T}/{W}", "components/ideintf/units/{T}/{W}", "components/lazcontrols/lib/{T}/{W}"},
      "TAGraph, TASeries, TAFuncSeries, TAMultiSeries, TARadialSeries, TAExpressionSeries, TASources,\n"
      "  TAIntervalSources, TADbSource, TATools, TAChartListbox, TALegendPanel, TANavigation, TAChartExtentLink,\n"
-     "  TAChartImageList, TAChartCombos"},
+     "  TAChartImageList, TAChartCombos",
+     {"components/buildintf"}},
     {"Printers", {"components/printers/lib/{T}/{W}", "components/cairocanvas/lib/{T}/{W}"}, "PrintersDlgs"},
     {"DateTimeCtrls", {"components/datetimectrls/lib/{T}/{W}"}, "DateTimePicker, DBDateTimePicker"},
     {"LazControls", {"components/lazcontrols/lib/{T}/{W}"},
@@ -96,7 +102,7 @@ const Package kPackages[] = {
      "IpHtml, IpFileBroker, IpHttpBroker"},
     {"RTTI controls", {"components/rtticontrols/lib/{T}/{W}", "components/ideintf/units/{T}/{W}",
                        "components/lazcontrols/lib/{T}/{W}"},
-     "RTTICtrls, RTTIGrids"},
+     "RTTICtrls, RTTIGrids", {"components/buildintf"}},
     {"SQLdb", {}, "SQLDB, SQLite3Conn, PQConnection, IBConnection, MySQL57Conn, ODBCConn"},
     {"TDbf", {}, "Dbf"},
     {"MemDS", {}, "MemDS, BufDataset, SdfData"},
@@ -225,6 +231,7 @@ std::vector<std::string> CompilerArguments(const Toolchain& tools, const fs::pat
 void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& target, const fs::path& work) {
   const std::size_t count = std::size(kPackages);
   std::vector<std::vector<std::string>> folders(count);
+  std::vector<std::vector<std::string>> sources(count);
   std::vector<std::string> failure(count);
   std::vector<std::thread> checks;
   for (std::size_t i = 0; i < count; ++i) {
@@ -236,6 +243,10 @@ void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& targe
       folders[i].push_back((lcl / path).string());
       if (!fs::is_directory(lcl / path)) failure[i] = "not installed";
     }
+    for (const std::string folder : package.sources) {
+      sources[i].push_back((lcl / folder).string());
+      if (!fs::is_directory(lcl / folder)) failure[i] = "not installed";
+    }
     if (!failure[i].empty()) continue;
     checks.emplace_back([&, i] {
       const fs::path dir = work / ("package" + std::to_string(i));
@@ -245,11 +256,26 @@ void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& targe
                                        kPackages[i].units + ";\n\nbegin\nend.\n");
       Toolchain with = tools;
       with.unitPaths.insert(with.unitPaths.end(), folders[i].begin(), folders[i].end());
+      if (!sources[i].empty()) {
+        const fs::path built = dir / "sources";
+        fs::create_directories(built);
+        std::vector<std::string> args{"-g", "-FU" + built.string(), "-FE" + built.string()};
+        for (const auto& path : with.unitPaths) args.push_back("-Fu" + path);
+        for (const auto& path : sources[i]) args.push_back("-Fu" + path);
+        args.push_back((dir / "check.pas").string());
+        RunProcess(tools.fpc, args, dir.string(), (built / "compile.out").string(), (built / "compile.err").string(),
+                   kCompileSeconds);
+        with.unitPaths.push_back(built.string());
+      }
       auto args = CompilerArguments(with, dir);
       args.push_back((dir / "check.pas").string());
       const auto compiled = RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(),
                                        (dir / "compile.err").string(), kCompileSeconds);
-      if (compiled.exitCode == 0) return;
+      if (compiled.exitCode == 0) {
+        // What was compiled from sources is there now, for every later program.
+        if (!sources[i].empty()) folders[i].push_back((dir / "sources").string());
+        return;
+      }
       const std::string out = ReadFile(dir / "compile.out");
       const std::size_t fatal = out.find("Fatal: ");
       failure[i] = "its units do not compile" +
