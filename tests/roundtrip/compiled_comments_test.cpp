@@ -19,38 +19,8 @@ namespace quarlin::testing {
 namespace {
 
 // The classes the generated procedure creates, and the Application that owns its form.
-constexpr const char* kFormsUnit = R"(unit proof_forms;
-{$mode objfpc}{$H+}
-interface
-type
-  TComponent = class
-    Name: string;
-    constructor Create(AOwner: TComponent);
-  end;
-  TControl = class(TComponent)
-    Parent: TComponent;
-    Caption, ImeName: string;
-  end;
-  TForm = class(TControl)
-    constructor CreateNew(AOwner: TComponent);
-    procedure ShowModal;
-  end;
-  TButton = class(TControl)
-  end;
-var
-  Application: TComponent;
-implementation
-constructor TComponent.Create(AOwner: TComponent);
-begin
-end;
-constructor TForm.CreateNew(AOwner: TComponent);
-begin
-end;
-procedure TForm.ShowModal;
-begin
-end;
-end.
-)";
+const std::string kFormsUnit = StubFormsUnit("proof_forms", "    Parent: TComponent;\n    Caption, ImeName: string;\n",
+                                             {"TButton"}, "");
 
 // In brace comments, Free Pascal's fpc and objfpc modes would take OnClick's "{" for one that
 // keeps the comment open and OnDblClick's "}" for its end, and run Halt(7); TextHeight's "{",

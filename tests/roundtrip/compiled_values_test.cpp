@@ -20,52 +20,26 @@
 namespace quarlin::testing {
 namespace {
 
-constexpr const char* kValuesUnit = R"(unit proof_values;
-{$mode objfpc}{$H+}
-interface
-type
-  TComponent = class
-    Name: string;
-    constructor Create(AOwner: TComponent);
-  end;
-  TControl = class(TComponent)
-  private
-    procedure SetCaption(const AValue: string);
-    procedure SetValue(const AValue: Variant);
-  public
-    Parent: TComponent;
-    property Caption: string write SetCaption;
-    property Value: Variant write SetValue;
-  end;
-  TForm = class(TControl)
-    constructor CreateNew(AOwner: TComponent);
-    procedure ShowModal;
-  end;
-  TParamEdit = class(TControl)
-  end;
-var
-  Application: TComponent;
-implementation
-uses Variants;
-constructor TComponent.Create(AOwner: TComponent);
-begin
-end;
-constructor TForm.CreateNew(AOwner: TComponent);
-begin
-end;
-procedure TForm.ShowModal;
-begin
-end;
-procedure TControl.SetCaption(const AValue: string);
-begin
-  WriteLn('Caption ', AValue);
-end;
-procedure TControl.SetValue(const AValue: Variant);
-begin
-  WriteLn('Null ', VarIsNull(AValue));
-end;
-end.
-)";
+// Its setters print what they are given.
+const std::string kValuesUnit = StubFormsUnit(
+    "proof_values",
+    "  private\n"
+    "    procedure SetCaption(const AValue: string);\n"
+    "    procedure SetValue(const AValue: Variant);\n"
+    "  public\n"
+    "    Parent: TComponent;\n"
+    "    property Caption: string write SetCaption;\n"
+    "    property Value: Variant write SetValue;\n",
+    {"TParamEdit"},
+    "uses Variants;\n"
+    "procedure TControl.SetCaption(const AValue: string);\n"
+    "begin\n"
+    "  WriteLn('Caption ', AValue);\n"
+    "end;\n"
+    "procedure TControl.SetValue(const AValue: Variant);\n"
+    "begin\n"
+    "  WriteLn('Null ', VarIsNull(AValue));\n"
+    "end;\n");
 
 // Привет in Windows-1251, and Null (value kind 0).
 std::string CyrillicFormWithNull() {

@@ -5,11 +5,30 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "roundtrip/process.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
+
+// A unit `name` that declares what generated code uses of a form and its controls: TComponent
+// with its Name, TControl with `controlMembers` (Parent at least), TForm made by CreateNew and
+// shown by ShowModal, the control classes `controlClasses` (each a TControl), and Application.
+// `implementation` follows in its part (a uses clause, the bodies of TControl's methods).
+inline std::string StubFormsUnit(const std::string& name, const std::string& controlMembers,
+                                 const std::vector<std::string>& controlClasses, const std::string& implementation) {
+  std::string unit = "unit " + name + ";\n{$mode objfpc}{$H+}\ninterface\ntype\n";
+  unit += "  TComponent = class\n    Name: string;\n    constructor Create(AOwner: TComponent);\n  end;\n";
+  unit += "  TControl = class(TComponent)\n" + controlMembers + "  end;\n";
+  unit += "  TForm = class(TControl)\n    constructor CreateNew(AOwner: TComponent);\n    procedure ShowModal;\n  end;\n";
+  for (const auto& control : controlClasses) unit += "  " + control + " = class(TControl)\n  end;\n";
+  unit += "var\n  Application: TComponent;\nimplementation\n" + implementation;
+  unit += "constructor TComponent.Create(AOwner: TComponent);\nbegin\nend;\n";
+  unit += "constructor TForm.CreateNew(AOwner: TComponent);\nbegin\nend;\n";
+  unit += "procedure TForm.ShowModal;\nbegin\nend;\nend.\n";
+  return unit;
+}
 
 struct StubRun {
   bool compiled = false;
