@@ -14,9 +14,6 @@ std::string FileNamePart(std::string_view path);
 // Everything up to and including the last "/" (empty when there is none).
 std::string DirectoryPart(std::string_view path);
 
-// True when both paths name the same existing file (through links too).
-bool SameFile(const std::string& a, const std::string& b);
-
 // True when `path` names something that is not a folder.
 bool FileExists(const std::string& path);
 
