@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize bench fuzz roundtrip roundtrip-expected install clean
+.PHONY: deps configure build run test test-sanitize bench fuzz roundtrip roundtrip-expected corpus-sums install clean
 
 deps:
 	@scripts/install-deps
@@ -63,6 +63,12 @@ roundtrip-expected: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --write-expected tests/roundtrip/expected $(CORPUS)
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/own --all-same --write-expected tests/roundtrip/forms/expected tests/roundtrip/forms
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/apart --write-expected tests/roundtrip/forms/apart/expected tests/roundtrip/forms/apart
+
+# The sums of what the program makes of the shared corpus, recorded anew after an output was
+# meant to change (tests/corpus/check-outputs compares them in `make test`).
+corpus-sums: build
+	@rm -rf $(BUILD)/corpus-sums && scripts/corpus-outputs $(BUILD)/quarlin $(CORPUS) $(BUILD)/corpus-sums
+	@cd $(BUILD)/corpus-sums && sha256sum * >$(CURDIR)/tests/corpus/outputs.sha256
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
