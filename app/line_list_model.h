@@ -5,7 +5,7 @@
 
 #include <QAbstractListModel>
 
-#include "forms/line_list.h"
+#include "support/line_list.h"
 
 namespace quarlin::app {
 

@@ -22,10 +22,10 @@
 #include "app/list_box.h"
 #include "app/notice_strip.h"
 #include "app/qt_prompts.h"
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/form_loader.h"
-#include "forms/pas_file.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/form_loader.h"
+#include "generator/pas_file.h"
 
 namespace quarlin::app {
 

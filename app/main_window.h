@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "forms/code_pages.h"
-#include "forms/form_loader.h"
-#include "forms/line_list.h"
+#include "readers/code_pages.h"
+#include "readers/form_loader.h"
+#include "support/line_list.h"
 #include "generator/generation_options.h"
 #include "generator/generator.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bench/synthetic_binary_form.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
 
 namespace quarlin::bench {
 namespace {

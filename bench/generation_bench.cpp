@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench/synthetic_forms.h"
-#include "forms/line_list.h"
+#include "support/line_list.h"
 #include "generator/generator.h"
 
 namespace quarlin::bench {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "forms/code_pages.h"
-#include "forms/file_access.h"
+#include "readers/code_pages.h"
+#include "files/file_access.h"
 
 namespace quarlin::cli {
 

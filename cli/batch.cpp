@@ -30,10 +30,10 @@
 #include "cli/own_outputs.h"
 #include "cli/path_checks.h"
 #include "cli/terminal_prompts.h"
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/unicode.h"
-#include "forms/uses_import.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/unicode.h"
+#include "generator/uses_import.h"
 
 namespace quarlin::cli {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <istream>
 
-#include "forms/code_pages.h"
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
-#include "forms/line_list.h"
-#include "forms/pas_file.h"
+#include "readers/code_pages.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
+#include "support/line_list.h"
+#include "generator/pas_file.h"
 #include "generator/generator.h"
 
 namespace quarlin::cli {

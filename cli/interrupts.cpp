@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "forms/temporary_files.h"
+#include "files/temporary_files.h"
 
 namespace quarlin::cli {
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <ostream>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
+#include "support/errors.h"
+#include "files/file_access.h"
 
 namespace quarlin::cli {
 

@@ -13,10 +13,10 @@
 #include "cli/output_file.h"
 #include "cli/path_checks.h"
 #include "cli/terminal_prompts.h"
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
-#include "forms/uses_import.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
+#include "generator/uses_import.h"
 
 namespace quarlin::cli {
 

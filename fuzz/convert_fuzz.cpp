@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
-#include "forms/line_list.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
+#include "support/line_list.h"
 #include "generator/generator.h"
 #include "fuzz_checks.h"
 #include "generator/pascal_lines.h"

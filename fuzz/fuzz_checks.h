@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "forms/form_file.h"
-#include "forms/form_text_writer.h"
-#include "forms/text_form_parser.h"
+#include "readers/form_file.h"
+#include "readers/form_text_writer.h"
+#include "readers/text_form_parser.h"
 
 namespace quarlin::fuzz {
 

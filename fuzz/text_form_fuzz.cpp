@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "binary_form_writer.h"
-#include "forms/code_pages.h"
+#include "readers/code_pages.h"
 #include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

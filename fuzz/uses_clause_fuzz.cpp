@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/line_list.h"
-#include "forms/uses_import.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "support/line_list.h"
+#include "generator/uses_import.h"
 #include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

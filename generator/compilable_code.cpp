@@ -7,10 +7,10 @@
 // text, it is emptied again.
 #include <algorithm>
 
-#include "forms/code_pages.h"
-#include "forms/unicode.h"
+#include "readers/code_pages.h"
+#include "readers/unicode.h"
 #include "generator/generator.h"
-#include "generator/letter_case.h"
+#include "support/letter_case.h"
 
 namespace quarlin {
 

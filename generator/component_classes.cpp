@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "forms/errors.h"
-#include "generator/letter_case.h"
+#include "support/errors.h"
+#include "support/letter_case.h"
 
 namespace quarlin {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "generator/generator.h"
-#include "generator/letter_case.h"
+#include "support/letter_case.h"
 
 namespace quarlin {
 

@@ -2,8 +2,8 @@
 // closing lines.
 #include "generator/generator.h"
 
-#include "forms/uses_import.h"
-#include "generator/letter_case.h"
+#include "generator/uses_import.h"
+#include "support/letter_case.h"
 
 namespace quarlin {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "forms/line_list.h"
+#include "support/line_list.h"
 #include "generator/component_classes.h"
 #include "generator/generation_options.h"
 #include "generator/generation_state.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "forms/errors.h"
+#include "support/errors.h"
 #include "generator/generator.h"
-#include "generator/letter_case.h"
+#include "support/letter_case.h"
 
 namespace quarlin {
 

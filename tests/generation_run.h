@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/line_list.h"
+#include "support/line_list.h"
 #include "generator/generator.h"
 #include "scripted_prompts.h"
 

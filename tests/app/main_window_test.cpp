@@ -25,7 +25,7 @@
 #include "app/list_box.h"
 #include "app/notice_strip.h"
 #include "app_fixture.h"
-#include "forms/pas_file.h"
+#include "generator/pas_file.h"
 #include "modal_user.h"
 
 namespace quarlin::app::testing {

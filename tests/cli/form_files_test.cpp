@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_run.h"
-#include "forms/binary_form_writer.h"
-#include "forms/text_form_parser.h"
+#include "readers/binary_form_writer.h"
+#include "readers/text_form_parser.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {

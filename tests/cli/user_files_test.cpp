@@ -20,7 +20,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/own_outputs.h"
-#include "forms/unicode.h"
+#include "readers/unicode.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/code_pages.h"
-#include "forms/errors.h"
+#include "readers/code_pages.h"
+#include "support/errors.h"
 #include "generation_run.h"
 
 namespace quarlin::testing {

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/errors.h"
+#include "support/errors.h"
 #include "generation_run.h"
 
 namespace quarlin::testing {

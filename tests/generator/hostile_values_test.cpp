@@ -5,10 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
-#include "forms/pas_file.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
+#include "generator/pas_file.h"
 #include "generation_run.h"
 #include "generator/pascal_lines.h"
 

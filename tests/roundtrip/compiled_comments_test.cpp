@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/file_access.h"
-#include "forms/form_file.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
 #include "generation_run.h"
 #include "roundtrip/process.h"
 #include "roundtrip/stub_program.h"

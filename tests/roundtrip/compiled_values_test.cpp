@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/binary_form_writer.h"
-#include "forms/code_pages.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
+#include "readers/binary_form_writer.h"
+#include "readers/code_pages.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
 #include "generation_run.h"
 #include "roundtrip/process.h"
 #include "roundtrip/stub_program.h"

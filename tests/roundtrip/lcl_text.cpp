@@ -1,7 +1,7 @@
 #include "roundtrip/lcl_text.h"
 
-#include "forms/code_pages.h"
-#include "forms/unicode.h"
+#include "readers/code_pages.h"
+#include "readers/unicode.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "forms/code_pages.h"
+#include "readers/code_pages.h"
 
 #include <cctype>
 

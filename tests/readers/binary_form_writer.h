@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/form_sink.h"
+#include "readers/form_sink.h"
 
 namespace quarlin::testing {
 

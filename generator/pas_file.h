@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/line_list.h"
+#include "support/line_list.h"
 
 namespace quarlin {
 

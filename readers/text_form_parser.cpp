@@ -1,16 +1,16 @@
-#include "forms/text_form_parser.h"
+#include "readers/text_form_parser.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "forms/code_pages.h"
-#include "forms/float_conversion.h"
-#include "forms/form_file.h"
-#include "forms/form_sink.h"
-#include "forms/form_text_writer.h"
-#include "forms/identifiers.h"
-#include "forms/unicode.h"
+#include "readers/code_pages.h"
+#include "readers/float_conversion.h"
+#include "readers/form_file.h"
+#include "readers/form_sink.h"
+#include "readers/form_text_writer.h"
+#include "readers/identifiers.h"
+#include "readers/unicode.h"
 
 namespace quarlin {
 

@@ -1,4 +1,4 @@
-#include "forms/float_conversion.h"
+#include "readers/float_conversion.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "forms/form_text_writer.h"
+#include "readers/form_text_writer.h"
 
 #include <array>
 #include <bit>
@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "forms/float_conversion.h"
-#include "forms/unicode.h"
+#include "readers/float_conversion.h"
+#include "readers/unicode.h"
 
 namespace quarlin {
 

@@ -1,10 +1,10 @@
 // The uses clause of the companion Pascal file.
-#include "forms/uses_import.h"
+#include "generator/uses_import.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/errors.h"
+#include "support/errors.h"
 #include "generation_run.h"
 #include "scripted_prompts.h"
 #include "temp_folder.h"

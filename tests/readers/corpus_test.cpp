@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <map>
 
-#include "forms/code_pages.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
+#include "readers/code_pages.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
 #include "form_test_support.h"
 
 namespace quarlin::testing {

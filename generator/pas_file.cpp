@@ -1,6 +1,6 @@
-#include "forms/pas_file.h"
+#include "generator/pas_file.h"
 
-#include "forms/file_access.h"
+#include "files/file_access.h"
 
 namespace quarlin {
 

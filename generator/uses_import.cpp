@@ -1,9 +1,9 @@
-#include "forms/uses_import.h"
+#include "generator/uses_import.h"
 
 #include <vector>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
+#include "support/errors.h"
+#include "files/file_access.h"
 
 namespace quarlin {
 

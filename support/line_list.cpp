@@ -1,9 +1,9 @@
-#include "forms/line_list.h"
+#include "support/line_list.h"
 
 #include <iterator>
 #include <utility>
 
-#include "forms/errors.h"
+#include "support/errors.h"
 
 namespace quarlin {
 

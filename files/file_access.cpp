@@ -1,4 +1,4 @@
-#include "forms/file_access.h"
+#include "files/file_access.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <fstream>
 #include <utility>
 
-#include "forms/errors.h"
-#include "forms/temporary_files.h"
+#include "support/errors.h"
+#include "files/temporary_files.h"
 
 namespace quarlin {
 

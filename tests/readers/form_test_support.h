@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "binary_form_writer.h"
-#include "forms/form_file.h"
+#include "readers/form_file.h"
 
 namespace quarlin::testing {
 

@@ -1,6 +1,6 @@
 // The code pages a form's 8-bit text may be in: the ones a Code Page menu offers, each found by
 // its name, and each byte with a character read back to itself.
-#include "forms/code_pages.h"
+#include "readers/code_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

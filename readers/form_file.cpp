@@ -1,4 +1,4 @@
-#include "forms/form_file.h"
+#include "readers/form_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <ostream>
 #include <vector>
 
-#include "forms/code_pages.h"
-#include "forms/float_conversion.h"
-#include "forms/form_sink.h"
-#include "forms/form_text_writer.h"
-#include "forms/identifiers.h"
+#include "readers/code_pages.h"
+#include "readers/float_conversion.h"
+#include "readers/form_sink.h"
+#include "readers/form_text_writer.h"
+#include "readers/identifiers.h"
 
 namespace quarlin {
 

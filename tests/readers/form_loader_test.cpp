@@ -1,5 +1,5 @@
 // Loading a form file into the left pane through the process's own temporary form text.
-#include "forms/form_loader.h"
+#include "readers/form_loader.h"
 
 #include <dirent.h>
 #include <gmock/gmock.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "forms/code_pages.h"
-#include "forms/file_access.h"
+#include "readers/code_pages.h"
+#include "files/file_access.h"
 #include "form_test_support.h"
 #include "temp_folder.h"
 

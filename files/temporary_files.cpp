@@ -1,4 +1,4 @@
-#include "forms/temporary_files.h"
+#include "files/temporary_files.h"
 
 #include <fcntl.h>
 #include <stdio.h>

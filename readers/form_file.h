@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "forms/errors.h"
-#include "forms/text_form_parser.h"
+#include "support/errors.h"
+#include "readers/text_form_parser.h"
 
 namespace quarlin {
 

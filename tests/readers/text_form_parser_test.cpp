@@ -1,11 +1,11 @@
 // Text forms: read by our parser and written as the binary form of the same values would be.
-#include "forms/text_form_parser.h"
+#include "readers/text_form_parser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/code_pages.h"
-#include "forms/form_file.h"
+#include "readers/code_pages.h"
+#include "readers/form_file.h"
 #include "form_test_support.h"
 
 namespace quarlin::testing {

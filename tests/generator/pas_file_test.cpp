@@ -1,5 +1,5 @@
 // Saving the generated lines.
-#include "forms/pas_file.h"
+#include "generator/pas_file.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/errors.h"
+#include "support/errors.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {

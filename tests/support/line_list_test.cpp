@@ -1,13 +1,13 @@
 // The line store behind both panes.
-#include "forms/line_list.h"
+#include "support/line_list.h"
 
 #include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
+#include "support/errors.h"
+#include "files/file_access.h"
 
 namespace quarlin {
 namespace {

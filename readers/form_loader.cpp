@@ -1,4 +1,4 @@
-#include "forms/form_loader.h"
+#include "readers/form_loader.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "forms/errors.h"
-#include "forms/file_access.h"
-#include "forms/form_file.h"
+#include "support/errors.h"
+#include "files/file_access.h"
+#include "readers/form_file.h"
 
 namespace quarlin {
 

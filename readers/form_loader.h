@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "forms/form_file.h"
-#include "forms/line_list.h"
-#include "forms/text_form_parser.h"
+#include "readers/form_file.h"
+#include "support/line_list.h"
+#include "readers/text_form_parser.h"
 
 namespace quarlin {
 

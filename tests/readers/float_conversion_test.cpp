@@ -1,6 +1,6 @@
 // The exact float conversions, against the C library's correctly rounded ones on machines whose
 // long double is the 80-bit extended format.
-#include "forms/float_conversion.h"
+#include "readers/float_conversion.h"
 
 #include <gtest/gtest.h>
 

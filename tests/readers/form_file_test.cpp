@@ -1,5 +1,5 @@
 // The binary form file converter: the form text it writes, and how it fails.
-#include "forms/form_file.h"
+#include "readers/form_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
