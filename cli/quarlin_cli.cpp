@@ -1,22 +1,10 @@
 #include "cli/quarlin_cli.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <iostream>
-#include <iterator>
 #include <new>
+#include <ostream>
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
-#include "cli/conversion.h"
-#include "cli/output_file.h"
-#include "cli/path_checks.h"
-#include "cli/terminal_prompts.h"
-#include "support/errors.h"
-#include "files/file_access.h"
-#include "readers/form_file.h"
-#include "generator/uses_import.h"
 
 namespace quarlin::cli {
 
@@ -100,79 +88,6 @@ or SIGTERM (no half-written output is left behind either).
 )";
 }
 
-namespace {
-
-// Everything a run of one form reads, then what it writes, so that nothing written replaces a
-// file read or written (path_checks.h).
-void CheckPaths(const CommandLine& command, bool fromStdin) {
-  PathChecks checks;
-  const std::string& input = command.inputs.front();
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
-  if (command.command == "convert" && command.unit) {
-    if (command.uses) checks.Add(*command.uses, PathChecks::Role::Read, input);
-    else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
-  }
-  if (command.output && !IsStandardOutput(*command.output))
-    checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
-}
-
-// One form file to standard output or to -o.
-int RunSingle(const CommandLine& command, Console& console) {
-  const std::string& input = command.inputs.front();
-  const bool fromStdin = input == "-";
-  CheckPaths(command, fromStdin);
-  const bool toStdout = !command.output || IsStandardOutput(*command.output);
-
-  ReportRecord record;
-  record.path = input;
-  record.output = command.output ? *command.output : "-";
-  const auto start = std::chrono::steady_clock::now();
-  const auto writeReport = [&] {
-    record.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (command.report) WriteOutputFile(*command.report, ReportJson({record}), console);
-  };
-  std::string text;
-  try {
-    const std::string form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(input, command);
-    record.bytesIn = form.size();
-    if (command.command == "text") {
-      std::vector<std::string> notices;
-      text = FormTextOf(form, command, notices);
-      console.err << NoticeWarnings(notices, fromStdin ? "standard input" : input);
-    } else {
-      if (command.unit && fromStdin && !command.uses)
-        console.err << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
-                       "it; the unit has no uses clause (name one with --uses)\n";
-      // Questions are answered at the terminal; with the form on standard input, that is the
-      // terminal itself rather than standard input.
-      TerminalPrompts prompts(fromStdin ? console.terminal : &console.in, console.err);
-      Conversion conversion = ConvertForm(form, fromStdin ? std::string() : input,
-                                          toStdout ? std::string() : *command.output, command, prompts);
-      text = std::move(conversion.text);
-      record.components = conversion.components;
-      console.err << ConversionWarnings(conversion, fromStdin ? "standard input" : input);
-    }
-    record.bytesOut = text.size();
-    WriteOutputFile(toStdout ? std::string("-") : *command.output, text, console);
-    record.status = "converted";
-  } catch (const std::exception& e) {
-    record.status = "failed";
-    record.message = e.what();
-    writeReport();
-    // What is wrong with a form file is told with its name.
-    if (dynamic_cast<const EFormFileError*>(&e) != nullptr)
-      throw EFormFileError((fromStdin ? std::string("standard input") : input) + ": " + e.what());
-    throw;
-  }
-  writeReport();
-  return 0;
-}
-
-}  // namespace
-
 int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   try {
     if (!args.empty() && args.front() == "--version") {
@@ -185,7 +100,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       return 0;
     }
     LoadComponentClasses(command);
-    return IsBatch(command) ? RunBatch(command, console) : RunSingle(command, console);
+    return RunForms(command, console);
   } catch (const UsageError& e) {
     console.err << "quarlin: " << e.what() << "\nTry 'quarlin --help'.\n";
     return 2;

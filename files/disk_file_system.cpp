@@ -59,9 +59,9 @@ class DiskFileSystem final : public FileSystem {
       if (type == DT_UNKNOWN) {
         struct stat info {};
         if (::lstat((prefix + entry->d_name).c_str(), &info) != 0) continue;  // gone meanwhile
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : DT_FIFO;
       }
-      entries.push_back({std::string(name), type == DT_DIR, type == DT_LNK});
+      entries.push_back({std::string(name), type == DT_DIR, type == DT_LNK, type != DT_DIR && type != DT_LNK && type != DT_REG});
     }
     ::closedir(dir);
     return entries;

@@ -32,6 +32,7 @@ struct FolderEntry {
   // What the name is in itself; a link is followed by asking Status of its path.
   bool folder = false;
   bool link = false;
+  bool special = false;  // a device, a FIFO or a socket
 };
 
 // A file being written beside its target, replacing it only once all of it is written

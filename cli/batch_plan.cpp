@@ -1,0 +1,204 @@
+#include "cli/batch_plan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "cli/output_file.h"
+#include "cli/path_checks.h"
+#include "support/errors.h"
+#include "generator/uses_import.h"
+
+namespace quarlin::cli {
+
+namespace fs = std::filesystem;
+
+bool IsBatch(const CommandLine& command, const FileSystem& files) {
+  if (command.inputs.size() != 1 || command.recursive || command.outDir) return true;
+  return files.Status(command.inputs.front()).kind == FileKind::Folder;
+}
+
+namespace {
+
+bool IsFormFileName(std::string_view name) {
+  if (name.size() < 5 || name[name.size() - 4] != '.') return false;
+  std::string extension(name.substr(name.size() - 3));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "dfm" || extension == "lfm";
+}
+
+// Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
+// every Delphi and Lazarus project. Under an output folder it is NAME.pas.
+std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
+  return input.stem().string() + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
+}
+
+// The folder part of `path` up to its last "/".
+std::string_view FolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// The order of std::filesystem::path, which compares paths name by name, for the paths of one
+// folder walk, without taking them apart: they all begin with the walked folder and have single
+// "/" between their names, so a "/" only has to sort before every other character.
+bool NameByName(const BatchItem& a, const BatchItem& b) {
+  const std::string& x = a.input;
+  const std::string& y = b.input;
+  const std::size_t common = std::min(x.size(), y.size());
+  std::size_t at = 0;
+  while (at < common && x[at] == y[at]) ++at;
+  if (at == common) return x.size() < y.size();
+  if (x[at] == '/' || y[at] == '/') return x[at] == '/';
+  return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
+}
+
+// `folder / name`, normalised, for plain names. Normalising treats every plain name alike, so
+// the folder's part is worked out once and kept for the next name in the same folder (the files
+// of a folder come one after another).
+class NormalInFolder {
+ public:
+  std::string operator()(const fs::path& folder, std::string_view name) {
+    if (!known_ || folder.native() != folder_.native()) {
+      folder_ = folder;
+      known_ = true;
+      prefix_ = (folder / "x").lexically_normal().string();
+      prefix_.pop_back();
+    }
+    return prefix_ + std::string(name);
+  }
+
+ private:
+  fs::path folder_;
+  bool known_ = false;
+  std::string prefix_;
+};
+
+// The reason a folder could not be listed, without the "Cannot open file PATH: " before it.
+std::string ListingFailure(const EFOpenError& error, const std::string& folder) {
+  const std::string told = error.what();
+  const std::string before = std::string(EFOpenError(folder).what()) + ": ";
+  return told.compare(0, before.size(), before) == 0 ? told.substr(before.size()) : told;
+}
+
+// The form files below `root` (a folder), with a failure for each entry that cannot be read: a
+// folder that cannot be listed, a form file's name that leads nowhere (a link in a loop).
+// Links are followed to files, not to folders; devices, FIFOs and sockets are left out.
+void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found) {
+  std::vector<std::string> folders{root};
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    std::vector<FolderEntry> entries;
+    try {
+      entries = files.ListFolder(folder);
+    } catch (const EFOpenError& error) {
+      const std::string reason = ListingFailure(error, folder);
+      if (folder == root) throw UsageError("cannot walk '" + root + "': " + reason);
+      found.push_back({folder, "", "cannot read the folder: " + reason});
+      continue;
+    }
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (FolderEntry& entry : entries) {
+      std::string path = prefix + entry.name;
+      if (entry.folder) {
+        folders.push_back(std::move(path));
+        continue;
+      }
+      if (entry.special || !IsFormFileName(entry.name)) continue;
+      if (entry.link) {
+        const FileStatus status = files.Status(path);
+        if (status.kind == FileKind::Broken || status.kind == FileKind::Missing) {
+          found.push_back({std::move(path), "", SystemErrorText(status.kind == FileKind::Broken ? status.error : ENOENT)});
+          continue;
+        }
+        if (status.kind != FileKind::Regular) continue;
+      }
+      found.push_back({std::move(path), "", ""});
+    }
+  }
+}
+
+// Every file a run of one form reads, then what it writes, so that nothing written replaces a
+// file read or written.
+void CheckOneFormsPaths(const CommandLine& command) {
+  PathChecks checks;
+  const std::string& input = command.inputs.front();
+  const bool fromStdin = input == "-";
+  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
+  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
+  if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
+  if (command.command == "convert" && command.unit) {
+    if (command.uses) checks.Add(*command.uses, PathChecks::Role::Read, input);
+    else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
+  }
+  if (command.output && !IsStandardOutput(*command.output))
+    checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input);
+  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+}
+
+}  // namespace
+
+std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files) {
+  if (command.output) throw UsageError("-o names one output; with several inputs use -d OUTDIR");
+  if (command.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
+  if (command.uses) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
+  if (command.options.strings == Inclusion::Ask || command.options.binary == Inclusion::Ask)
+    throw UsageError("'ask' needs one form file at a time; a batch takes its answers from include or omit");
+
+  std::vector<BatchItem> items;
+  for (const auto& given : command.inputs) {
+    if (given == "-") throw UsageError("standard input can only be converted on its own");
+    const fs::path input(given);
+    const FileKind kind = files.Status(given).kind;
+    if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
+    if (kind != FileKind::Folder) {
+      const fs::path folder = command.outDir ? fs::path(*command.outDir) : input.parent_path();
+      items.push_back({given, (folder / OutputName(input, command, !command.outDir)).string(), ""});
+      continue;
+    }
+    if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
+    const std::size_t first = items.size();
+    Walk(given, files, items);
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.end(), NameByName);
+    NormalInFolder normal;
+    std::string_view lastFolder;
+    fs::path folder;
+    for (auto it = items.begin() + static_cast<std::ptrdiff_t>(first); it != items.end(); ++it) {
+      if (!it->error.empty()) continue;
+      const fs::path file(it->input);
+      const std::string_view fileFolder = FolderPart(it->input);
+      if (lastFolder.data() == nullptr || fileFolder != lastFolder) {
+        lastFolder = fileFolder;
+        folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
+                                : file.parent_path();
+      }
+      it->output = normal(folder, OutputName(file, command, !command.outDir));
+    }
+  }
+
+  // What the run reads is known first, so that every output is checked against all of it.
+  PathChecks checks;
+  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
+  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
+  for (const auto& item : items)
+    if (item.error.empty()) checks.Add(item.input, PathChecks::Role::Input, item.input);
+  if (command.unit && command.command == "convert")
+    for (const auto& item : items)
+      if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
+  for (const auto& item : items)
+    if (item.error.empty()) checks.Add(item.output, PathChecks::Role::Output, item.input);
+  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+  return items;
+}
+
+Plan PlanRun(const CommandLine& command, const FileSystem& files) {
+  if (IsBatch(command, files)) return {PlanBatch(command, files), OutputPlace::Chosen};
+  CheckOneFormsPaths(command);
+  return {{{command.inputs.front(), command.output ? *command.output : "-", ""}}, OutputPlace::Named};
+}
+
+}  // namespace quarlin::cli

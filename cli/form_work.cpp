@@ -1,0 +1,119 @@
+#include "cli/form_work.h"
+
+#include <chrono>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "cli/conversion.h"
+#include "cli/output_file.h"
+#include "cli/own_outputs.h"
+#include "support/errors.h"
+
+namespace quarlin::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Whether the regular file at `path` holds exactly `text`.
+bool SameContent(const FileSystem& files, const std::string& path, const std::string& text) {
+  const FileStatus status = files.Status(path);
+  if (status.kind != FileKind::Regular || status.size != text.size()) return false;
+  try {
+    return files.ReadFile(path) == text;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Why the file at the output's place, when there is one, is not to be replaced, or nothing: it
+// is not a regular file, or quarlin did not write it and --force was not given.
+std::string LeftAsItIs(const FileSystem& files, const std::string& output, const CommandLine& command) {
+  const FileKind kind = files.Status(output).kind;
+  if (kind == FileKind::Missing || kind == FileKind::Broken) return {};
+  if (kind != FileKind::Regular) return output + " is not a regular file; it is left as it is";
+  if (command.force || IsQuarlinOutput(files.ReadHead(output, kOwnOutputHead), command.command == "text")) return {};
+  return output + " exists and was not written by quarlin; it is left as it is (--force replaces it)";
+}
+
+void Failed(Outcome& outcome) {
+  ReportRecord& r = outcome.record;
+  r.status = FormStatus::Failed;
+  outcome.failure = std::current_exception();
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    r.message = "Out of memory";
+  } catch (const std::exception& e) {
+    r.message = e.what();
+  }
+}
+
+}  // namespace
+
+Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts, std::ostream& warnings) {
+  const CommandLine& command = work.command;
+  const bool chosen = work.place == OutputPlace::Chosen;
+  const bool fromStdin = item.input == "-";
+  const bool toStdout = !chosen && IsStandardOutput(item.output);
+  // What is wrong with a form is told with its name.
+  const std::string named = fromStdin ? std::string("standard input") : item.input;
+  Outcome outcome;
+  auto& r = outcome.record;
+  r.path = item.input;
+  r.output = item.output;
+  const auto start = Clock::now();
+  try {
+    if (!item.error.empty()) throw QuarlinError(item.error);
+    if (chosen)
+      if (const std::string reason = LeftAsItIs(work.files, item.output, command); !reason.empty())
+        throw QuarlinError(reason);
+    const std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
+    r.bytesIn = form.size();
+    std::string text;
+    if (command.command == "text") {
+      std::vector<std::string> notices;
+      text = FormTextOf(form, command, notices);
+      warnings << NoticeWarnings(notices, named);
+    } else {
+      if (command.unit && fromStdin && !command.uses)
+        warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
+                    "it; the unit has no uses clause (name one with --uses)\n";
+      Conversion conversion = ConvertForm(form, fromStdin ? std::string() : item.input,
+                                          toStdout ? std::string() : item.output, command, prompts);
+      text = std::move(conversion.text);
+      r.components = conversion.components;
+      warnings << ConversionWarnings(conversion, named);
+    }
+    r.bytesOut = text.size();
+    if (!chosen) {
+      outcome.text = std::move(text);
+    } else if (!SameContent(work.files, item.output, text)) {
+      // An output that already holds exactly this is left alone, so that its time stamp tells
+      // build tools that nothing changed.
+      outcome.writer = work.files.Replace(item.output, false);
+      outcome.writer->Write(text);
+      outcome.writer->Finish();
+    }
+    r.status = FormStatus::Converted;
+  } catch (...) {
+    Failed(outcome);
+    outcome.writer.reset();  // removes what it wrote
+  }
+  r.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return outcome;
+}
+
+void CommitForm(Outcome& outcome, OutputPlace place, Console& console) {
+  try {
+    if (place == OutputPlace::Named) WriteOutputFile(outcome.record.output, outcome.text, console);
+    else if (outcome.writer) outcome.writer->Commit();
+  } catch (...) {
+    Failed(outcome);
+  }
+  outcome.writer.reset();  // done with; a failed one removes what it wrote
+  outcome.text = std::string();
+}
+
+}  // namespace quarlin::cli

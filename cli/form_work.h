@@ -1,0 +1,47 @@
+// The work on one form of a run: read, converted, and its result made ready for its place.
+#pragma once
+
+#include <exception>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/batch_plan.h"
+#include "cli/batch_report.h"
+#include "cli/quarlin_cli.h"
+#include "files/file_system.h"
+#include "generator/prompts.h"
+
+namespace quarlin::cli {
+
+// What the run gives the work on each form.
+struct FormWork {
+  const CommandLine& command;
+  FileSystem& files;
+  OutputPlace place;
+  std::istream* standardInput = nullptr;  // the form of the input "-"
+};
+
+struct Outcome {
+  ReportRecord record;  // Converted or Failed
+  // At a chosen place, the result written beside its file, to be renamed over it; none when
+  // the file holds the result already.
+  std::unique_ptr<OutputFile> writer;
+  // At a named place, the result, to be written there.
+  std::string text;
+  // What made it fail.
+  std::exception_ptr failure;
+};
+
+// Converts the form of `item`, everything but making the result its output's. The questions go
+// to `prompts`; warnings and what the user should hear about the form go to `warnings` as they
+// come. A form that cannot be converted, or whose output is not to be replaced, fails.
+Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts, std::ostream& warnings);
+
+// Makes a converted form's result its output's: renames it over its file at a chosen place,
+// writes it at a named one (on `console`'s streams for standard output). A failure fails the
+// form.
+void CommitForm(Outcome& outcome, OutputPlace place, Console& console);
+
+}  // namespace quarlin::cli

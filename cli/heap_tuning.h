@@ -1,0 +1,13 @@
+// How a batch keeps the C library's heaps between forms.
+#pragma once
+
+namespace quarlin::cli {
+
+// Every form takes a few megabytes and gives them all back. By default the C library returns
+// the free top of each thread's heap to the system after every form and asks for it again for
+// the next, one small step at a time: each of those changes to the process's memory map makes
+// every other thread's page faults wait, and every page given back is faulted in and cleared
+// anew. A batch keeps what it had and grows its heaps in larger steps instead.
+void KeepHeapsBetweenForms();
+
+}  // namespace quarlin::cli
