@@ -27,11 +27,12 @@ bool SameContent(const FileSystem& files, const std::string& path, const std::st
   }
 }
 
-// Why the file at the output's place, when there is one, is not to be replaced, or nothing: it
-// is not a regular file, or quarlin did not write it and --force was not given.
-std::string LeftAsItIs(const FileSystem& files, const std::string& output, const CommandLine& command) {
-  const FileKind kind = files.Status(output).kind;
-  if (kind == FileKind::Missing || kind == FileKind::Broken) return {};
+bool Absent(FileKind kind) { return kind == FileKind::Missing || kind == FileKind::Broken; }
+
+// Why the file at the output's place, of `kind`, is not to be replaced, or nothing: it is not a
+// regular file, or quarlin did not write it and --force was not given.
+std::string LeftAsItIs(const FileSystem& files, const std::string& output, FileKind kind, const CommandLine& command) {
+  if (Absent(kind)) return {};
   if (kind != FileKind::Regular) return output + " is not a regular file; it is left as it is";
   if (command.force || IsQuarlinOutput(files.ReadHead(output, kOwnOutputHead), command.command == "text")) return {};
   return output + " exists and was not written by quarlin; it is left as it is (--force replaces it)";
@@ -66,8 +67,10 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
   const auto start = Clock::now();
   try {
     if (!item.error.empty()) throw QuarlinError(item.error);
+    // What stands at the output's place; where nothing did, the result cannot be there already.
+    const FileKind atOutput = chosen ? work.files.Status(item.output).kind : FileKind::Missing;
     if (chosen)
-      if (const std::string reason = LeftAsItIs(work.files, item.output, command); !reason.empty())
+      if (const std::string reason = LeftAsItIs(work.files, item.output, atOutput, command); !reason.empty())
         throw QuarlinError(reason);
     const std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
     r.bytesIn = form.size();
@@ -89,7 +92,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     r.bytesOut = text.size();
     if (!chosen) {
       outcome.text = std::move(text);
-    } else if (!SameContent(work.files, item.output, text)) {
+    } else if (Absent(atOutput) || !SameContent(work.files, item.output, text)) {
       // An output that already holds exactly this is left alone, so that its time stamp tells
       // build tools that nothing changed.
       outcome.writer = work.files.Replace(item.output, false);

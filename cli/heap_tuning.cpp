@@ -1,5 +1,6 @@
 #include "cli/heap_tuning.h"
 
+#include <cstdlib>  // tells __GLIBC__ when it is glibc
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
