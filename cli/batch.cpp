@@ -25,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view FolderPart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
 // The output folders are made before any work starts, so that which of them exist does not
 // depend on how far the threads got; one that cannot be made fails its files.
 void MakeOutputFolders(const std::vector<BatchItem>& items) {

@@ -15,6 +15,11 @@ namespace quarlin::cli {
 
 namespace fs = std::filesystem;
 
+std::string_view FolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
 bool IsBatch(const CommandLine& command, const FileSystem& files) {
   if (command.inputs.size() != 1 || command.recursive || command.outDir) return true;
   return files.Status(command.inputs.front()).kind == FileKind::Folder;
@@ -34,12 +39,6 @@ bool IsFormFileName(std::string_view name) {
 // every Delphi and Lazarus project. Under an output folder it is NAME.pas.
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
   return input.stem().string() + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
-}
-
-// The folder part of `path` up to its last "/".
-std::string_view FolderPart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 // The order of std::filesystem::path, which compares paths name by name, for the paths of one

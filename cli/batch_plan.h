@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -30,6 +31,10 @@ struct Plan {
   std::vector<BatchItem> items;
   OutputPlace place = OutputPlace::Chosen;
 };
+
+// The folder part of a planned path, up to and including its last "/" (empty when it has none);
+// the outputs of one folder share it.
+std::string_view FolderPart(std::string_view path);
 
 // Whether the command line asks for a batch: several inputs, a folder, -r or -d.
 bool IsBatch(const CommandLine& command, const FileSystem& files = Disk());

@@ -58,7 +58,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
   const bool chosen = work.place == OutputPlace::Chosen;
   const bool fromStdin = item.input == "-";
   const bool toStdout = !chosen && IsStandardOutput(item.output);
-  // What is wrong with a form is told with its name.
+  // Warnings name the form by its file, or as standard input.
   const std::string named = fromStdin ? std::string("standard input") : item.input;
   Outcome outcome;
   auto& r = outcome.record;
