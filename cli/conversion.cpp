@@ -54,7 +54,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
                        const CommandLine& command, Prompts& prompts) {
   std::vector<std::string> notices;
   LineList formText;
-  formText.Assign(SplitLines(FormTextOf(formFile, command, notices)));
+  formText.AssignText(FormTextOf(formFile, command, notices));
   LineList output;
   Generator generator(formText, output, command.options, prompts);
   generator.SetFormFileLabel(command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath)));
@@ -67,6 +67,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",
            output);
   notices.insert(notices.end(), generator.Notices().begin(), generator.Notices().end());
+  formText.Clear();  // not beside the joined lines as well
   return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices)};
 }
 
