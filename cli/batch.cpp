@@ -345,7 +345,7 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
   try {
     if (!item.error.empty()) throw QuarlinError(item.error);
     if (const std::string reason = LeftAsItIs(item.output, command); !reason.empty()) throw QuarlinError(reason);
-    const std::string form = ReadFormFile(item.input, command);
+    std::string form = ReadFormFile(item.input, command);
     r.bytesIn = form.size();
     std::string text;
     if (command.command == "text") {
@@ -355,7 +355,7 @@ Outcome Work(const BatchItem& item, const CommandLine& command) {
     } else {
       std::ostringstream warnings;
       TerminalPrompts prompts(nullptr, warnings, item.input);
-      Conversion conversion = ConvertForm(form, item.input, item.output, command, prompts);
+      Conversion conversion = ConvertForm(std::move(form), item.input, item.output, command, prompts);
       text = std::move(conversion.text);
       r.components = conversion.components;
       warnings << ConversionWarnings(conversion, item.input);

@@ -136,11 +136,12 @@ int RunSingle(const CommandLine& command, Console& console) {
   };
   std::string text;
   try {
-    const std::string form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(input, command);
+    std::string form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(input, command);
     record.bytesIn = form.size();
     if (command.command == "text") {
       std::vector<std::string> notices;
       text = FormTextOf(form, command, notices);
+      std::string().swap(form);  // not beside its text while that is written
       console.err << NoticeWarnings(notices, fromStdin ? "standard input" : input);
     } else {
       if (command.unit && fromStdin && !command.uses)
@@ -149,7 +150,7 @@ int RunSingle(const CommandLine& command, Console& console) {
       // Questions are answered at the terminal; with the form on standard input, that is the
       // terminal itself rather than standard input.
       TerminalPrompts prompts(fromStdin ? console.terminal : &console.in, console.err);
-      Conversion conversion = ConvertForm(form, fromStdin ? std::string() : input,
+      Conversion conversion = ConvertForm(std::move(form), fromStdin ? std::string() : input,
                                           toStdout ? std::string() : *command.output, command, prompts);
       text = std::move(conversion.text);
       record.components = conversion.components;

@@ -1,7 +1,5 @@
 #include "generator/pas_file.h"
 
-#include <cstring>
-
 #include "files/file_access.h"
 
 namespace quarlin {
@@ -27,13 +25,10 @@ void NameUnit(const std::string& path, LineList& lines) {
 
 std::string JoinLines(const LineList& lines) {
   std::string text;
-  text.resize(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));
-  char* out = text.data();
+  text.reserve(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));
   lines.ForEach([&](std::string_view line) {
-    std::memcpy(out, line.data(), line.size());
-    out += line.size();
-    *out++ = '\r';
-    *out++ = '\n';
+    text.append(line);
+    text.append("\r\n", 2);
   });
   return text;
 }
