@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <iostream>
 #include <iterator>
@@ -119,8 +123,20 @@ void CheckPaths(const CommandLine& command, bool fromStdin) {
   if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
 }
 
+// A run of one form holds a few large blocks at a time (the form file, its form text, the
+// generated lines), each given up before or while the next grows. By default the C library
+// raises the size above which a block gets a mapping of its own to that of the largest block
+// freed, so that after the form file the texts come from the heap, where what they give back is
+// kept. A fixed threshold gives every large block back to the system as soon as it is freed.
+void GiveLargeBlocksBack() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 // One form file to standard output or to -o.
 int RunSingle(const CommandLine& command, Console& console) {
+  GiveLargeBlocksBack();
   const std::string& input = command.inputs.front();
   const bool fromStdin = input == "-";
   CheckPaths(command, fromStdin);
