@@ -34,6 +34,7 @@ test-sanitize: deps
 bench: build
 	$(BUILD)/bench/quarlin_bench --benchmark_repetitions=3
 	$(BUILD)/bench/quarlin_conversion_bench
+	$(BUILD)/bench/quarlin_whole_conversion_bench
 
 # The fuzz targets of the form file readers, with clang's libFuzzer, in a build folder of their own;
 # each runs FUZZ_SECONDS.

@@ -30,13 +30,13 @@ void LineListModel::Refresh() {
 void LineListModel::FindLongestLine() {
   longest_.clear();
   // A line of n bytes shows at most n characters.
-  lines_.ForEach([this](const std::string& line) {
+  lines_.ForEach([this](std::string_view line) {
     if (line.size() <= static_cast<std::size_t>(longest_.size())) return;
     if (QString text = LineText(line); text.size() > longest_.size()) longest_ = std::move(text);
   });
 }
 
-QString LineListModel::LineText(const std::string& line) {
+QString LineListModel::LineText(std::string_view line) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
   if (!utf8.hasError()) return text;

@@ -22,7 +22,7 @@ class LineListModel : public QAbstractListModel {
   void Refresh();
 
   // The text a line shows: UTF-8 when it is valid UTF-8, otherwise Latin-1.
-  static QString LineText(const std::string& line);
+  static QString LineText(std::string_view line);
 
   // Finds the line of the store that shows the most characters, which the pane's width follows.
   // Linear in the store: it reads each line's size, and decodes only a line longer in bytes than

@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
   const quarlin::LineList& form = window.FormLines();
   const int object = Find(form, "  object ");
   if (object >= 0) {
-    const std::string& header = form.Get(object);
-    const std::string name = header.substr(9, header.find(':') - 9);
+    const std::string_view header = form.Get(object);
+    const std::string name(header.substr(9, header.find(':') - 9));
     SelectRows(window, "listDFM", object, object);
     const int created = Find(window.PascalLines(), "  " + name + " := ");
     SelectRows(window, "listPAS", created, Find(window.PascalLines(), "    end;", created));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <utility>
 
 #include "readers/code_pages.h"
 #include "support/errors.h"
@@ -50,11 +51,13 @@ std::string FormTextOf(std::string_view formFile, const CommandLine& command, st
   return text;
 }
 
-Conversion ConvertForm(std::string_view formFile, const std::string& formPath, const std::string& outputPath,
+Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts) {
   std::vector<std::string> notices;
   LineList formText;
-  formText.Assign(SplitLines(FormTextOf(formFile, command, notices)));
+  std::string text = FormTextOf(formFile, command, notices);
+  std::string().swap(formFile);
+  formText.AssignText(std::move(text));
   LineList output;
   Generator generator(formText, output, command.options, prompts);
   generator.SetFormFileLabel(command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath)));
@@ -67,6 +70,7 @@ Conversion ConvertForm(std::string_view formFile, const std::string& formPath, c
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",
            output);
   notices.insert(notices.end(), generator.Notices().begin(), generator.Notices().end());
+  formText.Clear();  // not beside the joined lines as well
   return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices)};
 }
 

@@ -35,8 +35,9 @@ std::string ConversionWarnings(const Conversion& conversion, const std::string& 
 
 // Generates the source for the form file `formFile` read from `formPath` (empty for standard
 // input). In unit mode the unit is named after `outputPath`, or after the form file when the
-// output has no file, or after the form when neither has one.
-Conversion ConvertForm(std::string_view formFile, const std::string& formPath, const std::string& outputPath,
+// output has no file, or after the form when neither has one. The form file's bytes are let go
+// as soon as its form text is made.
+Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts);
 
 }  // namespace quarlin::cli

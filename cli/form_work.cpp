@@ -72,18 +72,19 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (chosen)
       if (const std::string reason = LeftAsItIs(work.files, item.output, atOutput, command); !reason.empty())
         throw QuarlinError(reason);
-    const std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
+    std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
     r.bytesIn = form.size();
     std::string text;
     if (command.command == "text") {
       std::vector<std::string> notices;
       text = FormTextOf(form, command, notices);
+      std::string().swap(form);  // not beside its text while that is written
       warnings << NoticeWarnings(notices, named);
     } else {
       if (command.unit && fromStdin && !command.uses)
         warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
                     "it; the unit has no uses clause (name one with --uses)\n";
-      Conversion conversion = ConvertForm(form, fromStdin ? std::string() : item.input,
+      Conversion conversion = ConvertForm(std::move(form), fromStdin ? std::string() : item.input,
                                           toStdout ? std::string() : item.output, command, prompts);
       text = std::move(conversion.text);
       r.components = conversion.components;

@@ -18,4 +18,10 @@ void KeepHeapsBetweenForms() {
 #endif
 }
 
+void GiveLargeBlocksBack() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 }  // namespace quarlin::cli

@@ -6,6 +6,7 @@
 // and their amount stays in proportion to the input.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "support/errors.h"
 #include "files/file_access.h"
@@ -59,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const quarlin::EFormFileError&) {
     return 0;
   }
+  const std::size_t textSize = text.size();
   quarlin::LineList formText;
-  formText.Assign(quarlin::SplitLines(text));
+  formText.AssignText(std::move(text));
   quarlin::LineList output;
   BitPrompts prompts(answers);
   quarlin::Generator generator(formText, output, options, prompts);
@@ -74,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::size_t bytes = 0;
-  output.ForEach([&](const std::string& line) {
+  output.ForEach([&](std::string_view line) {
     bytes += line.size() + 2;
     if (!quarlin::testing::LeavesNothingOpen(line)) quarlin::fuzz::Broken("a generated line leaves a string or comment open", line);
   });
   // Every form text line gives a few lines at most, besides the fixed declarations of THex and
   // HexToStream.
-  if (bytes > 16 * text.size() + 8192) quarlin::fuzz::Broken("the generated code outgrows its form", text);
+  if (bytes > 16 * textSize + 8192) quarlin::fuzz::Broken("the generated code outgrows its form", form);
   return 0;
 }

@@ -97,7 +97,7 @@ bool GraphicData(const std::string& path) {
 
 // The property path of the line that opens a binary value (Glyph.Data for
 // "    Glyph.Data = {"), and its indentation.
-std::string BinaryPath(const std::string& line, std::size_t& indentation) {
+std::string BinaryPath(std::string_view line, std::size_t& indentation) {
   const std::size_t equals = line.find('=');
   const std::size_t end = equals == std::string::npos ? line.size() : (equals == 0 ? 0 : equals - 1);
   std::string path;
@@ -168,7 +168,7 @@ bool EndsDigits(char c) { return kEndsDigits[static_cast<unsigned char>(c)]; }
 void Generator::CollectHexDigits(int firstLine, int lastLine) {
   TElastra& digits = *state_.HexDigits;
   for (int k = firstLine; k <= lastLine; ++k) {
-    const std::string& line = formText_.Get(k);
+    const std::string_view line = formText_.Get(k);
     std::size_t i = 0;
     if (k == firstLine) {
       const std::size_t brace = line.find('{');
@@ -222,7 +222,7 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
   }
 
   std::size_t indentation = 0;
-  const std::string& opening = formText_.Get(firstLine);
+  const std::string_view opening = formText_.Get(firstLine);
   const std::string path = BinaryPath(opening, indentation);
   // Compilable code reads what no LoadFromStream takes as loading does; a collection item is
   // no component, and keeps the call.
@@ -290,7 +290,7 @@ void Generator::TranslateBinary(int firstLine, int lastLine) {
     Append(statementIndent_ + "MStream.Free;");
     return;
   }
-  std::string loading = statementIndent_ + opening.substr(std::min(indentation, opening.size()));
+  std::string loading = statementIndent_ + std::string(opening.substr(std::min(indentation, opening.size())));
   const std::size_t equals = loading.find('=');
   if (equals != std::string::npos) loading.erase(equals == 0 ? 0 : equals - 1);
   const std::size_t data = loading.find(".Data");

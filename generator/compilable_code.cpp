@@ -23,7 +23,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // The class named by an object header line whose header word ends at `word`.
-std::string HeaderClass(const std::string& line, std::size_t word) {
+std::string HeaderClass(std::string_view line, std::size_t word) {
   const std::size_t colon = line.find(':', word);
   const std::size_t start = colon == std::string::npos ? word + 1 : colon + 1;
   return std::string(Trimmed(std::string_view(line).substr(std::min(start, line.size()))));
@@ -244,7 +244,7 @@ bool Generator::EventPath(std::string_view path) {
 void Generator::SurveyComponents() {
   const ComponentClasses& table = classes_ ? *classes_ : StandardClasses();
   if (state_.LineIndex > 0) {
-    const std::string& header = formText_.Get(0);
+    const std::string_view header = formText_.Get(0);
     const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
     formInfo_.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
   }
@@ -263,7 +263,7 @@ void Generator::SurveyComponents() {
   std::vector<Survey> surveys{{&formInfo_, nullptr}};
   std::vector<std::size_t> openSurveys{0};  // indexes into surveys, of the components in `open`
   for (int i = state_.LineIndex; i < formText_.Count(); ++i) {
-    const std::string& line = formText_.Get(i);
+    const std::string_view line = formText_.Get(i);
     const std::size_t lead = line.find_first_not_of(' ');
     if (lead == std::string::npos) continue;
     if (inList) {
@@ -362,7 +362,7 @@ void Generator::AppendCompilableOpening(const std::string& name, const std::stri
   if (!parentInfo.childProperty.empty() && info.kind != ComponentKind::MenuItem) {
     // Before the with-line: inside it, an owner named like the property (a page control
     // named PageControl) would stand for the child's own property.
-    const std::string with = output_.Get(output_.Count() - 1);
+    const std::string with(output_.Get(output_.Count() - 1));
     output_.Delete(output_.Count() - 1);
     Append("  " + name + "." + parentInfo.childProperty + " := " + parent + ";");
     Append(with);

@@ -34,12 +34,12 @@ void Generator::CreateComponentLines() {
 }
 
 bool Generator::GivesText(int headerLine) const {
-  const std::string& header = formText_.Get(headerLine);
+  const std::string_view header = formText_.Get(headerLine);
   const std::size_t depth = std::min(header.find_first_not_of(' '), header.size()) + 2;
   // The object's own property lines come before its first child and its end line; an item of a
   // collection among them ends with an "end" line that is indented deeper.
   for (int k = headerLine + 1; k < formText_.Count(); ++k) {
-    const std::string& line = formText_.Get(k);
+    const std::string_view line = formText_.Get(k);
     const std::size_t lead = std::min(line.find_first_not_of(' '), line.size());
     const std::string_view text = std::string_view(line).substr(lead);
     if (line.find('=') == std::string::npos) {

@@ -48,7 +48,7 @@ bool Generator::StartGeneration() {
   return true;
 }
 
-std::size_t Generator::HeaderWordLength(const std::string& line, std::size_t at) {
+std::size_t Generator::HeaderWordLength(std::string_view line, std::size_t at) {
   auto is = [&](const char* word, std::size_t length) {
     if (line.size() <= at + length || line[at + length] != ' ') return false;
     for (std::size_t i = 0; i < length; ++i)
@@ -62,7 +62,7 @@ std::size_t Generator::HeaderWordLength(const std::string& line, std::size_t at)
   return 0;
 }
 
-bool Generator::ParseHeader(const std::string& line, Header& header) {
+bool Generator::ParseHeader(std::string_view line, Header& header) {
   // The header word as the line's first word, in any letter case; else the first occurrence of
   // "object" anywhere.
   const std::size_t lead = line.find_first_not_of(' ');

@@ -75,11 +75,11 @@ class Generator {
   };
   // The length of the header word ("object", "inherited", "inline", in any letter case,
   // followed by a blank) at position `at` of `line`; 0 when there is none.
-  static std::size_t HeaderWordLength(const std::string& line, std::size_t at);
+  static std::size_t HeaderWordLength(std::string_view line, std::size_t at);
   // Whether the object whose header is at `headerLine` has a Caption or Text line of its own.
   bool GivesText(int headerLine) const;
   // The name and class of the object header at `line`, if it is one.
-  bool ParseHeader(const std::string& line, Header& header);
+  bool ParseHeader(std::string_view line, Header& header);
   // Appends the assignment of a property line; false when the options leave it out. `event`:
   // the line sets an event although its text does not begin with "On".
   bool AppendAssignment(std::string_view text, bool event = false);

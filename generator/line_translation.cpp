@@ -11,7 +11,7 @@
 namespace quarlin {
 
 namespace {
-bool EndsWith(const std::string& text, char last) { return !text.empty() && text.back() == last; }
+bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
 bool IdentifierChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -20,7 +20,7 @@ bool IdentifierChar(char c) {
 void Generator::FindHeaders() {
   std::vector<std::pair<std::string, int>> headers;
   for (int i = 0; i < formText_.Count(); ++i) {
-    const std::string& line = formText_.Get(i);
+    const std::string_view line = formText_.Get(i);
     const std::size_t lead = line.find_first_not_of(' ');
     if (lead == std::string::npos || line.find('=') != std::string::npos) continue;
     const std::size_t word = HeaderWordLength(line, lead);
@@ -200,7 +200,7 @@ void Generator::TranslateLines() {
   };
 
   for (; state_.LineIndex < formText_.Count(); ++state_.LineIndex) {
-    const std::string& line = formText_.Get(state_.LineIndex);
+    const std::string_view line = formText_.Get(state_.LineIndex);
 
     if (strBlockOpen) {
       // Every line of a list is an item, whatever it holds ("=", only #codes), up to the one
@@ -291,7 +291,7 @@ void Generator::TranslateLines() {
         }
         if (rewrite == Rewrite::Hold) {
           AppendAssignment(rewritten);
-          heldLines_.push_back(output_.Get(output_.Count() - 1));
+          heldLines_.emplace_back(output_.Get(output_.Count() - 1));
           output_.Delete(output_.Count() - 1);
           assignedLine = -1;
           continue;

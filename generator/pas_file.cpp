@@ -18,30 +18,46 @@ std::string UnitNameForPath(std::string_view path) {
 
 void NameUnit(const std::string& path, LineList& lines) {
   // The bare "unit" of unit-mode output, or the heading an earlier save gave it.
-  const std::string& first = lines.Get(0);
+  const std::string_view first = lines.Get(0);
   const bool heading = first == "unit" || (first.rfind("unit ", 0) == 0 && first.back() == ';');
   if (heading) lines.Put(0, "unit " + UnitNameForPath(path) + ";");
 }
 
 std::string JoinLines(const LineList& lines) {
-  std::size_t size = 0;
-  lines.ForEach([&](const std::string& line) { size += line.size() + 2; });
   std::string text;
-  text.reserve(size);
-  lines.ForEach([&](const std::string& line) {
-    text += line;
-    text += "\r\n";
+  text.reserve(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));
+  lines.ForEach([&](std::string_view line) {
+    text.append(line);
+    text.append("\r\n", 2);
   });
   return text;
+}
+
+void WriteLines(const LineList& lines, const std::function<void(std::string_view)>& write) {
+  constexpr std::size_t kPiece = 1 << 18;
+  std::string piece;
+  piece.reserve(kPiece);
+  lines.ForEach([&](std::string_view line) {
+    if (piece.size() + line.size() + 2 > kPiece && !piece.empty()) {
+      write(piece);
+      piece.clear();
+    }
+    if (line.size() + 2 > kPiece) {
+      // A line longer than a piece goes out as it is.
+      write(line);
+      write("\r\n");
+      return;
+    }
+    piece.append(line);
+    piece += "\r\n";
+  });
+  if (!piece.empty()) write(piece);
 }
 
 void SavePasFile(const std::string& path, LineList& lines) {
   NameUnit(path, lines);
   ReplacingFileWriter writer(path);
-  lines.ForEach([&](const std::string& line) {
-    writer.Write(line);
-    writer.Write("\r\n");
-  });
+  WriteLines(lines, [&](std::string_view piece) { writer.Write(piece); });
   writer.Commit();
 }
 

@@ -1,6 +1,7 @@
 // Writing the generated lines as a Pascal source file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ void NameUnit(const std::string& path, LineList& lines);
 
 // The lines as the file holds them: each followed by CR LF.
 std::string JoinLines(const LineList& lines);
+
+// Hands the lines, each followed by CR LF, to `write` in pieces of a few hundred kilobytes.
+void WriteLines(const LineList& lines, const std::function<void(std::string_view)>& write);
 
 // Names the unit, then writes `lines` to `path`, replacing an existing file only once all of it
 // is written. EListError on empty lines (no file is touched), EFCreateError, EWriteError.

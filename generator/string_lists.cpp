@@ -12,7 +12,7 @@ void Generator::TranslateBlock(int firstLine, int lastLine, int kind) {
 namespace {
 // The list's owner on the component, from the path of the line that opens the list: the path
 // before ".Strings" (Sub.Lines for Sub.Lines.Strings), else the path up to its first ".".
-std::string ListPrefix(const std::string& line, int& indentation) {
+std::string ListPrefix(std::string_view line, int& indentation) {
   const std::size_t lead = line.find_first_not_of(" \r");
   indentation = lead == std::string::npos ? static_cast<int>(line.size()) : static_cast<int>(lead);
   std::string path;
@@ -56,8 +56,8 @@ void Generator::TranslateStringList(int firstLine, int lastLine) {
   // The form text indents a list's items two blanks deeper than its property line.
   const auto itemIndentation = static_cast<std::size_t>(indentation) + 2;
   auto item = [&](int k) {
-    const std::string& line = formText_.Get(k);
-    std::string text = line.size() > itemIndentation ? line.substr(itemIndentation) : std::string();
+    const std::string_view line = formText_.Get(k);
+    std::string text(line.size() > itemIndentation ? line.substr(itemIndentation) : std::string_view());
     if (k == lastLine && !text.empty() && text.back() == ')') text.pop_back();
     return text;
   };

@@ -31,7 +31,7 @@ void ImportUses(std::string path, Prompts& prompts, LineList& output) {
   } catch (const EListError&) {
     // The same error, saying which file and what it lacks.
     bool started = false;
-    source.ForEach([&](const std::string& line) { started = started || line.find("uses") != std::string::npos; });
+    source.ForEach([&](std::string_view line) { started = started || line.find("uses") != std::string::npos; });
     throw EListError(started ? "the uses clause of " + path + " does not end with \";\""
                              : path + " has no uses clause (no line holds \"uses\")");
   }
@@ -43,7 +43,7 @@ void CopyUsesClause(const LineList& source, LineList& output) {
   int line = 0;
   while (source.Get(line).find("uses") == std::string::npos) ++line;
   for (;; ++line) {
-    const std::string& text = source.Get(line);
+    const std::string_view text = source.Get(line);
     output.Add(text);
     if (text.find(';') != std::string::npos) break;
   }

@@ -37,10 +37,9 @@ bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& te
     if (!converted) return false;
     std::string().swap(text);  // the file holds it now: not two copies while the lines are read back
 
-    // The lines as a text file loader reads them back, from the file itself.
-    std::vector<std::string> read = SplitLines(temporary.Read());
-    lines.Clear();
-    for (std::string& line : read) lines.Add(std::move(line));
+    // The lines as a text file loader reads them back, from the file itself; the store keeps the
+    // text read as it is.
+    lines.AssignText(temporary.Read());
     return true;
   } catch (const std::bad_alloc&) {
     error = "Out of memory";

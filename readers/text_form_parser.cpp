@@ -361,7 +361,22 @@ class TextFormParser {
 
   void Quoted() {
     const std::size_t open = pos_++;
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
     for (;;) {
+      // A run of the characters that stand for themselves, taken at once.
+      std::size_t end = pos_;
+      while (end < size) {
+        const auto b = static_cast<unsigned char>(text[end]);
+        if (b >= 0x80 || b == '\'' || b == '\r' || b == '\n') break;
+        ++end;
+      }
+      if (end > pos_) {
+        const std::size_t had = units_.size();
+        units_.resize(had + (end - pos_));
+        for (std::size_t k = pos_; k < end; ++k) units_[had + (k - pos_)] = static_cast<unsigned char>(text[k]);
+        pos_ = end;
+      }
       const int c = Peek();
       if (c == kEnd || c == '\r' || c == '\n') Fail(open, "the string is not closed on its line");
       if (c == '\'') {
@@ -430,7 +445,7 @@ class TextFormParser {
     bytes_.clear();
     bool narrow = true;
     for (const char16_t unit : units_) {
-      const int byte = page_ != nullptr ? EncodeCharacter(*page_, unit) : (unit < 0x80 ? unit : -1);
+      const int byte = unit < 0x80 ? unit : page_ != nullptr ? EncodeCharacter(*page_, unit) : -1;
       if (byte < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
         narrow = false;
         break;
@@ -472,8 +487,18 @@ class TextFormParser {
       return;
     }
     if (!IsDigit(Peek())) Fail(at, "expected a digit after \"-\"");
-    digits_.clear();
-    for (; IsDigit(Peek()); ++pos_) digits_ += static_cast<char>(Peek());
+    const std::size_t digitsAt = pos_;
+    while (IsDigit(Peek())) ++pos_;
+    const std::string_view integerDigits = text_.substr(digitsAt, pos_ - digitsAt);
+    if (const int c = Peek(); c != '.' && (c | 0x20) != 'e' && (c | 0x20) != 's' && (c | 0x20) != 'c' && (c | 0x20) != 'd') {
+      // An integer, the most common value: its digits read where they stand.
+      EndOfNumber(at);
+      if (integerDigits.size() > kMaxNumberDigits)
+        Fail(at, "a number of more than " + std::to_string(kMaxNumberDigits) + " digits");
+      sink_.IntegerValue(IntegerOf(integerDigits, number.negative, at));
+      return;
+    }
+    digits_.assign(integerDigits);
     bool isFloat = false;
     std::int64_t exponent = 0;
     if (Peek() == '.') {
@@ -503,14 +528,7 @@ class TextFormParser {
     number.exponent = exponent;
 
     if (!isFloat && suffix == 0) {
-      std::uint64_t value = 0;
-      const std::uint64_t limit = number.negative ? 1ull << 63 : (1ull << 63) - 1;
-      for (const char digit : digits_) {
-        const auto d = static_cast<std::uint64_t>(digit - '0');
-        if (value > (limit - d) / 10) Fail(at, "the integer is out of the range of 64 bits");
-        value = value * 10 + d;
-      }
-      sink_.IntegerValue(static_cast<std::int64_t>(number.negative ? ~value + 1 : value));
+      sink_.IntegerValue(IntegerOf(digits_, number.negative, at));
       return;
     }
     BinaryFloat value;
@@ -541,6 +559,17 @@ class TextFormParser {
     }
   }
 
+  std::int64_t IntegerOf(std::string_view digits, bool negative, std::size_t at) const {
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative ? 1ull << 63 : (1ull << 63) - 1;
+    for (const char digit : digits) {
+      const auto d = static_cast<std::uint64_t>(digit - '0');
+      if (value > (limit - d) / 10) Fail(at, "the integer is out of the range of 64 bits");
+      value = value * 10 + d;
+    }
+    return static_cast<std::int64_t>(negative ? ~value + 1 : value);
+  }
+
   void EndOfNumber(std::size_t at) {
     const int c = Peek();
     if (c != kEnd && (IsIdentifierPart(static_cast<unsigned char>(c)) || c == '.'))
@@ -558,22 +587,30 @@ class TextFormParser {
   // come out as UTF-8 (in `buffer` when the file is in a legacy code page).
   std::string_view Path(std::string& buffer) {
     const std::size_t start = pos_;
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = pos_;
     bool ascii = true;
     for (;;) {
-      while (Peek() != kEnd && IsIdentifierPart(static_cast<unsigned char>(Peek()))) {
-        if (Peek() < 0x80) {
-          ++pos_;
+      while (at < size) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+          if (!IsIdentifierPart(c)) break;
+          ++at;
           continue;
         }
         ascii = false;
+        pos_ = at;
         Character();
+        at = pos_;
       }
-      if (Peek() == '.' && PeekAt(pos_ + 1) != kEnd && IsIdentifierStart(static_cast<unsigned char>(PeekAt(pos_ + 1)))) {
-        ++pos_;
+      if (at + 1 < size && text[at] == '.' && IsIdentifierStart(static_cast<unsigned char>(text[at + 1]))) {
+        ++at;
         continue;
       }
       break;
     }
+    pos_ = at;
     const std::string_view path = text_.substr(start, pos_ - start);
     if (ascii || page_ == nullptr) return path;
     buffer.clear();

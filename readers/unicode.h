@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,7 +48,16 @@ inline std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c
 
 inline bool IsUtf8(std::string_view text) {
   char32_t code = 0;
-  for (std::size_t i = 0; i < text.size();) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    // Runs of ASCII, the bulk of any form, eight bytes at a time.
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      std::uint64_t eight = 0;
+      while (i + 8 <= size && (std::memcpy(&eight, data + i, 8), (eight & 0x8080808080808080ull) == 0)) i += 8;
+      while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+      continue;
+    }
     const std::size_t length = DecodeUtf8(text, i, code);
     if (length == 0) return false;
     i += length;

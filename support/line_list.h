@@ -1,13 +1,26 @@
-// A list of text lines addressed by 0-based position: the store behind both panes.
+// A list of text lines addressed by 0-based position: the store behind both panes and the
+// generator's input and output.
 //
-// The lines are kept in a few contiguous segments. An insertion at the end of a segment is an
+// The characters of the lines lie in a few large buffers (chunks) that never move once made:
+// a line is its chunk, its offset there and its size. A whole text adopted at once
+// (AssignText) becomes one chunk as it is, split into lines where they end, without a copy per
+// line. Lines added later go to the end of the newest chunk, or to a new one, each larger than
+// the one before, up to a few megabytes. A replaced or deleted line leaves its characters
+// behind; once more lie there than in the lines, the live lines are copied into fresh chunks.
+//
+// The line records lie in a few contiguous segments. An insertion at the end of a segment is an
 // append to that segment; an insertion inside one splits it there once, so that the next
 // insertion at the same moving position (the generator's declaration points) is an append
-// again. Appends at the end, deletion of the last line and sequential reads are O(1);
-// the number of segments stays small.
+// again. Appends at the end, deletion of the last line and sequential reads are O(1); the number
+// of segments stays small.
+//
+// A view that Get or ForEach gives stays valid until the next change of the list.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarlin {
@@ -20,42 +33,65 @@ class LineList {
   bool Empty() const { return count_ == 0; }
 
   // Every access outside 0..Count()-1 (Insert: 0..Count()) raises EListError.
-  const std::string& Get(int index) const;
-  void Put(int index, std::string line);
-  void Add(std::string line);
-  void Insert(int index, std::string line);
+  std::string_view Get(int index) const;
+  void Put(int index, std::string_view line);
+  void Add(std::string_view line);
+  void Insert(int index, std::string_view line);
   void Delete(int index);
   void Clear();
 
   // Replaces the whole content.
   void Assign(std::vector<std::string> lines);
+  // Replaces the whole content with the lines of `text`, which the list keeps as it is: a line
+  // ends at CR LF, at CR or at LF; a last line without an end counts, an empty text has no lines.
+  void AssignText(std::string text);
   std::vector<std::string> ToVector() const;
 
-  // Visits every line in order, without the cost of positional lookups.
+  // The characters of all lines, not counting those left behind by replaced lines.
+  std::size_t CharacterCount() const { return liveBytes_; }
+
+  // Visits every line in order, as a std::string_view, without the cost of positional lookups.
   template <typename F>
   void ForEach(F&& visit) const {
     for (const auto& segment : segments_)
-      for (const auto& line : segment) visit(line);
+      for (const Line& line : segment) visit(View(line));
   }
 
   // How many segments the lines lie in; for tests of the store's shape.
   int SegmentCount() const { return static_cast<int>(segments_.size()); }
 
  private:
+  struct Line {
+    std::uint32_t chunk;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
   struct Where {
     int segment;
     int offset;
   };
+  std::string_view View(const Line& line) const { return {chunkData_[line.chunk] + line.offset, line.size}; }
+  // Copies the characters into the newest chunk, or a new one.
+  Line Store(std::string_view characters);
+  void NewChunk(std::size_t atLeast);
   // The segment holding line `index` (0 <= index < count_).
   Where Locate(int index) const;
   void Check(int index, int limit) const;
   void Compact();
+  // Once more characters lie unused than in the lines, copies the lines into fresh chunks.
+  void Forget(std::size_t bytes);
 
-  std::vector<std::vector<std::string>> segments_;
+  std::vector<std::vector<Line>> segments_;
   int count_ = 0;
   // Start line of the segment found last, so that walking the lines in order stays O(1).
   mutable int cachedSegment_ = 0;
   mutable int cachedStart_ = 0;
+
+  std::deque<std::string> chunks_;  // a deque, so that a chunk's characters stay where they are
+  std::vector<char*> chunkData_;
+  std::size_t room_ = 0;            // free characters at the end of the newest chunk
+  std::size_t liveBytes_ = 0;
+  std::size_t deadBytes_ = 0;
 };
 
 }  // namespace quarlin

@@ -2,6 +2,9 @@
 #include "support/line_list.h"
 
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,14 +32,17 @@ TEST(LineList, AccessOutsideTheLinesIsAListError) {
   }
 }
 
-TEST(LineList, BehavesLikeAPlainListUnderAnyMixOfOperations) {
-  std::mt19937 random(7);
-  LineList list;
-  std::vector<std::string> model;
+// The random mix, from an empty list and from an adopted text; lines of up to a few hundred
+// characters, so that replaced and deleted lines leave enough behind to be copied away.
+// With `churn`, most steps replace or delete lines, and what they leave behind soon outweighs
+// the lines.
+void CheckAgainstAPlainList(LineList& list, std::vector<std::string> model, unsigned seed, bool churn = false) {
+  std::mt19937 random(seed);
   for (int step = 0; step < 20000; ++step) {
     const int size = static_cast<int>(model.size());
-    const unsigned op = random() % 10;
-    const std::string line = std::to_string(step);
+    const unsigned draw = random() % 10;
+    const unsigned op = !churn ? draw : draw < 2 ? 0 : draw < 4 ? 3 : draw < 6 ? 7 : 9;
+    const std::string line = std::to_string(step) + std::string(random() % 300, 'x');
     if (op < 3 || size == 0) {
       list.Add(line);
       model.push_back(line);
@@ -58,7 +64,47 @@ TEST(LineList, BehavesLikeAPlainListUnderAnyMixOfOperations) {
   }
   EXPECT_EQ(list.ToVector(), model);
   for (int i = 0; i < list.Count(); i += 97) EXPECT_EQ(list.Get(i), model[static_cast<std::size_t>(i)]);
+  std::size_t characters = 0;
+  for (const std::string& line : model) characters += line.size();
+  EXPECT_EQ(list.CharacterCount(), characters);
   EXPECT_LE(list.SegmentCount(), 32);
+}
+
+TEST(LineList, BehavesLikeAPlainListUnderAnyMixOfOperations) {
+  LineList list;
+  CheckAgainstAPlainList(list, {}, 7);
+  LineList adopted;
+  adopted.AssignText("object Form1: TForm1\r\n  Left = 8\r\n\r\nend\r\n");
+  CheckAgainstAPlainList(adopted, {"object Form1: TForm1", "  Left = 8", "", "end"}, 11);
+  LineList churned;
+  churned.AssignText("object Form1: TForm1\r\n  Left = 8\r\n\r\nend\r\n");
+  CheckAgainstAPlainList(churned, {"object Form1: TForm1", "  Left = 8", "", "end"}, 13, true);
+}
+
+TEST(LineList, LinesTakenFromTheListItselfAreCopiedWhole) {
+  // A line given as a view of another of the same list, where storing it needs a new chunk or
+  // it shrinks or grows the line it is a part of.
+  LineList list;
+  list.AssignText("abcdef\n" + std::string(100000, 'y'));
+  list.Add(list.Get(1));
+  list.Put(0, list.Get(0).substr(2));
+  list.Insert(1, list.Get(0));
+  list.Put(0, list.Get(2));
+  EXPECT_THAT(list.ToVector(), ElementsAre(std::string(100000, 'y'), "cdef", std::string(100000, 'y'),
+                                           std::string(100000, 'y')));
+}
+
+TEST(LineList, ViewsStayValidUntilTheNextChange) {
+  LineList list;
+  list.AssignText("first\r\nsecond\r\nthird");
+  for (int i = 0; i < 1000; ++i) list.Add("line " + std::to_string(i));
+  std::vector<std::string_view> views;
+  list.ForEach([&](std::string_view line) { views.push_back(line); });
+  // Reads in any order, even far apart, move nothing.
+  for (int i = list.Count() - 1; i >= 0; i -= 7) ASSERT_EQ(list.Get(i), views[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(views[1], "second");
+  EXPECT_EQ(views[1002], "line 999");
+  EXPECT_EQ(list.Get(2).data(), views[2].data());
 }
 
 TEST(LineList, InsertingAtMovingPositionsKeepsFewSegments) {
@@ -76,12 +122,34 @@ TEST(LineList, InsertingAtMovingPositionsKeepsFewSegments) {
   EXPECT_EQ(list.Get(10002), "Begin");
 }
 
+// Where a line ends, as SplitLines and AssignText both read it.
 TEST(SplitLines, LinesEndAtCrLfCrOrLf) {
-  EXPECT_THAT(SplitLines("a\r\nb\rc\nd"), ElementsAre("a", "b", "c", "d"));
-  EXPECT_THAT(SplitLines("a\r\n\r\n"), ElementsAre("a", ""));
-  EXPECT_THAT(SplitLines("\n\r"), ElementsAre("", ""));
-  EXPECT_THAT(SplitLines("a\r\r\nb\r"), ElementsAre("a", "", "b"));
-  EXPECT_TRUE(SplitLines("").empty());
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\n\r", {"", ""}},
+      {"a\r\r\nb\r", {"a", "", "b"}},
+      {"\r", {""}},
+      {"\r\n", {""}},
+      {"\n\n\n", {"", "", ""}},
+      {"last", {"last"}},
+      // Long lines, where the ends are looked for sixteen bytes at a time: a CR LF across two
+      // of them, a lone CR at the end of one.
+      {std::string(47, 'a') + "\r\n" + std::string(14, 'b') + "\r" + std::string(16, 'c') + "\n\r\n",
+       {std::string(47, 'a'), std::string(14, 'b'), std::string(16, 'c'), ""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    LineList list;
+    list.Add("before");
+    list.AssignText(c.text);
+    EXPECT_EQ(list.ToVector(), c.lines) << c.text;
+    EXPECT_EQ(list.Empty(), c.lines.empty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// The whole conversion of a large text form, as a user runs it: `quarlin convert FORM -o OUT` as
+// a child process, its wall time and its peak memory, on a form of 100,000 components; beside it
+// Free Pascal's own reader of text forms (ObjectTextToBinary of its Classes unit) on the same
+// file, compiled from bench/fpc_peer when fpc is there.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/file_access.h"
+
+extern char** environ;
+
+namespace quarlin::bench {
+namespace {
+
+constexpr int kComponents = 100000;
+constexpr int kRuns = 3;
+constexpr double kAimTimes = 10;
+constexpr double kAimMegabytes = 120;
+
+// Panels of nine children each: buttons with an event, labels with an apostrophe and a set,
+// memos with two lines and list boxes with three items, in turn.
+std::string LargeTextForm(int components) {
+  std::string form =
+      "object MainForm: TMainForm\n  Left = 192\n  Top = 107\n  Caption = 'Synthetic'\n  ClientHeight = 600\n"
+      "  ClientWidth = 800\n  Font.Charset = DEFAULT_CHARSET\n  TextHeight = 13\n";
+  int made = 0;
+  for (int panel = 0; made < components; ++panel) {
+    const std::string p = std::to_string(panel);
+    form += "  object Panel" + p + ": TPanel\n    Left = 8\n    Top = " + p +
+            "\n    Width = 700\n    Height = 90\n    Align = alTop\n    TabOrder = " + p + "\n";
+    ++made;
+    for (int child = 0; child < 9 && made < components; ++child, ++made) {
+      const std::string n = std::to_string(made);
+      const std::string c = std::to_string(child);
+      const std::string left = "      Left = " + std::to_string(8 + child * 40) + "\n      Top = 8\n";
+      switch (child % 4) {
+        case 0:
+          form += "    object Button" + n + ": TButton\n" + left + "      Width = 75\n      Height = 25\n" +
+                  "      Caption = 'Button " + n + "'\n      TabOrder = " + c + "\n      OnClick = ButtonClick\n    end\n";
+          break;
+        case 1:
+          form += "    object Label" + n + ": TLabel\n" + left + "      Width = 75\n      Height = 13\n" +
+                  "      Caption = 'It'#39's label " + n + "'\n      Font.Style = [fsBold]\n    end\n";
+          break;
+        case 2:
+          form += "    object Memo" + n + ": TMemo\n" + left + "      Width = 185\n      Height = 89\n" +
+                  "      Lines.Strings = (\n        'First line'\n        'Second line')\n      TabOrder = " + c +
+                  "\n    end\n";
+          break;
+        default:
+          form += "    object ListBox" + n + ": TListBox\n" + left + "      Width = 121\n      Height = 97\n" +
+                  "      ItemHeight = 13\n      Items.Strings = (\n        'Red'\n        'Green'\n        'Blue')\n" +
+                  "      TabOrder = " + c + "\n    end\n";
+          break;
+      }
+    }
+    form += "  end\n";
+  }
+  form += "end\n";
+  return form;
+}
+
+struct Run {
+  double seconds = 0;
+  double megabytes = 0;  // peak resident memory
+  bool ok = false;
+};
+
+// Runs `args` as a child process with its output on /dev/null; its wall time and peak memory.
+Run RunChild(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  if (::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) == child) {
+      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      run.megabytes = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes on Linux
+      run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Compiles the peer into `folder`; its path, or empty when there is no fpc or it fails.
+std::string CompilePeer(const std::string& folder) {
+  if (std::system("command -v fpc >/dev/null 2>&1") != 0) {
+    std::printf("Free Pascal (fpc) is not installed: only our conversion runs.\n");
+    return {};
+  }
+  const std::string peer = folder + "text_peer";
+  const std::string command = "fpc -O2 -v0 " + Quoted("-FU" + folder) + " " + Quoted("-o" + peer) + " " +
+                              Quoted(QUARLIN_TEXT_PEER_SOURCE) + " >" + Quoted(folder + "text_peer.log") + " 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::printf("The Free Pascal peer did not compile (see %stext_peer.log): only our conversion runs.\n",
+                folder.c_str());
+    return {};
+  }
+  return peer;
+}
+
+// The peer's best time of reading the form, as it measures it itself; 0 when it fails.
+double PeerSeconds(const std::string& peer, const std::string& formPath) {
+  const std::string command = Quoted(peer) + " " + Quoted(formPath) + " " + std::to_string(kRuns);
+  FILE* pipe = ::popen(command.c_str(), "r");
+  double seconds = 0;
+  long long written = 0;
+  const int read = pipe != nullptr ? std::fscanf(pipe, "%lf %lld", &seconds, &written) : 0;
+  if (pipe != nullptr) ::pclose(pipe);
+  return read == 2 && written > 0 ? seconds : 0;
+}
+
+}  // namespace
+}  // namespace quarlin::bench
+
+int main() {
+  using namespace quarlin::bench;
+  const std::string folder = quarlin::ProgramDir();
+  const std::string formPath = folder + "large_text_form.dfm";
+  const std::string outPath = folder + "large_text_form.pas";
+  const std::string form = LargeTextForm(kComponents);
+  std::ofstream(formPath, std::ios::binary) << form;
+  const double formMegabytes = static_cast<double>(form.size()) / 1e6;
+  std::printf("Text form of %d components: %.1f MB\n", kComponents, formMegabytes);
+
+  // The best wall time of the runs, and the most memory any of them took.
+  Run ours;
+  for (int i = 0; i < kRuns; ++i) {
+    const Run run = RunChild({QUARLIN_EXECUTABLE, "convert", formPath, "-o", outPath});
+    if (!run.ok) {
+      std::printf("quarlin convert failed on the form\n");
+      return 1;
+    }
+    ours.seconds = i == 0 ? run.seconds : std::min(ours.seconds, run.seconds);
+    ours.megabytes = std::max(ours.megabytes, run.megabytes);
+  }
+  const double ourRate = formMegabytes / ours.seconds;
+
+  const std::string peer = CompilePeer(folder);
+  const double peerSeconds = peer.empty() ? 0 : PeerSeconds(peer, formPath);
+  if (!peer.empty() && peerSeconds <= 0) std::printf("The Free Pascal peer did not read the form.\n");
+  if (peerSeconds > 0)
+    std::printf("Free Pascal ObjectTextToBinary, memory stream to memory stream:  %7.1f MB/s (%.3f s)\n",
+                formMegabytes / peerSeconds, peerSeconds);
+  std::printf("ours, quarlin convert FORM -o OUT, the whole run:                %7.1f MB/s (%.3f s)", ourRate,
+              ours.seconds);
+  if (peerSeconds > 0) {
+    const double times = peerSeconds / ours.seconds;
+    std::printf("  %.1f times Free Pascal's text reader (aim: %.0f) %s", times, kAimTimes,
+                times >= kAimTimes ? "ok" : "BELOW AIM");
+  }
+  std::printf("\npeak memory of quarlin convert: %.0f MB (aim: at most %.0f) %s\n", ours.megabytes, kAimMegabytes,
+              ours.megabytes <= kAimMegabytes ? "ok" : "ABOVE AIM");
+  return 0;
+}
