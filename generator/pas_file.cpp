@@ -35,14 +35,14 @@ std::string JoinLines(const LineList& lines) {
   return text;
 }
 
-void SavePasFile(const std::string& path, LineList& lines) {
+void SavePasFile(const std::string& path, LineList& lines, FileSystem& files) {
   NameUnit(path, lines);
-  ReplacingFileWriter writer(path);
+  const std::unique_ptr<OutputFile> file = files.Replace(path);
   lines.ForEach([&](const std::string& line) {
-    writer.Write(line);
-    writer.Write("\r\n");
+    file->Write(line);
+    file->Write("\r\n");
   });
-  writer.Commit();
+  file->Commit();
 }
 
 }  // namespace quarlin

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.h"
 #include "support/line_list.h"
 
 namespace quarlin {
@@ -21,8 +22,8 @@ void NameUnit(const std::string& path, LineList& lines);
 // The lines as the file holds them: each followed by CR LF.
 std::string JoinLines(const LineList& lines);
 
-// Names the unit, then writes `lines` to `path`, replacing an existing file only once all of it
-// is written. EListError on empty lines (no file is touched), EFCreateError, EWriteError.
-void SavePasFile(const std::string& path, LineList& lines);
+// Names the unit, then writes `lines` to `path` in `files`, replacing an existing file only once
+// all of it is written. EListError on empty lines (no file is touched), EFCreateError, EWriteError.
+void SavePasFile(const std::string& path, LineList& lines, FileSystem& files = Disk());
 
 }  // namespace quarlin
