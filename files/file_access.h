@@ -1,5 +1,5 @@
-// The few file operations the disk needs: path parts, reading whole files and text lines, and
-// replacing a file without ever leaving it half-written.
+// Path parts and text lines, and the disk's own file operations behind Disk() (file_system.h):
+// reading whole files, and replacing a file without ever leaving it half-written.
 #pragma once
 
 #include <string>
