@@ -18,8 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The desktop app (`quarlin` without arguments starts the same).
 run: build
-	$(BUILD)/quarlin
+	$(BUILD)/quarlin-app
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

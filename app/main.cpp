@@ -1,17 +1,14 @@
-// Program start: the desktop app without arguments, the command line with them.
-#include <unistd.h>
-
+// The desktop app's program, quarlin-app, which the command line `quarlin` starts when it is run
+// without arguments: with none it shows the window, with --open FILE (the desktop entry's way,
+// as file managers open a file) it opens FILE as the Open command does.
 #include <QApplication>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "app/application.h"
 #include "app/main_window.h"
 #include "cli/interrupts.h"
-#include "cli/quarlin_cli.h"
 
 namespace {
 
@@ -42,11 +39,9 @@ int main(int argc, char** argv) {
   // written beside its file too.
   quarlin::cli::HandleInterrupts();
   if (argc <= 1) return RunDesktopApp(argc, argv, {});
-  // The desktop entry's way of opening a form file, as file managers do.
-  if (argc == 3 && std::string(argv[1]) == "--open") return RunDesktopApp(1, argv, argv[2]);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  std::ifstream terminal("/dev/tty");
-  quarlin::cli::Console console{std::cin, std::cout, std::cerr, terminal ? &terminal : nullptr,
-                                static_cast<bool>(::isatty(STDERR_FILENO))};
-  return quarlin::cli::RunCommandLine(args, console);
+  // A desktop entry's "--open %f" started without a file gives "--open" alone.
+  if (std::string(argv[1]) == "--open" && argc <= 3) return RunDesktopApp(1, argv, argc == 3 ? argv[2] : "");
+  std::cerr << "quarlin-app: the desktop app takes no arguments but --open FILE; the command line is quarlin "
+               "(quarlin --help)\n";
+  return 2;
 }

@@ -405,7 +405,7 @@ void TfmMain::Open() {
 
 void TfmMain::OpenFormFile(const std::string& path) {
   // Form files come from a file system that ignored letter case; so does finding them.
-  const std::string file = FindFileIgnoringCase(path).value_or(path);
+  const std::string file = FindFileIgnoringCase(path, Disk()).value_or(path);
   // A file that does not load leaves the window as it was, and the error box says why.
   std::string error;
   FormFileNotes notes;

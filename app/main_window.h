@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
+#include "files/temporary_form_text.h"
 #include "readers/code_pages.h"
 #include "readers/form_loader.h"
 #include "support/line_list.h"

@@ -22,9 +22,9 @@ std::string TooLarge(const std::string& what, std::size_t limit) {
 
 }  // namespace
 
-std::string ReadFormFile(const std::string& path, const CommandLine& command) {
+std::string ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files) {
   try {
-    return ReadWholeFile(path, command.maxSize);
+    return files.ReadFile(path, command.maxSize);
   } catch (const ETooLargeError&) {
     throw ETooLargeError(TooLarge(path, command.maxSize));
   }

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "files/file_system.h"
 #include "generator/prompts.h"
 
 namespace quarlin::cli {
 
 // The form file at `path`, or standard input for `in`; ETooLargeError beyond --max-size.
-std::string ReadFormFile(const std::string& path, const CommandLine& command);
+std::string ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files = Disk());
 std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
 // The form text of a form file, every line ended by CR LF. What the user should hear about how

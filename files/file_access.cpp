@@ -1,12 +1,9 @@
 #include "files/file_access.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -28,29 +25,6 @@ std::string FileNamePart(std::string_view path) {
 std::string DirectoryPart(std::string_view path) {
   const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
-  if (FileExists(path)) return path;
-  const std::string name = FileNamePart(path);
-  if (name.empty()) return std::nullopt;
-  const std::string folder = DirectoryPart(path);
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0 && FileExists(folder + entry->d_name))
-      matches.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  return folder + matches.front();
 }
 
 std::string SystemErrorText(int error) { return std::strerror(error); }

@@ -1,8 +1,7 @@
-// The few file operations the core needs: path parts, existence, reading whole files and text
-// lines, and replacing a file without ever leaving it half-written.
+// Path parts and text lines, and the disk's own file operations behind Disk() (file_system.h):
+// reading whole files, and replacing a file without ever leaving it half-written.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +12,6 @@ namespace quarlin {
 std::string FileNamePart(std::string_view path);
 // Everything up to and including the last "/" (empty when there is none).
 std::string DirectoryPart(std::string_view path);
-
-// True when `path` names something that is not a folder.
-bool FileExists(const std::string& path);
-
-// `path` itself when it exists; otherwise a file in the same folder whose name differs from it
-// only in letter case (the first in name order), since form files come from a file system that
-// did not tell the two apart.
-std::optional<std::string> FindFileIgnoringCase(const std::string& path);
 
 // The most ReadWholeFile takes when not told otherwise: all there is.
 inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,5 +81,10 @@ class FileSystem {
 
 // The real file system.
 FileSystem& Disk();
+
+// `path` itself when it names a file (anything but a folder, links followed); otherwise a file in
+// the same folder whose name differs from it only in the letter case of ASCII letters (the first
+// in name order), since form files come from a file system that did not tell the two apart.
+std::optional<std::string> FindFileIgnoringCase(const std::string& path, const FileSystem& files = Disk());
 
 }  // namespace quarlin

@@ -54,11 +54,11 @@ void WriteLines(const LineList& lines, const std::function<void(std::string_view
   if (!piece.empty()) write(piece);
 }
 
-void SavePasFile(const std::string& path, LineList& lines) {
+void SavePasFile(const std::string& path, LineList& lines, FileSystem& files) {
   NameUnit(path, lines);
-  ReplacingFileWriter writer(path);
-  WriteLines(lines, [&](std::string_view piece) { writer.Write(piece); });
-  writer.Commit();
+  const std::unique_ptr<OutputFile> file = files.Replace(path);
+  WriteLines(lines, [&](std::string_view piece) { file->Write(piece); });
+  file->Commit();
 }
 
 }  // namespace quarlin

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.h"
 #include "support/line_list.h"
 
 namespace quarlin {
@@ -25,8 +26,8 @@ std::string JoinLines(const LineList& lines);
 // Hands the lines, each followed by CR LF, to `write` in pieces of a few hundred kilobytes.
 void WriteLines(const LineList& lines, const std::function<void(std::string_view)>& write);
 
-// Names the unit, then writes `lines` to `path`, replacing an existing file only once all of it
-// is written. EListError on empty lines (no file is touched), EFCreateError, EWriteError.
-void SavePasFile(const std::string& path, LineList& lines);
+// Names the unit, then writes `lines` to `path` in `files`, replacing an existing file only once
+// all of it is written. EListError on empty lines (no file is touched), EFCreateError, EWriteError.
+void SavePasFile(const std::string& path, LineList& lines, FileSystem& files = Disk());
 
 }  // namespace quarlin

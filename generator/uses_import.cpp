@@ -12,11 +12,11 @@ std::string CompanionPath(std::string_view formFilePath) {
   return std::string(formFilePath.substr(0, keep)) + "pas";
 }
 
-void ImportUses(std::string path, Prompts& prompts, LineList& output) {
+void ImportUses(std::string path, Prompts& prompts, LineList& output, const FileSystem& files) {
   LineList source;
   for (;;) {
-    if (const auto found = FindFileIgnoringCase(path)) {
-      source.Assign(SplitLines(ReadWholeFile(*found)));
+    if (const auto found = FindFileIgnoringCase(path, files)) {
+      source.Assign(SplitLines(files.ReadFile(*found)));
       // A file without lines has no clause to give.
       if (source.Empty()) return;
       path = *found;

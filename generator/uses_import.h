@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.h"
 #include "support/line_list.h"
 #include "generator/prompts.h"
 
@@ -13,12 +14,12 @@ namespace quarlin {
 // MAIN.pas).
 std::string CompanionPath(std::string_view formFilePath);
 
-// Appends the uses clause of the Pascal file at `path` to `output`: from the first line that
+// Appends the uses clause of the Pascal file at `path` in `files` to `output`: from the first line that
 // holds "uses" up to and including the first line from there that holds ";". A missing file is
 // reported through `prompts`, which may name another one or give up (then nothing is added).
 // A file without a clause, or a clause that does not end, raises EListError naming the file,
 // after the lines found so far were added.
-void ImportUses(std::string path, Prompts& prompts, LineList& output);
+void ImportUses(std::string path, Prompts& prompts, LineList& output, const FileSystem& files = Disk());
 
 // The clause of a Pascal file's lines `source`, appended to `output` as ImportUses does.
 void CopyUsesClause(const LineList& source, LineList& output);

@@ -10,20 +10,20 @@
 
 namespace quarlin {
 
-bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary,
-             const TextFormOptions& options, FormFileNotes* notes) {
+bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryText& temporary,
+             const TextFormOptions& options, FormFileNotes* notes, const FileSystem& files) {
   std::string ignored;
-  return LoadDFM(fileName, lines, temporary, ignored, options, notes);
+  return LoadDFM(fileName, lines, temporary, ignored, options, notes, files);
 }
 
-bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryFormText& temporary, std::string& error,
-             const TextFormOptions& options, FormFileNotes* notes) {
+bool LoadDFM(const std::string& fileName, LineList& lines, TemporaryText& temporary, std::string& error,
+             const TextFormOptions& options, FormFileNotes* notes, const FileSystem& files) {
   error.clear();
   try {
     std::string text;
     bool converted = true;
     try {
-      ConvertFormFile(ReadWholeFile(fileName), text, options, notes);
+      ConvertFormFile(files.ReadFile(fileName), text, options, notes);
     } catch (const QuarlinError& e) {
       converted = false;  // what was written before the failure goes into the file all the same
       // What is wrong with a form file is told with its name; the other errors name their file.

@@ -1,6 +1,14 @@
 // The window's dialogs as Qt shows them, built but not shown.
 #include "app/qt_prompts.h"
 
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -146,18 +154,50 @@ TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
     EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;
 }
 
+// The command line hands over to the app, which says so when there is no display.
 TEST(DesktopStart, WithoutADisplayPointsToTheCommandLine) {
+  for (const QStringList& args : {QStringList(), QStringList{QStringLiteral("--open"), QStringLiteral("A.dfm")}}) {
+    QProcess quarlin;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QLatin1String(variable));
+    quarlin.setProcessEnvironment(environment);
+    quarlin.start(QStringLiteral(QUARLIN_EXECUTABLE), args);
+    ASSERT_TRUE(quarlin.waitForFinished());
+    EXPECT_EQ(quarlin.exitCode(), 1);
+    EXPECT_TRUE(quarlin.readAllStandardOutput().isEmpty());
+    const QString message = QString::fromLocal8Bit(quarlin.readAllStandardError());
+    EXPECT_EQ(message.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(message.contains(QLatin1String("no display"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("quarlin convert"))) << message.toStdString();
+  }
+}
+
+// The app ends on a stop as the command line does, removing what it was writing beside a file.
+TEST(DesktopStart, TheAppStartedByTheCommandLineEndsOnAStopAsTheCommandLineDoes) {
   QProcess quarlin;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QLatin1String(variable));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   quarlin.setProcessEnvironment(environment);
   quarlin.start(QStringLiteral(QUARLIN_EXECUTABLE), {});
+  ASSERT_TRUE(quarlin.waitForStarted());
+  // Once the app has the process and holds the stops for its own thread to take.
+  const std::string proc = "/proc/" + std::to_string(quarlin.processId());
+  const auto ready = [&] {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(proc + "/exe", ignored).filename() != "quarlin-app") return false;
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigBlk:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+    return false;
+  };
+  for (int wait = 0; wait < 500 && !ready(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ready());
+  quarlin.terminate();
   ASSERT_TRUE(quarlin.waitForFinished());
-  EXPECT_EQ(quarlin.exitCode(), 1);
-  EXPECT_TRUE(quarlin.readAllStandardOutput().isEmpty());
-  const QString message = QString::fromLocal8Bit(quarlin.readAllStandardError());
-  EXPECT_EQ(message.count(QLatin1Char('\n')), 1);
-  EXPECT_TRUE(message.contains(QLatin1String("quarlin convert"))) << message.toStdString();
+  EXPECT_EQ(quarlin.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(quarlin.exitCode(), 128 + SIGTERM);
+  EXPECT_TRUE(QString::fromLocal8Bit(quarlin.readAllStandardError()).contains(QLatin1String("stopped by SIGTERM")));
 }
 
 }  // namespace

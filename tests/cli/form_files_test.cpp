@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_run.h"
+#include "cli/conversion.h"
+#include "files/memory_file_system.h"
+#include "support/errors.h"
 #include "readers/binary_form_writer.h"
 #include "readers/text_form_parser.h"
 #include "temp_folder.h"
@@ -198,6 +201,21 @@ TEST(FormFiles, ANullValueConvertsInBothKindsOfFormAndBothOutputs) {
     ASSERT_EQ(run.code, 0) << run.err.str();
     EXPECT_EQ(run.err.str(), c.told ? "quarlin: warning: " + file + ": " + notice : "");
   }
+}
+
+// A form file is read whole, up to --max-size, from the file system it is given.
+TEST(ReadFormFile, TakesTheWholeFileUpToTheMostItMayHave) {
+  MemoryFileSystem files;
+  cli::CommandLine command;
+  command.maxSize = 4;
+  EXPECT_EQ(cli::ReadFormFile(files.AddFile("/f/a.dfm", "1234"), command, files), "1234");
+  try {
+    cli::ReadFormFile(files.AddFile("/f/b.dfm", "12345"), command, files);
+    FAIL();
+  } catch (const ETooLargeError& e) {
+    EXPECT_STREQ(e.what(), "/f/b.dfm is larger than 4 bytes, the most a form file may have (--max-size sets it)");
+  }
+  EXPECT_THROW(cli::ReadFormFile("/f/missing.dfm", command, files), EFOpenError);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "files/memory_file_system.h"
 #include "support/errors.h"
 #include "temp_folder.h"
 
@@ -32,49 +33,76 @@ TEST(UnitNameForPath, DropsTheLastFourCharactersOfTheFileName) {
 }
 
 TEST(SavePasFile, NamesTheUnitAndEndsEveryLineWithCrLf) {
-  TempFolder folder;
+  MemoryFileSystem files;
+  files.AddFolder("/out");
   LineList pane = Pane({"unit", "", "interface", "end."});
-  const std::string path = folder / "MYFORM.PAS";
-  SavePasFile(path, pane);
-  EXPECT_EQ(ReadFile(path), "unit MYFORM;\r\n\r\ninterface\r\nend.\r\n");
+  SavePasFile("/out/MYFORM.PAS", pane, files);
+  EXPECT_EQ(files.Content("/out/MYFORM.PAS"), "unit MYFORM;\r\n\r\ninterface\r\nend.\r\n");
   // Saved again under another name, the first line names the second file.
-  SavePasFile(folder / "OTHER.PAS", pane);
+  SavePasFile("/out/OTHER.PAS", pane, files);
   EXPECT_EQ(pane.Get(0), "unit OTHER;");
-  EXPECT_EQ(ReadFile(folder / "OTHER.PAS"), "unit OTHER;\r\n\r\ninterface\r\nend.\r\n");
+  EXPECT_EQ(files.Content("/out/OTHER.PAS"), "unit OTHER;\r\n\r\ninterface\r\nend.\r\n");
 }
 
 TEST(SavePasFile, ProcedureOutputKeepsItsFirstLine) {
-  TempFolder folder;
+  MemoryFileSystem files;
+  files.AddFolder("/out");
   LineList pane = Pane({"{** Runtime Form Creation Procedure - Parsed from A.DFM **}", "end;"});
-  SavePasFile(folder / "A.PAS", pane);
-  EXPECT_EQ(ReadFile(folder / "A.PAS"), "{** Runtime Form Creation Procedure - Parsed from A.DFM **}\r\nend;\r\n");
+  SavePasFile("/out/A.PAS", pane, files);
+  EXPECT_EQ(files.Content("/out/A.PAS"), "{** Runtime Form Creation Procedure - Parsed from A.DFM **}\r\nend;\r\n");
 }
 
 TEST(SavePasFile, AnEmptyPaneWritesNoFile) {
-  TempFolder folder;
+  MemoryFileSystem files;
+  files.AddFolder("/out");
   LineList pane;
-  EXPECT_THROW(SavePasFile(folder / "A.PAS", pane), EListError);
-  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  EXPECT_THROW(SavePasFile("/out/A.PAS", pane, files), EListError);
+  EXPECT_THAT(files.Paths(), ElementsAre("/out"));
 }
 
 TEST(SavePasFile, AFileThatCannotBeCreatedIsNamedInTheError) {
-  TempFolder folder;
+  MemoryFileSystem files;
+  files.AddFolder("/out");
   LineList pane = Pane({"unit"});
-  const std::string missingFolder = folder / "no/such/A.PAS";
   try {
-    SavePasFile(missingFolder, pane);
+    SavePasFile("/out/no/such/A.PAS", pane, files);
     FAIL();
   } catch (const EFCreateError& e) {
-    EXPECT_STREQ(e.what(), ("Cannot create file " + missingFolder + ": No such file or directory").c_str());
+    EXPECT_STREQ(e.what(), "Cannot create file /out/no/such/A.PAS: No such file or directory");
   }
   EXPECT_EQ(pane.Get(0), "unit A;");  // the first line was named already
 
-  const std::string readOnly = folder.Write("RO.PAS", "old");
-  ::chmod(readOnly.c_str(), 0444);
-  EXPECT_THROW(SavePasFile(readOnly, pane), EFCreateError);
-  EXPECT_EQ(ReadFile(readOnly), "old");
+  files.AddFile("/out/RO.PAS", "old", true);
+  EXPECT_THROW(SavePasFile("/out/RO.PAS", pane, files), EFCreateError);
+  EXPECT_EQ(files.Content("/out/RO.PAS"), "old");
 }
 
+TEST(SavePasFile, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
+  using Step = MemoryFileSystem::Step;
+  struct Case {
+    Step step;
+    std::string error;
+  } cases[] = {
+      {Step::Create, "Cannot create file /out/A.PAS: No space left on device"},
+      {Step::Write, "Stream write error in /out/A.PAS: No space left on device"},
+      {Step::Commit, "Cannot create file /out/A.PAS: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("/out/A.PAS", "old content");
+    files.Fail("/out/A.PAS", c.step, "No space left on device", 1000);
+    LineList pane = Pane(std::vector<std::string>(100, std::string(70, 'x')));
+    try {
+      SavePasFile("/out/A.PAS", pane, files);
+      ADD_FAILURE() << "saved";
+    } catch (const QuarlinError& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(files.Content("/out/A.PAS"), "old content");
+  }
+}
+
+// The disk's own part of saving: a full disk part-way, and the permissions of what it writes.
 TEST(SavePasFile, AFailedWriteLeavesTheOldFileAsItWas) {
   TempFolder folder;
   const std::string path = folder.Write("BIG.PAS", "old content");

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "files/memory_file_system.h"
 #include "support/errors.h"
 #include "generation_run.h"
 #include "scripted_prompts.h"
@@ -16,11 +17,12 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 struct Import {
-  TempFolder folder;
+  MemoryFileSystem files;
   ScriptedPrompts prompts;
   LineList output;
+  std::string Write(const std::string& name, const std::string& content) { return files.AddFile("/p/" + name, content); }
   Lines Run(const std::string& path) {
-    ImportUses(path, prompts, output);
+    ImportUses(path, prompts, output, files);
     return output.ToVector();
   }
 };
@@ -50,31 +52,31 @@ TEST(ImportUses, CopiesTheClauseFromItsUsesLineToItsSemicolon) {
   };
   for (const auto& c : cases) {
     Import import;
-    EXPECT_EQ(import.Run(import.folder.Write("Main.pas", c.file)), c.copied) << c.what;
+    EXPECT_EQ(import.Run(import.Write("Main.pas", c.file)), c.copied) << c.what;
     EXPECT_THAT(import.prompts.asked, IsEmpty());
   }
 }
 
 TEST(ImportUses, AClauseThatNeverEndsFailsAfterTheLinesFound) {
   Import import;
-  EXPECT_THROW(import.Run(import.folder.Write("A.pas", "uses\n  Forms,\n  Classes\n")), EListError);
+  EXPECT_THROW(import.Run(import.Write("A.pas", "uses\n  Forms,\n  Classes\n")), EListError);
   EXPECT_THAT(import.output.ToVector(), ElementsAre("uses", "  Forms,", "  Classes"));
 
   Import none;
-  EXPECT_THROW(none.Run(none.folder.Write("B.pas", "Uses Forms;\n")), EListError);
+  EXPECT_THROW(none.Run(none.Write("B.pas", "Uses Forms;\n")), EListError);
   EXPECT_THAT(none.output.ToVector(), IsEmpty());
 }
 
 TEST(ImportUses, AFileWithoutLinesGivesNoClause) {
   Import import;
-  EXPECT_THAT(import.Run(import.folder.Write("Empty.pas", "")), IsEmpty());
+  EXPECT_THAT(import.Run(import.Write("Empty.pas", "")), IsEmpty());
   EXPECT_THAT(import.prompts.asked, IsEmpty());
 }
 
 TEST(ImportUses, AMissingFileIsAskedForUntilFoundOrGivenUp) {
   Import import;
-  const std::string missing = import.folder / "Gone.pas";
-  const std::string other = import.folder.Write("Other.pas", "uses Other;\n");
+  const std::string missing = "/p/Gone.pas";
+  const std::string other = import.Write("Other.pas", "uses Other;\n");
   // OK, the dialog cancelled before it was ever confirmed (empty name), OK again, a file chosen.
   import.prompts.answers = {Answer::Ok, Answer::Ok};
   import.prompts.companions = {"", other};
@@ -90,10 +92,25 @@ TEST(ImportUses, AMissingFileIsAskedForUntilFoundOrGivenUp) {
 
 TEST(ImportUses, ANameThatDiffersOnlyInLetterCaseServes) {
   Import import;
-  import.folder.Write("Main.PAS", "uses Forms;\n");
-  EXPECT_THAT(import.Run(import.folder / "Main.pas"), ElementsAre("uses Forms;"));
+  import.Write("Main.PAS", "uses Forms;\n");
+  EXPECT_THAT(import.Run("/p/Main.pas"), ElementsAre("uses Forms;"));
   EXPECT_THAT(import.prompts.asked, IsEmpty());
 }
+
+TEST(ImportUses, AFileThatCannotBeReadFailsWithItsName) {
+  Import import;
+  const std::string file = import.Write("Main.pas", "uses Forms;\n");
+  import.files.Fail(file, MemoryFileSystem::Step::Read);
+  try {
+    import.Run(file);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "Stream read error in /p/Main.pas: Input/output error");
+  }
+  EXPECT_THAT(import.output.ToVector(), IsEmpty());
+}
+
+// Through the generator, which reads the companion from the disk.
 
 TEST(ImportUses, UnitModeTakesTheClauseOfTheFormFilesCompanion) {
   TempFolder folder;

@@ -1,4 +1,5 @@
-// Loading a form file into the left pane through the process's own temporary form text.
+// Loading a form file into the left pane through the temporary form text: what loading makes of
+// form files in memory, and the disk's own temporary file, which no other process may see.
 #include "readers/form_loader.h"
 
 #include <dirent.h>
@@ -14,6 +15,8 @@
 
 #include "readers/code_pages.h"
 #include "files/file_access.h"
+#include "files/memory_file_system.h"
+#include "files/temporary_form_text.h"
 #include "form_test_support.h"
 #include "temp_folder.h"
 
@@ -30,7 +33,24 @@ std::string Joined(const Lines& lines) {
   return text;
 }
 
-// Every test has a temporary folder of its own as $TMPDIR, and its form files beside it.
+// What loading makes of form files, read from memory into a temporary text in memory.
+class LoadDFMInMemory : public ::testing::Test {
+ protected:
+  std::string Form(const std::string& name, const std::string& content) { return files_.AddFile("/forms/" + name, content); }
+  bool Load(const std::string& file, LineList& lines, const TextFormOptions& options = {},
+            FormFileNotes* notes = nullptr) {
+    return LoadDFM(file, lines, temporary_, options, notes, files_);
+  }
+  bool Load(const std::string& file, LineList& lines, std::string& error) {
+    return LoadDFM(file, lines, temporary_, error, {}, nullptr, files_);
+  }
+
+  MemoryFileSystem files_;
+  MemoryTemporaryText temporary_;
+};
+
+// Every test on the disk has a temporary folder of its own as $TMPDIR, and its form files beside
+// it.
 class LoadDFMTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,15 +88,6 @@ class LoadDFMTest : public ::testing::Test {
     }
     return open;
   }
-  // What the loads' temporary file holds, reopened through its descriptor.
-  std::string TemporaryContent() const {
-    const auto open = OpenInTmpDir();
-    if (open.size() != 1) {
-      ADD_FAILURE() << open.size() << " files open in the temporary folder";
-      return {};
-    }
-    return ReadWholeFile(open[0].first);
-  }
 
   TempFolder root_;
   std::optional<std::string> savedTmpdir_;
@@ -99,7 +110,7 @@ std::string BinaryForm() {
   return f.FormFile();
 }
 
-TEST_F(LoadDFMTest, EveryKindOfFormFileLoadsItsLinesThroughTheTemporaryFile) {
+TEST_F(LoadDFMInMemory, EveryKindOfFormFileLoadsItsLinesThroughTheTemporaryFile) {
   const std::string binary = BinaryForm();
   const std::string files[] = {
       Form("binary.dfm", binary),
@@ -111,28 +122,28 @@ TEST_F(LoadDFMTest, EveryKindOfFormFileLoadsItsLinesThroughTheTemporaryFile) {
     SCOPED_TRACE(file);
     LineList lines;
     lines.Assign({"earlier", "lines"});
-    ASSERT_TRUE(LoadDFM(file, lines, temporary_));
+    ASSERT_TRUE(Load(file, lines));
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
-    EXPECT_EQ(TemporaryContent(), Joined(kFormText));
+    EXPECT_EQ(temporary_.content, Joined(kFormText));
   }
 }
 
-TEST_F(LoadDFMTest, ASecondLoadReplacesTheWholeFirst) {
+TEST_F(LoadDFMInMemory, ASecondLoadReplacesTheWholeFirst) {
   LineList lines;
-  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, temporary_));
-  ASSERT_TRUE(LoadDFM(Form("b.dfm", "object Other: TOther\r\nend\r\n"), lines, temporary_));
+  ASSERT_TRUE(Load(Form("a.dfm", BinaryForm()), lines));
+  ASSERT_TRUE(Load(Form("b.dfm", "object Other: TOther\r\nend\r\n"), lines));
   EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"object Other: TOther", "end"}));
-  EXPECT_EQ(TemporaryContent(), "object Other: TOther\r\nend\r\n");
-  ASSERT_TRUE(LoadDFM(Form("a.dfm", BinaryForm()), lines, temporary_));
+  EXPECT_EQ(temporary_.content, "object Other: TOther\r\nend\r\n");
+  ASSERT_TRUE(Load(Form("a.dfm", BinaryForm()), lines));
   EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
 }
 
-TEST_F(LoadDFMTest, AFailureIsFalseWithItsReasonAndLeavesThePaneAsItWas) {
+TEST_F(LoadDFMInMemory, AFailureIsFalseWithItsReasonAndLeavesThePaneAsItWas) {
   const std::string binary = BinaryForm();
   const std::string unit = Form("unit1.pas", "unit Unit1;\r\n");
   const std::string shortForm = Form("short.dfm", binary.substr(0, binary.size() - 5));
   const std::string damaged = Form("damaged.dfm", "object F: TF\r\n  Left = 1\r\n  Panels = <\r\n    itm\r\nend\r\n");
-  const std::string missing = root_ / "missing.dfm";
+  const std::string missing = "/forms/missing.dfm";
   struct Case {
     const char* name;
     std::string file;
@@ -153,17 +164,71 @@ TEST_F(LoadDFMTest, AFailureIsFalseWithItsReasonAndLeavesThePaneAsItWas) {
     SCOPED_TRACE(c.name);
     LineList lines;
     lines.Assign({"object Kept: TKept", "end"});
-    EXPECT_FALSE(LoadDFM(c.file, lines, temporary_));
+    EXPECT_FALSE(Load(c.file, lines));
     std::string error = "earlier";
-    EXPECT_FALSE(LoadDFM(c.file, lines, temporary_, error));
+    EXPECT_FALSE(Load(c.file, lines, error));
     EXPECT_EQ(error, c.error);
     EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"object Kept: TKept", "end"}));
-    EXPECT_EQ(TemporaryContent(), c.temporary);
+    EXPECT_EQ(temporary_.content, c.temporary);
   }
   LineList lines;
   std::string error = "earlier";
-  EXPECT_TRUE(LoadDFM(Form("a.dfm", binary), lines, temporary_, error));
+  EXPECT_TRUE(Load(Form("a.dfm", binary), lines, error));
   EXPECT_EQ(error, "");
+}
+
+// The name's byte 0xC9 is É in Windows-1252, Й in Windows-1251; names come out in UTF-8.
+TEST_F(LoadDFMInMemory, TheCodePageSettingIsPassedOnAndWhatWasAssumedComesBack) {
+  const std::string file = Form("legacy.dfm", "object \xC9: TF\r\n  Caption = 'caf\xE9'\r\nend\r\n");
+  LineList lines;
+  FormFileNotes assumed;
+  ASSERT_TRUE(Load(file, lines, {}, &assumed));
+  EXPECT_EQ(lines.Get(0), "object \xC3\x89: TF");
+  EXPECT_EQ(lines.Get(1), "  Caption = 'caf\xE9'");
+  EXPECT_EQ(assumed.assumedCodePage, &Windows1252());
+  TextFormOptions options;
+  options.codePage = FindCodePage("windows-1251");
+  FormFileNotes named;
+  ASSERT_TRUE(Load(file, lines, options, &named));
+  EXPECT_EQ(lines.Get(0), "object \xD0\x99: TF");
+  EXPECT_EQ(named.assumedCodePage, nullptr);
+}
+
+TEST_F(LoadDFMInMemory, ATemporaryTextThatCannotBeWrittenFailsTheLoadUntilItCan) {
+  const std::string form = Form("a.dfm", BinaryForm());
+  temporary_.failing = "Cannot write the form text to a temporary file in /tmp: No space left on device";
+  LineList lines;
+  lines.Assign({"kept"});
+  std::string error;
+  EXPECT_FALSE(Load(form, lines, error));
+  EXPECT_EQ(error, *temporary_.failing);
+  EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"kept"}));
+  // What is wrong with the form file is what the user hears, whatever failed after it.
+  const std::string unit = Form("unit1.pas", "unit Unit1;\r\n");
+  EXPECT_FALSE(Load(unit, lines, error));
+  EXPECT_THAT(error, ::testing::StartsWith(unit + ": offset 0: not a form file"));
+
+  temporary_.failing.reset();
+  ASSERT_TRUE(Load(form, lines, error));
+  EXPECT_THAT(lines.ToVector(), ElementsAreArray(kFormText));
+}
+
+TEST_F(LoadDFMInMemory, AFormFileOrTemporaryTextThatCannotBeReadFailsWithTheSystemsReason) {
+  const std::string form = Form("a.dfm", BinaryForm());
+  files_.Fail(form, MemoryFileSystem::Step::Read);
+  LineList lines;
+  lines.Assign({"kept"});
+  std::string error;
+  EXPECT_FALSE(Load(form, lines, error));
+  EXPECT_EQ(error, "Stream read error in " + form + ": Input/output error");
+  EXPECT_EQ(temporary_.replaced, 1);  // emptied all the same
+  EXPECT_EQ(temporary_.content, "");
+
+  files_.Heal();
+  temporary_.readFailing = "Input/output error";
+  EXPECT_FALSE(Load(form, lines, error));
+  EXPECT_EQ(error, "Stream read error in a temporary text in memory: Input/output error");
+  EXPECT_THAT(lines.ToVector(), ElementsAreArray(Lines{"kept"}));
 }
 
 TEST_F(LoadDFMTest, WhereNoTemporaryFileCanBeMadeTheLoadFailsUntilOneCan) {
@@ -263,23 +328,6 @@ TEST_F(LoadDFMTest, TwoProcessesLoadingAtOnceEachGetTheirOwnLines) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << child << ": 1 another's lines, 2 a failed load";
   }
   EXPECT_THAT(Names(), IsEmpty());
-}
-
-// The name's byte 0xC9 is É in Windows-1252, Й in Windows-1251; names come out in UTF-8.
-TEST_F(LoadDFMTest, TheCodePageSettingIsPassedOnAndWhatWasAssumedComesBack) {
-  const std::string file = Form("legacy.dfm", "object \xC9: TF\r\n  Caption = 'caf\xE9'\r\nend\r\n");
-  LineList lines;
-  FormFileNotes assumed;
-  ASSERT_TRUE(LoadDFM(file, lines, temporary_, {}, &assumed));
-  EXPECT_EQ(lines.Get(0), "object \xC3\x89: TF");
-  EXPECT_EQ(lines.Get(1), "  Caption = 'caf\xE9'");
-  EXPECT_EQ(assumed.assumedCodePage, &Windows1252());
-  TextFormOptions options;
-  options.codePage = FindCodePage("windows-1251");
-  FormFileNotes named;
-  ASSERT_TRUE(LoadDFM(file, lines, temporary_, options, &named));
-  EXPECT_EQ(lines.Get(0), "object \xD0\x99: TF");
-  EXPECT_EQ(named.assumedCodePage, nullptr);
 }
 
 }  // namespace
