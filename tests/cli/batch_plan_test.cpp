@@ -3,14 +3,12 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <map>
-#include <stdexcept>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/errors.h"
+#include "files/memory_file_system.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -19,74 +17,27 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Folders and the kinds of what is in them, by path; nothing on it can be read or written.
-class MemoryFolders final : public FileSystem {
- public:
-  struct Node {
-    FileKind kind = FileKind::Regular;  // what the path leads to
-    bool link = false;
-    int error = 0;         // Broken: why; a Folder: why it cannot be listed
-  };
-  void Add(const std::string& path, Node node) { nodes_[path] = node; }
-
-  FileStatus Status(const std::string& path) const override {
-    const auto it = nodes_.find(path);
-    if (it == nodes_.end()) return {};
-    FileStatus status;
-    status.kind = it->second.kind;
-    if (status.kind == FileKind::Broken) status.error = it->second.error;
-    return status;
-  }
-  std::vector<FolderEntry> ListFolder(const std::string& path) const override {
-    const Node& folder = nodes_.at(path);
-    if (folder.error != 0) throw EFOpenError(path, SystemErrorText(folder.error));
-    std::vector<FolderEntry> entries;
-    // Backwards, since a listing comes in no given order.
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-      const std::string& name = it->first;
-      if (name.size() <= path.size() + 1 || name.compare(0, path.size() + 1, path + "/") != 0 ||
-          name.find('/', path.size() + 1) != std::string::npos)
-        continue;
-      const Node& node = it->second;
-      const bool special = !node.link && node.kind == FileKind::Special;
-      entries.push_back({name.substr(path.size() + 1), !node.link && node.kind == FileKind::Folder, node.link, special});
-    }
-    return entries;
-  }
-  std::string ReadFile(const std::string&, std::size_t) const override { throw std::logic_error("read"); }
-  std::string ReadHead(const std::string&, std::size_t) const override { throw std::logic_error("read"); }
-  std::unique_ptr<OutputFile> Replace(const std::string&, bool) override { throw std::logic_error("write"); }
-  std::unique_ptr<TemporaryText> MakeTemporaryText() override { throw std::logic_error("write"); }
-
- private:
-  std::map<std::string, Node> nodes_;
-};
-
 constexpr char kRoot[] = "/quarlin-memory/src";
+constexpr char kForm[] = "object F: TF\r\nend\r\n";
 
-MemoryFolders Project() {
-  MemoryFolders files;
-  files.Add("/quarlin-memory", {FileKind::Folder});
-  files.Add(kRoot, {FileKind::Folder});
+MemoryFileSystem Project() {
+  MemoryFileSystem files;
   const std::string root = kRoot;
-  files.Add(root + "/Main.dfm", {});
-  files.Add(root + "/Main.pas", {});
-  files.Add(root + "/b", {FileKind::Folder});
-  files.Add(root + "/b/Second.LFM", {});
-  files.Add(root + "/b/pipe.dfm", {FileKind::Special});              // left out: it would never end
-  files.Add(root + "/b/Linked.dfm", {FileKind::Regular, true});      // a link to a form file
-  files.Add(root + "/b/Loop.dfm", {FileKind::Broken, true, ELOOP});  // a link that leads nowhere
-  files.Add(root + "/b/shared", {FileKind::Folder, true});           // links to folders are not followed
-  files.Add(root + "/b/locked", {FileKind::Folder, false, EACCES});
-  files.Add(root + "/b/locked/Hidden.dfm", {});
-  files.Add(root + "/c/deep", {FileKind::Folder});
-  files.Add(root + "/c", {FileKind::Folder});
-  files.Add(root + "/c/deep/Third.dfm", {});
+  files.AddFile(root + "/Main.dfm", kForm);
+  files.AddFile(root + "/Main.pas", "unit Main;");
+  files.AddFile(root + "/b/Second.LFM", kForm);
+  files.AddSpecial(root + "/b/pipe.dfm");                       // left out: it would never end
+  files.AddLink(root + "/b/Linked.dfm", root + "/Main.dfm");    // a link to a form file
+  files.AddLink(root + "/b/Loop.dfm", root + "/b/Loop.dfm");    // a link that leads nowhere
+  files.AddFile(root + "/c/deep/Third.dfm", kForm);
+  files.AddLink(root + "/b/shared", root + "/c");               // links to folders are not followed
+  files.AddFile(root + "/b/locked/Hidden.dfm", kForm);
+  files.Fail(root + "/b/locked", MemoryFileSystem::Step::Open, "Permission denied");
   return files;
 }
 
 TEST(BatchPlan, AWalkTakesFormFilesAndFailsWhatItCannotReadEachOnItsOwn) {
-  MemoryFolders files = Project();
+  MemoryFileSystem files = Project();
   const auto items = cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"}), files);
   std::vector<std::string> seen;
   for (const auto& item : items) seen.push_back(item.input + " -> " + (item.error.empty() ? item.output : item.error));
@@ -100,7 +51,7 @@ TEST(BatchPlan, AWalkTakesFormFilesAndFailsWhatItCannotReadEachOnItsOwn) {
 }
 
 TEST(BatchPlan, WhatTheFileSystemTellsDecidesBetweenABatchAndOneForm) {
-  MemoryFolders files = Project();
+  MemoryFileSystem files = Project();
   const std::string root = kRoot;
   EXPECT_TRUE(cli::IsBatch(cli::ParseCommandLine({"convert", root}), files));
   EXPECT_FALSE(cli::IsBatch(cli::ParseCommandLine({"convert", root + "/Main.dfm"}), files));
@@ -113,7 +64,8 @@ TEST(BatchPlan, WhatTheFileSystemTellsDecidesBetweenABatchAndOneForm) {
     std::vector<std::string> args;
     std::string message;
   };
-  files.Add("/quarlin-memory/closed", {FileKind::Folder, false, EACCES});
+  files.AddFolder("/quarlin-memory/closed");
+  files.Fail("/quarlin-memory/closed", MemoryFileSystem::Step::Open, "Permission denied");
   const Case refused[] = {
       {{"convert", "-r", "/quarlin-memory/closed"}, "cannot walk '/quarlin-memory/closed': Permission denied"},
       {{"convert", "-r", root + "/b/Loop.dfm"}, "no such file or folder: " + root + "/b/Loop.dfm"},

@@ -237,7 +237,7 @@ std::vector<FolderEntry> MemoryFileSystem::ListFolder(const std::string& path) c
   std::vector<FolderEntry> entries;
   for (const auto& [key, node] : nodes_) {
     if (key == found.path || key == "/" || key.empty() || Parent(key) != found.path) continue;
-    entries.push_back({FileNamePart(key), node.kind == Kind::Folder, node.kind == Kind::Link});
+    entries.push_back({FileNamePart(key), node.kind == Kind::Folder, node.kind == Kind::Link, node.kind == Kind::Special});
   }
   return entries;
 }
