@@ -209,22 +209,22 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
   const std::string_view className = kinds_.ClassName(survey);
   const std::string& parent = ParentName();
 
-  Write("  " + name + " := " + std::string(component.className) + ".create(" + FormName() + ");");
+  Write("  ", name, " := ", component.className, ".create(", FormName(), ");");
   if (!parentKind.childProperty.empty() && kind.kind != ComponentKind::MenuItem) {
     // Before the with-line: inside it, an owner named like the property (a page control
     // named PageControl) would stand for the child's own property.
     Write("  " + name + "." + std::string(parentKind.childProperty) + " := " + parent + ";");
     Write("  with " + name + " do begin");
   } else {
-    Write("  with " + name + " do begin");
+    Write("  with ", name, " do begin");
     if (kind.kind == ComponentKind::MenuItem) {
       Write("    " + parent + (parentKind.kind == ComponentKind::MenuItem ? ".Add(" : ".Items.Add(") + name + ");");
     } else if (kind.kind == ComponentKind::Control) {
-      Write("    Parent:= " + parent + ";");
+      Write("    Parent:= ", parent, ";");
     }
   }
   const bool nameless = component.unnamed > 0;
-  Write("    Name:= '" + (nameless ? std::string() : name) + "';");
+  Write("    Name:= '", nameless ? std::string_view() : std::string_view(name), "';");
   for (const auto& [owner, collection] : kFilledUnlessLoading)
     if (SameText(className, owner)) Write("    " + std::string(collection) + ".Clear;");
   const SurveyedComponent* info = kinds_.Info(survey);

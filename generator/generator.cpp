@@ -49,14 +49,14 @@ bool Generator::StartGeneration(const Settings& settings) {
 }
 
 void Generator::GenerateSource(const Settings& settings) {
-  FormModel model(formText_);
+  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr});
   // Compilable code takes some property lines that end with "(" otherwise than the default
   // output does; where there are any, the form is read again by its rule.
   std::optional<ComponentKinds> kinds;
   if (settings.compilable) {
     kinds.emplace(model, settings.classes);
     if (model.HasListRuleCandidates()) {
-      FormModel reread(formText_, &*kinds);
+      FormModel reread(formText_, FormModel::Reading{true, &*kinds});
       model = std::move(reread);
     }
   }
@@ -145,7 +145,7 @@ void Generator::GenerateSource(const Settings& settings) {
     closing.Add("");
     closing.Add("end.");
   }
-  sections.Show();
+  sections.ShowLast();
 }
 
 bool IsHeaderCommentLine(std::string_view line) {

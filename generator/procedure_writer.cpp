@@ -164,17 +164,17 @@ void ProcedureWriter::Property(const Element& element, bool claimed) {
     assignedLine_ = -1;
     return;
   }
-  std::string assignment;
-  if (!Assignment(text, event, assignment)) {
-    assignedLine_ = -1;
-    return;
-  }
-  assignedLine_ = element.line;
+  bool written = false;
   if (claimed) {
-    sections_.SetPending(std::move(assignment));
+    std::string assignment;
+    written = Assignment(text, event, assignment);
+    if (written) sections_.SetPending(std::move(assignment));
   } else {
-    Write(assignment);
+    sections_.KeepPending();
+    written = Assignment(text, event, body_.Text());
+    if (written) body_.End();
   }
+  assignedLine_ = written ? element.line : -1;
 }
 
 bool ProcedureWriter::Assignment(std::string_view text, bool event, std::string& out) {
@@ -186,8 +186,6 @@ bool ProcedureWriter::Assignment(std::string_view text, bool event, std::string&
   // No real event or text height holds a brace or "(*"; a text that does is commented out to
   // the end of its line, where nothing can end the comment early.
   const bool lineComment = comment && !FitsBraceComment(text);
-  out.clear();
-  out.reserve(text.size() + 12);
   out += indent_;
   if (comment) out += lineComment ? "// " : "{ ";
   out.append(text.substr(0, equals));

@@ -63,13 +63,16 @@ class ProcedureWriter {
   // What is set once every component exists, before the forward references.
   virtual void WriteFinal() {}
 
-  // Writes a line at the end of the body.
-  void Write(std::string_view line) {
+  // Writes a line of these parts at the end of the body.
+  template <typename... Parts>
+  void Write(const Parts&... parts) {
     sections_.KeepPending();
-    body_.Add(line);
+    std::string& text = body_.Text();
+    (text.append(std::string_view(parts)), ...);
+    body_.End();
   }
-  // The assignment of the property line `text` in the current block; false when the settings
-  // leave it out.
+  // Appends to `out` the assignment of the property line `text` in the current block; false,
+  // with nothing appended, when the settings leave it out.
   bool Assignment(std::string_view text, bool event, std::string& out);
   // The text of list item line `k` of a list whose property line is indented `indentation`.
   std::string_view ListItem(int k, int last, std::size_t indentation) const;

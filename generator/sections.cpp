@@ -1,19 +1,32 @@
 #include "generator/sections.h"
 
+#include <algorithm>
+
 namespace quarlin {
 
-void Sections::Show() {
+std::string_view Section::Line(int index) const {
+  const auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), index,
+                                      [](int line, const Chunk& c) { return line < c.first; }) -
+                     1;
+  const auto i = static_cast<std::size_t>(index - chunk->first);
+  const std::size_t begin = i == 0 ? 0 : chunk->ends[i - 1];
+  return std::string_view(chunk->text).substr(begin, chunk->ends[i] - begin);
+}
+
+void Sections::Render(bool release) {
   if (pendingShown_) output_.Delete(output_.Count() - 1);
   pendingShown_ = false;
   int at = 0;
   for (std::size_t p = 0; p < parts_.size(); ++p) {
-    const Section& part = parts_[p];
+    Section& part = parts_[p];
     at += shown_[p];
-    for (int i = shown_[p]; i < part.Count(); ++i, ++at) {
-      if (at == output_.Count()) output_.Add(std::string(part.Line(i)));
-      else output_.Insert(at, std::string(part.Line(i)));
-    }
-    shown_[p] = part.Count();
+    const int count = part.Count();
+    part.Visit(shown_[p], release, [&](std::string_view line) {
+      if (at == output_.Count()) output_.Add(std::string(line));
+      else output_.Insert(at, std::string(line));
+      ++at;
+    });
+    shown_[p] = release ? 0 : count;
   }
   if (hasPending_) {
     output_.Add(pending_);

@@ -1,10 +1,12 @@
 // The generated code in the order it is read, as sections that are appended to while the form is
 // translated, and rendered into the right pane's lines when the run ends, asks a question or
-// fails. A section is one buffer of text with the ends of its lines.
+// fails. A section is a buffer of text with the ends of its lines, kept in pieces of about a
+// megabyte so that the last rendering can give each back once its lines are in the output.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,23 +18,65 @@ namespace quarlin {
 class Section {
  public:
   void Add(std::string_view line) {
-    text_.append(line);
-    ends_.push_back(text_.size());
+    Text().append(line);
+    End();
   }
   // A line made piece by piece: append to Text(), then End() it.
-  std::string& Text() { return text_; }
-  void End() { ends_.push_back(text_.size()); }
-
-  int Count() const { return static_cast<int>(ends_.size()); }
-  std::string_view Line(int index) const {
-    const std::size_t begin = index == 0 ? 0 : ends_[static_cast<std::size_t>(index) - 1];
-    return std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(index)] - begin);
+  std::string& Text() {
+    if (!lineOpen_) {
+      if (chunks_.empty() || chunks_.back().text.size() >= kChunkSize) {
+        chunks_.emplace_back();
+        chunks_.back().first = count_;
+        chunks_.back().text.reserve(kChunkSize + 256);
+      }
+      lineOpen_ = true;
+    }
+    return chunks_.back().text;
+  }
+  void End() {
+    Chunk& chunk = chunks_.back();
+    chunk.ends.push_back(chunk.text.size());
+    ++count_;
+    lineOpen_ = false;
   }
 
+  int Count() const { return count_; }
+  std::string_view Line(int index) const;
+  // Visits the lines from `first` on, in order; with `release`, gives back the room of every
+  // piece once visited, and the section is empty after.
+  template <typename Visitor>
+  void Visit(int first, bool release, Visitor&& visit);
+
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+  struct Chunk {
+    int first = 0;  // the index of its first line
+    std::string text;
+    std::vector<std::size_t> ends;
+  };
+  std::vector<Chunk> chunks_;
+  int count_ = 0;
+  bool lineOpen_ = false;
 };
+
+template <typename Visitor>
+void Section::Visit(int first, bool release, Visitor&& visit) {
+  for (Chunk& chunk : chunks_) {
+    const int lines = static_cast<int>(chunk.ends.size());
+    for (int i = std::max(0, first - chunk.first); i < lines; ++i) {
+      const std::size_t begin = i == 0 ? 0 : chunk.ends[static_cast<std::size_t>(i) - 1];
+      visit(std::string_view(chunk.text).substr(begin, chunk.ends[static_cast<std::size_t>(i)] - begin));
+    }
+    if (release) {
+      std::string().swap(chunk.text);
+      std::vector<std::size_t>().swap(chunk.ends);
+    }
+  }
+  if (release) {
+    chunks_.clear();
+    count_ = 0;
+  }
+}
 
 enum class Part {
   UnitHead,      // unit mode: the interface with its uses clause, up to "implementation"
@@ -76,12 +120,16 @@ class Sections {
 
   // Brings the output up to the sections as they stand, the pending line last. The output holds
   // what the last call left there.
-  void Show();
+  void Show() { Render(false); }
+  // The last Show of a run: the sections give their room back as their lines go into the output.
+  void ShowLast() { Render(true); }
   // The output already holds the lines of `part` added since it was last shown (the uses clause
   // that ImportUses copied there).
   void Shown(Part part) { shown_[static_cast<std::size_t>(part)] = (*this)[part].Count(); }
 
  private:
+  void Render(bool release);
+
   LineList& output_;
   std::array<Section, static_cast<std::size_t>(Part::Count)> parts_;
   std::array<int, static_cast<std::size_t>(Part::Count)> shown_{};

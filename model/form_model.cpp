@@ -34,13 +34,18 @@ bool ListRuleCandidate(std::string_view text) {
 
 }  // namespace
 
-std::size_t FormModel::CaseHash::operator()(std::string_view text) const {
+namespace {
+// A hash of a name in any letter case.
+std::uint64_t CaseHash(std::string_view text) {
   std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
-  return static_cast<std::size_t>(hash ^ (hash >> 29));
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c | 0x20)) * 1099511628211ull;
+  // Mixed, so that names that differ only in their last digits spread over the table.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash;
 }
-
-bool FormModel::CaseEqual::operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+}  // namespace
 
 std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
   auto is = [&](const char* word, std::size_t length) {
@@ -55,12 +60,15 @@ std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
   return 0;
 }
 
-FormModel::FormModel(const LineList& text, const ListRule* rule) {
-  lines_.reserve(static_cast<std::size_t>(text.Count()));
+FormModel::FormModel(const LineList& text, const Reading& reading) {
   // Text without lines fails here, as reading the form's header does.
-  lines_.push_back(text.Get(0));
-  for (int i = 1; i < text.Count(); ++i) lines_.push_back(text.Get(i));
-  Read(rule);
+  text.Get(0);
+  lines_.reserve(static_cast<std::size_t>(text.Count()));
+  text.ForEach([&](std::string_view line) {
+    lines_.push_back(line);
+    textSize_ += line.size();
+  });
+  Read(reading);
 }
 
 void FormModel::ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const {
@@ -95,14 +103,12 @@ void FormModel::ParseHeader(std::string_view line, Component& component, int& un
   if (component.name.empty()) component.unnamed = ++unnamedCounter;
 }
 
-void FormModel::Read(const ListRule* rule) {
-  elements_.clear();
-  components_.clear();
-  surveyed_.clear();
-  properties_.clear();
-  headers_.clear();
-  listRuleCandidates_ = false;
+void FormModel::Read(const Reading& reading) {
   const int count = LineCount();
+  const ListRule* const rule = reading.rule;
+  // Most lines give one element, at most one in a few a component; untouched room costs nothing.
+  elements_.reserve(lines_.size() + lines_.size() / 2 + 4);
+  components_.reserve(lines_.size() / 2 + 2);
   int unnamedCounter = 0;
 
   Component form;
@@ -160,7 +166,8 @@ void FormModel::Read(const ListRule* rule) {
   int surveyListDepth = 0;
 
   // --- The headers by name.
-  std::vector<std::pair<std::string_view, int>> headers;
+  std::vector<std::pair<std::string_view, int>>& headers = headerNames_;
+  headers.clear();
 
   for (int i = 0; i < count; ++i) {
     const std::string_view line = lines_[static_cast<std::size_t>(i)];
@@ -196,7 +203,7 @@ void FormModel::Read(const ListRule* rule) {
     }
 
     int surveyedHere = -1;
-    if (i >= start_ && blankLead != std::string_view::npos) {
+    if (reading.survey && i >= start_ && blankLead != std::string_view::npos) {
       // The survey steps over blank lines, and takes a value's "(" or "{" from the end of its
       // property line alone.
       bool done = false;
@@ -397,19 +404,35 @@ void FormModel::Read(const ListRule* rule) {
   std::size_t bits = 1024;
   while (bits < 16 * headers.size()) bits *= 2;
   headerFilter_.assign(bits / 64, 0);
-  headers_.reserve(headers.size());
-  for (const auto& [name, line] : headers) {
-    const std::size_t bit = CaseHash{}(name) & (bits - 1);
+  std::size_t slots = 16;
+  while (slots < 2 * headers.size()) slots *= 2;
+  headerSlots_.assign(slots, -1);
+  for (std::size_t h = 0; h < headers.size(); ++h) {
+    const std::uint64_t hash = CaseHash(headers[h].first);
+    const std::size_t bit = hash & (bits - 1);
     headerFilter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    headers_.emplace(name, line);
+    for (std::size_t slot = (hash >> 20) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      int& entry = headerSlots_[slot];
+      if (entry < 0) {
+        entry = static_cast<int>(h);
+        break;
+      }
+      if (SameText(headers[static_cast<std::size_t>(entry)].first, headers[h].first)) break;
+    }
   }
 }
 
 int FormModel::HeaderLineOf(std::string_view name) const {
-  const std::size_t bit = CaseHash{}(name) & (headerFilter_.size() * 64 - 1);
+  const std::uint64_t hash = CaseHash(name);
+  const std::size_t bit = hash & (headerFilter_.size() * 64 - 1);
   if (!(headerFilter_[bit / 64] >> (bit % 64) & 1)) return -1;
-  const auto found = headers_.find(name);
-  return found == headers_.end() ? -1 : found->second;
+  const std::size_t slots = headerSlots_.size();
+  for (std::size_t slot = (hash >> 20) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+    const int entry = headerSlots_[slot];
+    if (entry < 0) return -1;
+    if (SameText(headerNames_[static_cast<std::size_t>(entry)].first, name))
+      return headerNames_[static_cast<std::size_t>(entry)].second;
+  }
 }
 
 std::string_view FormModel::PathOf(int line) const {

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "support/line_list.h"
@@ -102,11 +101,20 @@ class FormModel {
     virtual bool OpensNoList(int surveyed, std::string_view text) const = 0;
   };
 
+  struct Reading {
+    // The survey of the compilable output is made (Surveyed(); else only the form's entry).
+    bool survey = false;
+    // The compilable output's rule for property lines that end with "(".
+    const ListRule* rule = nullptr;
+  };
   // Reads `text` (which must outlive the model and not change). Raises EListError for text
   // without lines, as reading its first line does.
-  explicit FormModel(const LineList& text, const ListRule* rule = nullptr);
+  explicit FormModel(const LineList& text, const Reading& reading);
+  explicit FormModel(const LineList& text) : FormModel(text, Reading{}) {}
 
   int LineCount() const { return static_cast<int>(lines_.size()); }
+  // The characters of all lines together.
+  std::size_t TextSize() const { return textSize_; }
   std::string_view Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
 
   // The first line translated: 1 after the form's header, 0 for the made-up form.
@@ -143,10 +151,11 @@ class FormModel {
   static std::size_t HeaderWordLength(std::string_view line, std::size_t at);
 
  private:
-  void Read(const ListRule* rule);
+  void Read(const Reading& reading);
   void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
   std::vector<std::string_view> lines_;
+  std::size_t textSize_ = 0;
   int start_ = 0;
   std::vector<Element> elements_;
   std::vector<Component> components_;
@@ -155,14 +164,11 @@ class FormModel {
   bool valueOpenAtEnd_ = false;
   bool listRuleCandidates_ = false;
 
-  struct CaseHash {
-    std::size_t operator()(std::string_view text) const;
-  };
-  struct CaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  std::unordered_map<std::string_view, int, CaseHash, CaseEqual> headers_;
-  // A bit per hash of a name in headers_: most values that look like names are not (alClient,
+  // The headers by name, first come first kept: an open-addressed table of indexes into
+  // headerNames_, -1 for an empty slot.
+  std::vector<std::pair<std::string_view, int>> headerNames_;
+  std::vector<int> headerSlots_;
+  // A bit per hash of a name in the table: most values that look like names are not (alClient,
   // True, clBtnFace), and the filter turns nearly all of them away before the table is asked,
   // whose size would otherwise make every question a trip to memory on large forms.
   std::vector<std::uint64_t> headerFilter_;
