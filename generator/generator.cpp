@@ -68,7 +68,7 @@ void Generator::GenerateSource(const Settings& settings) {
 
   Sections sections(output_);
   if (settings.mode == Mode::Unit) {
-    Section& head = sections[Part::UnitHead];
+    Section& head = sections[SectionName::UnitHead];
     head.Add("unit");
     head.Add("");
     head.Add("interface");
@@ -84,7 +84,7 @@ void Generator::GenerateSource(const Settings& settings) {
       sections.Show();
       const auto take = [&] {
         for (int i = head.Count(); i < output_.Count(); ++i) head.Add(output_.Get(i));
-        sections.Shown(Part::UnitHead);
+        sections.Shown(SectionName::UnitHead);
       };
       try {
         ImportUses(uses, prompts_, output_);
@@ -106,17 +106,17 @@ void Generator::GenerateSource(const Settings& settings) {
   std::string label = settings.label;
   for (char& c : label)
     if (static_cast<unsigned char>(c) < 32) c = '_';
-  Section& comment = sections[Part::Comment];
+  Section& comment = sections[SectionName::Comment];
   if (FitsBraceComment(label)) {
     comment.Add("{" + std::string(kHeaderText) + label + " **}");
   } else {
     comment.Add("//" + std::string(kHeaderText) + label + " **");
   }
   comment.Add("");
-  sections[Part::Procedure].Add("Procedure CreateForm_" + name + ";");
-  sections[Part::VarHead].Add("Var");
-  sections[Part::Declarations].Add("  " + name + " : TForm;");
-  Section& body = sections[Part::Body];
+  sections[SectionName::Procedure].Add("Procedure CreateForm_" + name + ";");
+  sections[SectionName::VarHead].Add("Var");
+  sections[SectionName::Declarations].Add("  " + name + " : TForm;");
+  Section& body = sections[SectionName::Body];
   body.Add("Begin");
   body.Add("  " + name + " := TForm.CreateNew(Application);");
   body.Add("  with " + name + " do begin");
@@ -135,7 +135,7 @@ void Generator::GenerateSource(const Settings& settings) {
     throw;
   }
 
-  Section& closing = sections[Part::Closing];
+  Section& closing = sections[SectionName::Closing];
   closing.Add("");
   if (settings.showModal) closing.Add(name + ".Showmodal;");
   if (settings.freeForm) closing.Add(name + ".Free;");

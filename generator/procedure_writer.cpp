@@ -35,7 +35,7 @@ ProcedureWriter::ProcedureWriter(const FormModel& model, const Settings& setting
       settings_(settings),
       prompts_(prompts),
       sections_(sections),
-      body_(sections[Part::Body]),
+      body_(sections[SectionName::Body]),
       record_(record),
       open_{0},
       names_{model.Components().front().CodeName()} {}
@@ -202,7 +202,7 @@ void ProcedureWriter::CreateComponent(int index) {
   names_.push_back(component.CodeName());
   open_.push_back(index);
   ++record_.componentCount;
-  Section& declarations = sections_[Part::Declarations];
+  Section& declarations = sections_[SectionName::Declarations];
   std::string& declaration = declarations.Text();
   declaration += "  ";
   declaration += names_.back();
@@ -270,11 +270,11 @@ void ProcedureWriter::Binary(int first, int last) {
   if (hexTypePending_) {
     // THex, HexToStream, MStream and "const" are written once, at the first binary data
     // included.
-    WriteHexType(sections_[Part::TypeHead]);
-    sections_[Part::TypeEnd].Add("");
-    WriteHexToStream(sections_[Part::HexFunction]);
-    sections_[Part::VarStream].Add("  MStream : TMemoryStream;");
-    sections_[Part::Const].Add("const");
+    WriteHexType(sections_[SectionName::TypeHead]);
+    sections_[SectionName::TypeEnd].Add("");
+    WriteHexToStream(sections_[SectionName::HexFunction]);
+    sections_[SectionName::VarStream].Add("  MStream : TMemoryStream;");
+    sections_[SectionName::Const].Add("const");
     hexTypePending_ = false;
   }
   std::size_t indentation = 0;
@@ -282,7 +282,7 @@ void ProcedureWriter::Binary(int first, int last) {
   const std::string path = BinaryPath(opening, indentation);
   const bool streamed = Streamed(path);
   if (streamed && readerPending_) {
-    WriteReadBinaryProperty(sections_[Part::Reader]);
+    WriteReadBinaryProperty(sections_[SectionName::Reader]);
     readerPending_ = false;
   }
   // The constant is named after the path without its dots, so that it is an identifier.
@@ -290,7 +290,7 @@ void ProcedureWriter::Binary(int first, int last) {
   for (const char c : path)
     if (c != '.') name += c;
   name += std::to_string(hexConstCounter_++);
-  Section& constants = sections_[Part::Const];
+  Section& constants = sections_[SectionName::Const];
   constants.Add("  " + name + ": T" + name + " = (");
 
   digits_.clear();
@@ -303,7 +303,7 @@ void ProcedureWriter::Binary(int first, int last) {
   const std::string_view digits = std::string_view(digits_).substr(skipped);
   WriteHexConstant(digits, constants);
   const std::size_t elements = (digits.size() + 1) / 2;
-  sections_[Part::ArrayTypes].Add("  T" + name + " = array[0.." + std::to_string(static_cast<long long>(elements) - 1) +
+  sections_[SectionName::ArrayTypes].Add("  T" + name + " = array[0.." + std::to_string(static_cast<long long>(elements) - 1) +
                                   "] of THex;");
 
   sections_.DropPending();

@@ -63,12 +63,12 @@ class ProcedureWriter {
   // What is set once every component exists, before the forward references.
   virtual void WriteFinal() {}
 
-  // Writes a line of these parts at the end of the body.
-  template <typename... Parts>
-  void Write(const Parts&... parts) {
+  // Writes a line of these pieces at the end of the body.
+  template <typename... Pieces>
+  void Write(const Pieces&... pieces) {
     sections_.KeepPending();
     std::string& text = body_.Text();
-    (text.append(std::string_view(parts)), ...);
+    (text.append(std::string_view(pieces)), ...);
     body_.End();
   }
   // Appends to `out` the assignment of the property line `text` in the current block; false,

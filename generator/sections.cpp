@@ -17,11 +17,11 @@ void Sections::Render(bool release) {
   if (pendingShown_) output_.Delete(output_.Count() - 1);
   pendingShown_ = false;
   int at = 0;
-  for (std::size_t p = 0; p < parts_.size(); ++p) {
-    Section& part = parts_[p];
+  for (std::size_t p = 0; p < sections_.size(); ++p) {
+    Section& section = sections_[p];
     at += shown_[p];
-    const int count = part.Count();
-    part.Visit(shown_[p], release, [&](std::string_view line) {
+    const int count = section.Count();
+    section.Visit(shown_[p], release, [&](std::string_view line) {
       if (at == output_.Count()) output_.Add(std::string(line));
       else output_.Insert(at, std::string(line));
       ++at;

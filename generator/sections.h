@@ -78,7 +78,7 @@ void Section::Visit(int first, bool release, Visitor&& visit) {
   }
 }
 
-enum class Part {
+enum class SectionName {
   UnitHead,      // unit mode: the interface with its uses clause, up to "implementation"
   Comment,       // the header comment naming the form file
   Procedure,     // the procedure line
@@ -100,8 +100,8 @@ class Sections {
  public:
   explicit Sections(LineList& output) : output_(output) {}
 
-  Section& operator[](Part part) { return parts_[static_cast<std::size_t>(part)]; }
-  const Section& operator[](Part part) const { return parts_[static_cast<std::size_t>(part)]; }
+  Section& operator[](SectionName name) { return sections_[static_cast<std::size_t>(name)]; }
+  const Section& operator[](SectionName name) const { return sections_[static_cast<std::size_t>(name)]; }
 
   // A line written at the end of the body that what comes next may still take back (the
   // property line a list or binary value begins on); shown at the end when the output is shown.
@@ -115,7 +115,7 @@ class Sections {
   void KeepPending() {
     if (!hasPending_) return;
     hasPending_ = false;
-    (*this)[Part::Body].Add(pending_);
+    (*this)[SectionName::Body].Add(pending_);
   }
 
   // Brings the output up to the sections as they stand, the pending line last. The output holds
@@ -125,14 +125,14 @@ class Sections {
   void ShowLast() { Render(true); }
   // The output already holds the lines of `part` added since it was last shown (the uses clause
   // that ImportUses copied there).
-  void Shown(Part part) { shown_[static_cast<std::size_t>(part)] = (*this)[part].Count(); }
+  void Shown(SectionName name) { shown_[static_cast<std::size_t>(name)] = (*this)[name].Count(); }
 
  private:
   void Render(bool release);
 
   LineList& output_;
-  std::array<Section, static_cast<std::size_t>(Part::Count)> parts_;
-  std::array<int, static_cast<std::size_t>(Part::Count)> shown_{};
+  std::array<Section, static_cast<std::size_t>(SectionName::Count)> sections_;
+  std::array<int, static_cast<std::size_t>(SectionName::Count)> shown_{};
   std::string pending_;
   bool hasPending_ = false;
   bool pendingShown_ = false;
