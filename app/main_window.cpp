@@ -60,17 +60,6 @@ QPalette WithTextColour(QPalette palette, const QColor& colour) {
 }
 }  // namespace
 
-bool MenuOptions::IncludeStr() const { return m_.IncludeStr->isChecked(); }
-bool MenuOptions::UnIncludeStr() const { return m_.UnIncludeStr->isChecked(); }
-bool MenuOptions::AlwaysPromptStr() const { return m_.AlwaysPromptStr->isChecked(); }
-bool MenuOptions::IncludeBlob() const { return m_.IncludeBlob->isChecked(); }
-bool MenuOptions::UnIncludeBlob() const { return m_.UnIncludeBlob->isChecked(); }
-bool MenuOptions::AlwaysPromptBlob() const { return m_.AlwaysPromptBlob->isChecked(); }
-bool MenuOptions::Comment1() const { return m_.Comment1->isChecked(); }
-bool MenuOptions::IncludeTH() const { return m_.IncludeTH->isChecked(); }
-bool MenuOptions::IncludeSM() const { return m_.IncludeSM->isChecked(); }
-bool MenuOptions::IncludeFF() const { return m_.IncludeFF->isChecked(); }
-bool MenuOptions::Compilable1() const { return m_.Compilable1->isChecked(); }
 
 // The generator's questions, asked through the window's dialogs.
 class TfmMain::WindowPrompts final : public Prompts {
@@ -98,7 +87,7 @@ TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
       ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
       dialogs_(dialogs == nullptr ? *ownDialogs_ : *dialogs),
       prompts_(std::make_unique<WindowPrompts>(*this)),
-      generator_(dfmLines_, pasLines_, options_, *prompts_) {
+      generator_(dfmLines_, pasLines_, *prompts_) {
   setObjectName(QStringLiteral("fmMain"));
   setWindowTitle(QStringLiteral("Delphi Quarlin V1.0"));
   // The restored size; where the window goes is the window system's choice.
@@ -363,7 +352,7 @@ void TfmMain::ReportError(const std::string& message) {
 }
 
 void TfmMain::MenuClick(QAction* sender) {
-  generator_.State().UnitMode = false;
+  mode_ = Mode::Procedure;
   RunCommand([&] {
     const std::array stringGroup{m_.UnIncludeStr, m_.IncludeStr, m_.AlwaysPromptStr};
     const std::array blobGroup{m_.UnIncludeBlob, m_.IncludeBlob, m_.AlwaysPromptBlob};
@@ -377,7 +366,7 @@ void TfmMain::MenuClick(QAction* sender) {
     if (sender == m_.Exit1) close();
     if (sender == m_.ToProc1) StartGeneration();
     if (sender == m_.ToUnit1) {
-      generator_.State().UnitMode = true;
+      mode_ = Mode::Unit;
       StartGeneration();
     }
     if (inGroup(stringGroup)) CheckInGroup(sender, stringGroup);
@@ -457,13 +446,29 @@ void TfmMain::Save() {
   SetPasCaption(FromLocal(SaveDialog1->fileName));
 }
 
+Settings TfmMain::MenuSettings() const {
+  Settings settings;
+  const auto inclusion = [](QAction* include, QAction* omit) {
+    return include->isChecked() ? Inclusion::Include : omit->isChecked() ? Inclusion::Omit : Inclusion::Ask;
+  };
+  settings.strings = inclusion(m_.IncludeStr, m_.UnIncludeStr);
+  settings.binary = inclusion(m_.IncludeBlob, m_.UnIncludeBlob);
+  settings.events = m_.Comment1->isChecked() ? Events::Comment : Events::Assign;
+  settings.textHeight = m_.IncludeTH->isChecked() ? TextHeight::Comment : TextHeight::Omit;
+  settings.showModal = m_.IncludeSM->isChecked();
+  settings.freeForm = m_.IncludeFF->isChecked();
+  settings.compilable = m_.Compilable1->isChecked();
+  settings.mode = mode_;
+  settings.label = ToLocal(dfmCaption_);
+  settings.formFilePath = formPath_;
+  settings.codePage = ChosenCodePage();
+  return settings;
+}
+
 void TfmMain::StartGeneration() {
-  generator_.SetFormFileLabel(ToLocal(dfmCaption_));
-  generator_.SetFormFilePath(formPath_);
-  generator_.SetCodePage(ChosenCodePage());
   // Code that the user kept keeps its notices; a run that fails has its error box instead.
   try {
-    if (generator_.StartGeneration()) ShowNotices();
+    if (generator_.StartGeneration(MenuSettings())) ShowNotices();
   } catch (...) {
     ClearNotices();
     throw;
@@ -533,7 +538,7 @@ void TfmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfmMain::OpenFile(const std::string& path) {
-  generator_.State().UnitMode = false;
+  mode_ = Mode::Procedure;
   RunCommand([&] {
     OpenDialog1->fileName = path;
     OpenFormFile(path);

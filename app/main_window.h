@@ -15,7 +15,7 @@
 #include "readers/code_pages.h"
 #include "readers/form_loader.h"
 #include "support/line_list.h"
-#include "generator/generation_options.h"
+#include "generator/settings.h"
 #include "generator/generator.h"
 
 class QAction;
@@ -47,25 +47,6 @@ struct MainMenuItems {
   QAction *help1, *About1, *Help2;
 };
 
-// The Options menu's check marks, read by the generator at each decision.
-class MenuOptions final : public GenerationOptions {
- public:
-  explicit MenuOptions(const MainMenuItems& items) : m_(items) {}
-  bool IncludeStr() const override;
-  bool UnIncludeStr() const override;
-  bool AlwaysPromptStr() const override;
-  bool IncludeBlob() const override;
-  bool UnIncludeBlob() const override;
-  bool AlwaysPromptBlob() const override;
-  bool Comment1() const override;
-  bool IncludeTH() const override;
-  bool IncludeSM() const override;
-  bool IncludeFF() const override;
-  bool Compilable1() const override;
-
- private:
-  const MainMenuItems& m_;
-};
 
 class TfmMain : public QMainWindow {
   Q_OBJECT
@@ -84,7 +65,11 @@ class TfmMain : public QMainWindow {
   const MainMenuItems& Menu() const { return m_; }
   const LineList& FormLines() const { return dfmLines_; }
   const LineList& PascalLines() const { return pasLines_; }
-  const GenerationState& State() const { return generator_.State(); }
+  // The settings a run takes: the Options menu's check marks as they stand, the mode of the
+  // command, the form file shown and the code page chosen.
+  Settings MenuSettings() const;
+  // The mode of the last command: procedure, or unit for To Unit.
+  Mode RunMode() const { return mode_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -157,7 +142,7 @@ class TfmMain : public QMainWindow {
   LineList dfmLines_;
   LineList pasLines_;
   MainMenuItems m_{};
-  MenuOptions options_{m_};
+  Mode mode_ = Mode::Procedure;
   std::unique_ptr<WindowPrompts> prompts_;
   Generator generator_;
 

@@ -34,14 +34,14 @@ class NoPrompts final : public Prompts {
 void GenerateForm(benchmark::State& state) {
   LineList formText;
   formText.Assign(SyntheticForm(static_cast<int>(state.range(0))));
-  GenerationOptionValues options;
+  Settings settings;
+  settings.label = "SYNTH.DFM";
   NoPrompts prompts;
   std::int64_t lines = 0;
   for (auto _ : state) {
     auto output = std::make_unique<LineList>();
-    Generator generator(formText, *output, options, prompts);
-    generator.SetFormFileLabel("SYNTH.DFM");
-    generator.StartGeneration();
+    Generator generator(formText, *output, prompts);
+    generator.StartGeneration(settings);
     lines += output->Count();
     benchmark::DoNotOptimize(output->Count());
     // Freeing the output is not part of generating it.
@@ -64,12 +64,12 @@ void GenerateGlyph(benchmark::State& state) {
   lines.push_back("end");
   LineList formText;
   formText.Assign(std::move(lines));
-  GenerationOptionValues options;
+  const Settings settings;
   NoPrompts prompts;
   for (auto _ : state) {
     auto output = std::make_unique<LineList>();
-    Generator generator(formText, *output, options, prompts);
-    generator.StartGeneration();
+    Generator generator(formText, *output, prompts);
+    generator.StartGeneration(settings);
     benchmark::DoNotOptimize(output->Count());
     state.PauseTiming();
     output.reset();

@@ -183,10 +183,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       c.options.binary = ParseInclusion(arg, reader.Value(arg));
     } else if (arg == "--events") {
       convertOnly(arg);
-      c.options.commentEvents = ParsePair(arg, reader.Value(arg), "comment", "assign");
+      c.options.events = ParsePair(arg, reader.Value(arg), "comment", "assign") ? Events::Comment : Events::Assign;
     } else if (arg == "--textheight") {
       convertOnly(arg);
-      c.options.textHeightAsComment = !ParsePair(arg, reader.Value(arg), "omit", "comment");
+      c.options.textHeight = ParsePair(arg, reader.Value(arg), "omit", "comment") ? TextHeight::Omit : TextHeight::Comment;
     } else if (arg == "--no-showmodal") {
       convertOnly(arg);
       reader.NoValue(arg);

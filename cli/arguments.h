@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "generator/component_classes.h"
-#include "generator/generation_options.h"
+#include "generator/settings.h"
 
 namespace quarlin {
 struct CodePage;
@@ -41,7 +41,9 @@ struct CommandLine {
 
   // convert only
   bool unit = false;
-  GenerationOptionValues options;
+  // The generation options of --strings to --compilable; ConvertForm completes them for each form
+  // (its mode, label, paths, classes and code page).
+  Settings options;
   std::optional<std::string> label;
   std::optional<std::string> uses;
   // --classes: the user's own table of component classes, added to the one compiled in.

@@ -59,15 +59,16 @@ Conversion ConvertForm(std::string&& formFile, const std::string& formPath, cons
   std::string().swap(formFile);
   formText.AssignText(std::move(text));
   LineList output;
-  Generator generator(formText, output, command.options, prompts);
-  generator.SetFormFileLabel(command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath)));
-  generator.SetFormFilePath(formPath);
-  if (command.uses) generator.SetUsesFile(*command.uses);
-  generator.SetComponentClasses(command.componentClasses.get());
-  generator.SetCodePage(command.codePage);
-  generator.State().UnitMode = command.unit;
-  generator.StartGeneration();
-  NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.State().FormName + ".pas",
+  Settings settings = command.options;
+  settings.mode = command.unit ? Mode::Unit : Mode::Procedure;
+  settings.label = command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath));
+  settings.formFilePath = formPath;
+  if (command.uses) settings.usesFile = *command.uses;
+  settings.classes = command.componentClasses.get();
+  settings.codePage = command.codePage;
+  Generator generator(formText, output, prompts);
+  generator.StartGeneration(settings);
+  NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.FormName() + ".pas",
            output);
   notices.insert(notices.end(), generator.Notices().begin(), generator.Notices().end());
   formText.Clear();  // not beside the joined lines as well

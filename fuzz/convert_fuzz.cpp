@@ -45,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t answers = data[1];
   const std::string_view form(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  quarlin::GenerationOptionValues options;
+  quarlin::Settings options;
   options.strings = InclusionOf(choice & 3);
   options.binary = InclusionOf((choice >> 2) & 3);
-  options.commentEvents = choice & 0x10;
-  options.textHeightAsComment = choice & 0x20;
+  options.events = choice & 0x10 ? quarlin::Events::Comment : quarlin::Events::Assign;
+  options.textHeight = choice & 0x20 ? quarlin::TextHeight::Comment : quarlin::TextHeight::Omit;
   options.showModal = choice & 0x40;
   options.freeForm = choice & 0x80;
   options.compilable = answers & 0x80;
@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   formText.AssignText(std::move(text));
   quarlin::LineList output;
   BitPrompts prompts(answers);
-  quarlin::Generator generator(formText, output, options, prompts);
-  generator.SetFormFileLabel("FUZZ.DFM");
-  generator.State().UnitMode = answers & 1;
+  options.label = "FUZZ.DFM";
+  options.mode = answers & 1 ? quarlin::Mode::Unit : quarlin::Mode::Procedure;
+  quarlin::Generator generator(formText, output, prompts);
   try {
-    generator.StartGeneration();
+    generator.StartGeneration(options);
   } catch (const quarlin::QuarlinError&) {
     return 0;
   } catch (const quarlin::EElastraException&) {

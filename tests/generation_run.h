@@ -15,17 +15,17 @@ using Lines = std::vector<std::string>;
 struct GenerationRun {
   LineList formText;
   LineList output;
-  GenerationOptionValues options;
+  Settings options;
   ScriptedPrompts prompts;
-  Generator generator{formText, output, options, prompts};
+  Generator generator{formText, output, prompts};
 
   explicit GenerationRun(const Lines& lines, std::string label = "UNIT1.DFM") {
     formText.Assign(lines);
-    generator.SetFormFileLabel(std::move(label));
+    options.label = std::move(label);
   }
   Lines Run(bool unitMode = false) {
-    generator.State().UnitMode = unitMode;
-    generator.StartGeneration();
+    options.mode = unitMode ? Mode::Unit : Mode::Procedure;
+    generator.StartGeneration(options);
     return output.ToVector();
   }
 };

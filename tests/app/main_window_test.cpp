@@ -420,9 +420,6 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
   };
   for (const Case& c : cases) {
     TfmMain fresh(&dialogs);
-    // Over the same menu as the window's generator, made before the clicks: it must read the
-    // marks when asked, not when made.
-    const MenuOptions options(fresh.Menu());
     dialogs.Choose(QStringLiteral("OpenDialog1"), Path("FORM1.DFM"));
     fresh.MenuClick(fresh.Menu().Open1);
     for (const char* click : c.clicks) fresh.findChild<QAction*>(QLatin1String(click))->trigger();
@@ -431,7 +428,7 @@ TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
     fresh.MenuClick(fresh.Menu().ToProc1);
     const auto output = fresh.PascalLines().ToVector();
     const std::string clicks = ::testing::PrintToString(c.clicks);
-    EXPECT_EQ(options.Compilable1(), c.compilable) << clicks;
+    EXPECT_EQ(fresh.MenuSettings().compilable, c.compilable) << clicks;
     for (const auto& line : c.present) EXPECT_THAT(output, Contains(line)) << clicks;
     for (const auto& line : c.absent) EXPECT_THAT(output, Not(Contains(line))) << clicks;
     if (!c.answers.empty()) {
@@ -655,18 +652,18 @@ TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {
 TEST_F(MainWindowTest, EveryCommandStartsInProcedureModeAndOnlyToUnitLeavesIt) {
   Open(Write("FORM1.DFM", kTinyForm));
   std::vector<bool> unitModeWhenAsked;
-  dialogs.onAsk = [&](const Message&) { unitModeWhenAsked.push_back(window.State().UnitMode); };
+  dialogs.onAsk = [&](const Message&) { unitModeWhenAsked.push_back(window.RunMode() == Mode::Unit); };
 
   dialogs.answers = {Answer::Cancel};  // no companion file: give up the uses clause
   Click("ToUnit1");
-  EXPECT_TRUE(window.State().UnitMode);
+  EXPECT_TRUE(window.RunMode() == Mode::Unit);
   Click("Comment1");
-  EXPECT_FALSE(window.State().UnitMode);
+  EXPECT_FALSE(window.RunMode() == Mode::Unit);
 
   Click("ToUnit1");  // the question about the last output, then the run stops
   dialogs.answers = {Answer::No};
   Click("ToProc1");
-  EXPECT_FALSE(window.State().UnitMode);
+  EXPECT_FALSE(window.RunMode() == Mode::Unit);
   EXPECT_THAT(unitModeWhenAsked, ElementsAre(true, true, false));
   EXPECT_EQ(Output().front(), "{** Runtime Form Creation Procedure - Parsed from FORM1.DFM **}");
 }

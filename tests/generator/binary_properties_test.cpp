@@ -84,13 +84,6 @@ TEST(BinaryProperties, TheFirstIncludedGlyphBringsTypeConstantsAndFunction) {
               ElementsAre("    end;", "  BitBtn1 := TBitBtn.create(Form1);", "  with BitBtn1 do begin",
                           "    Parent:= Form1;", "    Name:= 'BitBtn1';", "    SetTextBuf('');",
                           "    Glyph.LoadFromStream(HextoStream(GlyphData1));", "    MStream.Free;", "    end;"));
-
-  const auto& state = run.generator.State();
-  EXPECT_EQ(state.TypeInsertPos, 22);  // the empty line after the array type
-  EXPECT_EQ(out[static_cast<std::size_t>(state.ConstInsertPos)], "Var");
-  EXPECT_EQ(state.VarInsertPos, 33);  // the empty line that opens HexToStream
-  EXPECT_EQ(state.HexDigits, nullptr);
-  EXPECT_EQ(state.HexConstCounter, 2);
 }
 
 TEST(BinaryProperties, ASecondPropertyAddsOnlyItsOwnLines) {
@@ -138,7 +131,6 @@ TEST(BinaryProperties, LeftOutEverywhereWritesNoneOfTheSharedDeclarations) {
     const Lines out = run.Run();  // asking gets no answer: Closed
     for (const char* word : {"type", "THex", "HexToStream", "MStream", "const", "Glyph"})
       EXPECT_THAT(out, Not(Contains(HasSubstr(word)))) << word;
-    EXPECT_EQ(run.generator.State().HexConstCounter, 1);
   }
 }
 
@@ -230,7 +222,6 @@ TEST(BinaryProperties, AGraphicsDataReachesLoadFromStreamAsTheImageAlone) {
 TEST(BinaryProperties, ShortDataEndsTheRunWithTheArraysError) {
   GenerationRun run(FormWith({BitBtn("B", {"    Glyph.Data = {", "      0102}"})}));
   EXPECT_THROW(run.Run(), EElastraDelError);
-  EXPECT_EQ(run.generator.State().HexDigits, nullptr);
   // The lines written so far stay.
   EXPECT_THAT(run.output.ToVector(), Contains("  GlyphData1: TGlyphData1 = ("));
 }

@@ -12,7 +12,7 @@ using ::testing::ElementsAreArray;
 
 // The lines a form holding one component `header` with `properties` writes after the
 // component's Name line, up to its end;.
-Lines ComponentBlock(const std::string& header, const Lines& properties, GenerationOptionValues options = {}) {
+Lines ComponentBlock(const std::string& header, const Lines& properties, Settings options = {}) {
   Lines form = {"object Form1: TForm1", "  " + header};
   form.insert(form.end(), properties.begin(), properties.end());
   form.insert(form.end(), {"  end", "end"});
@@ -35,7 +35,7 @@ TEST(Collections, AStatusBarsPanels) {
 }
 
 TEST(Collections, AListViewsColumnsWithEventsListsAndPictures) {
-  GenerationOptionValues options;
+  Settings options;
   EXPECT_THAT(ComponentBlock("object ListView1: TListView",
                              {"    Columns = <", "      item", "        Caption = 'Name'",
                               "        OnClick = ColumnClick", "        Items.Strings = (", "          'a'",

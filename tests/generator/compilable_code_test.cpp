@@ -6,6 +6,7 @@
 #include "readers/code_pages.h"
 #include "support/errors.h"
 #include "generation_run.h"
+#include "generator/component_classes.h"
 
 namespace quarlin::testing {
 namespace {
@@ -259,7 +260,7 @@ Lines Compiled(const Lines& form, const std::string& classes = "") {
   run.options.compilable = true;
   ComponentClasses table;
   if (!classes.empty()) table.Add(classes, "classes.txt");
-  run.generator.SetComponentClasses(&table);
+  run.options.classes = &table;
   return Translated(run.Run());
 }
 
@@ -449,7 +450,7 @@ TEST(CompilableCode, EightBitStringsAreReadInTheFormsCodePage) {
     SCOPED_TRACE(c.page == nullptr ? "automatic" : c.page);
     GenerationRun run({"object Form1: TForm1", "  Caption = 'caf\xE9'", "end"});
     run.options.compilable = true;
-    run.generator.SetCodePage(c.page == nullptr ? nullptr : FindCodePage(c.page));
+    run.options.codePage = c.page == nullptr ? nullptr : FindCodePage(c.page);
     EXPECT_THAT(Translated(run.Run()),
                 ElementsAre("    Caption := {$IFDEF FPC}" + std::string(c.fpc) + "{$ELSE}'caf\xE9'{$ENDIF};", "    end;"));
   }

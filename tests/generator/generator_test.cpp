@@ -57,10 +57,10 @@ const Lines kSmallFormProcedure = {
 TEST(GenerationRun, ProcedureModeWritesTheWholeProcedure) {
   GenerationRun run(kSmallForm);
   EXPECT_THAT(run.Run(), ElementsAreArray(kSmallFormProcedure));
-  EXPECT_EQ(run.generator.State().LineIndex, 9);
+  EXPECT_EQ(run.generator.ComponentCount(), 1);
+  EXPECT_EQ(run.generator.FormName(), "Form1");
   EXPECT_EQ(run.prompts.repaints, 1);
   EXPECT_TRUE(run.prompts.asked.empty());
-  EXPECT_EQ(run.generator.State().NameStack, nullptr);  // released at the end of the run
 }
 
 TEST(GenerationRun, UnitModeWrapsTheProcedureWithoutUsesClause) {
@@ -89,13 +89,12 @@ TEST(GenerationRun, HeaderCommentLinesAreToldByTheirFixedText) {
     EXPECT_FALSE(IsHeaderCommentLine(line)) << line;
 }
 
-TEST(GenerationRun, InsertPositionsPointAtVarAndBeginAfterTheSkeleton) {
+TEST(GenerationRun, SkeletonDeclaresTheFormBetweenTheProcedureLineAndBegin) {
   GenerationRun run({"object Form1: TMainForm", "end"});
   const Lines out = run.Run();
-  const auto& state = run.generator.State();
-  EXPECT_EQ(out[static_cast<std::size_t>(state.TypeInsertPos)], "Var");
-  EXPECT_EQ(state.ConstInsertPos, state.TypeInsertPos);
-  EXPECT_EQ(out[static_cast<std::size_t>(state.VarInsertPos)], "Begin");
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_THAT(Lines(out.begin() + 2, out.begin() + 6),
+              ElementsAre("Procedure CreateForm_Form1;", "Var", "  Form1 : TForm;", "Begin"));
   // The class name is not written anywhere.
   for (const auto& line : out) EXPECT_EQ(line.find("TMainForm"), std::string::npos) << line;
   EXPECT_THAT(Translated(out), ElementsAre("    end;"));
@@ -128,14 +127,14 @@ TEST(GenerationRun, NonEmptyOutputAsksBeforeItIsReplaced) {
   run.output.Put(0, "edited");
 
   run.prompts.answers = {Answer::Yes};
-  EXPECT_FALSE(run.generator.StartGeneration());
+  EXPECT_FALSE(run.generator.StartGeneration(run.options));
   EXPECT_EQ(run.output.Get(0), "edited");  // Yes keeps everything as it was
   run.prompts.answers = {Answer::Closed};
-  EXPECT_FALSE(run.generator.StartGeneration());
+  EXPECT_FALSE(run.generator.StartGeneration(run.options));
   EXPECT_EQ(run.output.Get(0), "edited");
 
   run.prompts.answers = {Answer::No};
-  EXPECT_TRUE(run.generator.StartGeneration());
+  EXPECT_TRUE(run.generator.StartGeneration(run.options));
   EXPECT_THAT(run.output.ToVector(), ElementsAreArray(kSmallFormProcedure));  // the same lines as the first run
   EXPECT_THAT(run.prompts.asked, ElementsAre("Save Changes to Pas?", "Save Changes to Pas?", "Save Changes to Pas?"));
 }
@@ -168,7 +167,7 @@ TEST(GenerationRun, TranslationTraceOfNestedObjectsAndAList) {
                                            "    end;"));
   EXPECT_THAT(Lines(out.begin() + 3, out.begin() + 8),
               ElementsAre("Var", "  Form1 : TForm;", "  Panel1 : TPanel;", "  ListBox1 : TListBox;", "Begin"));
-  EXPECT_EQ(run.generator.State().LineIndex, 14);
+  EXPECT_EQ(run.generator.ComponentCount(), 2);
 }
 
 // One property line of a form's own block, and what the loop writes for it.
@@ -197,8 +196,8 @@ TEST(TranslateLines, PropertyLinesFollowTheirRules) {
   };
   for (const auto& c : cases) {
     GenerationRun run({"object Form1: TForm1", c.line, "end"});
-    run.options.textHeightAsComment = c.textHeightAsComment;
-    run.options.commentEvents = c.commentEvents;
+    run.options.textHeight = c.textHeightAsComment ? TextHeight::Comment : TextHeight::Omit;
+    run.options.events = c.commentEvents ? Events::Comment : Events::Assign;
     Lines expected = c.written;
     expected.push_back("    end;");
     EXPECT_EQ(Translated(run.Run()), expected) << c.line;
@@ -390,7 +389,7 @@ TEST(TranslateLines, TextWithoutHeaderIsTranslatedIntoAFormOfItsOwn) {
 TEST(GenerationRun, EmptyFormTextFailsWithTheListError) {
   GenerationRun run(Lines{});
   EXPECT_THROW(run.Run(), EListError);
-  EXPECT_EQ(run.generator.State().NameStack, nullptr);
+  EXPECT_TRUE(run.output.Empty());
 }
 
 TEST(GenerationRun, AValueThatNeverEndsIsAnError) {

@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 // The generated lines of a text form file, with every option that writes comments on.
 Lines Generate(const std::string& form, const std::string& label = "FORM.DFM") {
   GenerationRun run(SplitLines(ConvertFormFile(form)), label);
-  run.options.textHeightAsComment = true;
+  run.options.textHeight = TextHeight::Comment;
   return run.Run(true);
 }
 
@@ -72,7 +72,7 @@ TEST(HostileValues, CommentedTextsWithBracesGetLineComments) {
   for (const auto& c : cases) {
     for (const bool compilable : {false, true}) {
       GenerationRun run({"object Form1: TForm1", c.line, "end"});
-      run.options.textHeightAsComment = true;
+      run.options.textHeight = TextHeight::Comment;
       run.options.compilable = compilable;
       const Lines out = Translated(run.Run());
       EXPECT_EQ(out, Lines({c.written, "    end;"})) << c.line << (compilable ? " (compilable)" : "");

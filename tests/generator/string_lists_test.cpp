@@ -107,13 +107,11 @@ TEST(StringLists, AListWhoseLineIsLeftOutIsLeftOutWhole) {
   EXPECT_THAT(MemoBlock({"    Left = 1", "    TextHeight = (", "      'x')"}), ElementsAre("    Left := 1;"));
 }
 
-TEST(StringLists, ABlockWithoutItemsOnlyLosesItsLine) {
-  GenerationRun run({"    Items.Strings = ("});
-  run.output.Assign({"keep", "    Items.Strings := (;"});
-  run.generator.TranslateBlock(0, 0, 1);
-  EXPECT_THAT(run.output.ToVector(), ElementsAre("keep"));
-  run.generator.TranslateBlock(0, 0, 3);  // no such kind: nothing happens
-  EXPECT_THAT(run.output.ToVector(), ElementsAre("keep"));
+TEST(StringLists, AListItsPropertyLineOpensHoldsEveryLineUpToItsClosingOne) {
+  // The closing line alone is an item too; the property line gives way to the items.
+  EXPECT_THAT(MemoBlock({"    Lines.Strings = (", "      )"}), ElementsAre("    Lines.add();"));
+  EXPECT_THAT(MemoBlock({"    Lines.Strings = (", "      'a = b'", "      end", "      'c')"}),
+              ElementsAre("    Lines.add('a = b');", "    Lines.add(end);", "    Lines.add('c');"));
 }
 
 }  // namespace

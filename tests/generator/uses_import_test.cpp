@@ -116,7 +116,7 @@ TEST(ImportUses, UnitModeTakesTheClauseOfTheFormFilesCompanion) {
   TempFolder folder;
   folder.Write("MAIN.pas", "unit Main;\ninterface\nuses Forms;\n");
   GenerationRun run({"object Form1: TForm1", "end"});
-  run.generator.SetFormFilePath(folder / "MAIN.DFM");
+  run.options.formFilePath = folder / "MAIN.DFM";
   const Lines out = run.Run(true);
   EXPECT_THAT(Lines(out.begin(), out.begin() + 7),
               ElementsAre("unit", "", "interface", "", "uses Forms;", "", "Procedure CreateForm_Form1;"));
@@ -125,10 +125,9 @@ TEST(ImportUses, UnitModeTakesTheClauseOfTheFormFilesCompanion) {
 TEST(ImportUses, AnUnendedClauseEndsTheRunWithTheLinesSoFar) {
   TempFolder folder;
   GenerationRun run({"object Form1: TForm1", "end"});
-  run.generator.SetUsesFile(folder.Write("U.pas", "uses Forms,\n"));
+  run.options.usesFile = folder.Write("U.pas", "uses Forms,\n");
   EXPECT_THROW(run.Run(true), EListError);
   EXPECT_THAT(run.output.ToVector(), ElementsAre("unit", "", "interface", "", "uses Forms,"));
-  EXPECT_EQ(run.generator.State().NameStack, nullptr);
 }
 
 }  // namespace

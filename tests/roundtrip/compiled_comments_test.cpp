@@ -45,7 +45,7 @@ TEST(CompiledComments, ValuesStayInTheirCommentsInEveryMode) {
   for (const bool compilable : {false, true}) {
     GenerationRun run(SplitLines(ConvertFormFile(kForm)), "x{y.dfm");
     run.options.compilable = compilable;
-    run.options.textHeightAsComment = compilable;
+    run.options.textHeight = compilable ? TextHeight::Comment : TextHeight::Omit;
     std::string program = "program comment_proof;\r\nuses proof_forms;\r\n";
     for (const auto& line : run.Run()) program += line + "\r\n";
     program += "begin\r\n  CreateForm_Form1;\r\n  WriteLn('reached the end');\r\nend.\r\n";

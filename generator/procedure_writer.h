@@ -1,0 +1,128 @@
+// The translation of the form's elements into the body of the procedure, which both outputs
+// share: property lines become assignments in the innermost component's with-block, object lines
+// open a component's block, end lines close blocks, lists and binary data are written once their
+// last line is reached, collection items become with-blocks on the collection's Add. What the
+// default and the compilable output write differently, each writer writes in its own way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/prompts.h"
+#include "generator/sections.h"
+#include "generator/settings.h"
+#include "model/form_model.h"
+
+namespace quarlin {
+
+// What a run tells besides the code.
+struct RunRecord {
+  int componentCount = 0;
+  bool sawAncestorParts = false;
+  std::vector<std::string> notices;
+  // The unit's own uses clause names Variants.
+  bool usesNameVariants = false;
+};
+
+class ProcedureWriter {
+ public:
+  ProcedureWriter(const FormModel& model, const Settings& settings, Prompts& prompts, Sections& sections,
+                  RunRecord& record);
+  virtual ~ProcedureWriter() = default;
+
+  // The body after the form's with-line: every element, then what is set once every component
+  // exists.
+  void WriteBody();
+
+ protected:
+  // The lines that create component `index` named `name`, its with-line and what follows it.
+  virtual void OpenComponent(int index, const std::string& name) = 0;
+  // A collection at `path` opens in the current block.
+  virtual void CollectionOpened(std::string_view path) { (void)path; }
+  // Outside collections: true when the writer has dealt with the property line `text` itself;
+  // else it may have replaced `text` (by a text kept in `storage`) and marked it an event.
+  virtual bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
+    (void)line, (void)text, (void)storage, (void)event;
+    return false;
+  }
+  // Appends what an assignment of `text` (whose "=" is at `equals`) says after its ":".
+  virtual void AppendValue(std::string& out, std::string_view text, std::size_t equals) {
+    out.append(text.substr(equals));
+  }
+  // The items of the list on lines first + 1 to last, owned by `prefix`, whose property line is
+  // indented `indentation`.
+  virtual void WriteListItems(const std::string& prefix, int first, int last, std::size_t indentation);
+  // Binary data at `path` is read through a component stream rather than by LoadFromStream.
+  virtual bool Streamed(std::string_view path) const {
+    (void)path;
+    return false;
+  }
+  // Lines held back to the end of the current with-block.
+  virtual void WriteHeld() {}
+  // What is set once every component exists, before the forward references.
+  virtual void WriteFinal() {}
+
+  // Writes a line of these pieces at the end of the body.
+  template <typename... Pieces>
+  void Write(const Pieces&... pieces) {
+    sections_.KeepPending();
+    std::string& text = body_.Text();
+    (text.append(std::string_view(pieces)), ...);
+    body_.End();
+  }
+  // Appends to `out` the assignment of the property line `text` in the current block; false,
+  // with nothing appended, when the settings leave it out.
+  bool Assignment(std::string_view text, bool event, std::string& out);
+  // The text of list item line `k` of a list whose property line is indented `indentation`.
+  std::string_view ListItem(int k, int last, std::size_t indentation) const;
+  // The component whose block is open, and its name in the code.
+  int Owner() const { return open_.back(); }
+  const std::string& OwnerName() const { return names_.back(); }
+  const std::string& FormName() const { return names_.front(); }
+  // The name in the code of the component whose block the current one opens in.
+  const std::string& ParentName() const { return names_[names_.size() - 2]; }
+  int Line() const { return line_; }
+
+  const FormModel& model_;
+  const Settings& settings_;
+  Prompts& prompts_;
+  Sections& sections_;
+  Section& body_;
+  RunRecord& record_;
+  // Four blanks in a component's block, two more for each collection item open around them.
+  std::string indent_ = "    ";
+
+ private:
+  void Property(const Element& element, bool claimed);
+  void CreateComponent(int index);
+  void EndValue(const Element& element, bool list);
+  void StringList(int first, int last);
+  void Binary(int first, int last);
+  bool Include(Inclusion inclusion, Message (*question)(const std::string& object));
+  bool DeferForwardReference(std::string_view text, int line);
+  void NoteOtherForm(std::string_view text, int line);
+  void SetItemDepth(std::size_t depth) { indent_.assign(4 + 2 * depth, ' '); }
+
+  std::vector<int> open_;
+  std::vector<std::string> names_;
+  std::vector<std::string_view> collections_;  // the paths of the collections open
+  int line_ = 0;
+  // The last object or end line was an end line: its with-block is closed already.
+  bool justClosed_ = false;
+  // The form text line whose assignment is the body's last line, or -1. A value is written only
+  // when it is the one its value began on, so that nothing else is ever taken back.
+  int assignedLine_ = -1;
+  int valueStart_ = -1;
+  // The value being read began on a property line whose assignment was written (the pending
+  // line).
+  bool valueHasLine_ = false;
+  bool hexTypePending_ = true;
+  bool readerPending_ = true;
+  int hexConstCounter_ = 1;
+  std::string digits_;
+  std::vector<std::string> deferred_;
+  std::vector<std::string> otherForms_;  // those NoteOtherForm noted, in lower case
+};
+
+}  // namespace quarlin

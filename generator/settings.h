@@ -1,0 +1,49 @@
+// What one run of the generator is to write: the options of the desktop app's menu or of the
+// command line, taken as they stand when the run starts. The defaults are the Options menu's
+// state at start.
+#pragma once
+
+#include <string>
+
+namespace quarlin {
+
+class ComponentClasses;
+struct CodePage;
+
+// What becomes of a string list or of binary data: written, left out, or asked about each time.
+enum class Inclusion { Include, Omit, Ask };
+// Event assignments are written as comments, or as assignments.
+enum class Events { Comment, Assign };
+// The TextHeight line is left out, or written as a comment.
+enum class TextHeight { Omit, Comment };
+// A procedure CreateForm_<form>, or a unit around it.
+enum class Mode { Procedure, Unit };
+
+struct Settings {
+  Inclusion strings = Inclusion::Include;
+  Inclusion binary = Inclusion::Include;
+  Events events = Events::Comment;
+  TextHeight textHeight = TextHeight::Omit;
+  // The procedure ends with the ShowModal line, and with the line that frees the form.
+  bool showModal = true;
+  bool freeForm = true;
+  // The code is written to compile and build the same form: each component is created as what it
+  // is (a control, a menu item, a non-visual component), not every one as a control.
+  bool compilable = false;
+  Mode mode = Mode::Procedure;
+  // The name the header comment gives the form file (the caption over the left pane).
+  std::string label;
+  // The form file's path; unit mode takes the uses clause of the Pascal file beside it.
+  std::string formFilePath;
+  // A Pascal file to take the uses clause from instead; empty for the companion file.
+  std::string usesFile;
+  // The classes compilable code is written for; the standard ones when null. Must outlive the run.
+  const ComponentClasses* classes = nullptr;
+  // The code page the form file was read with (TextFormOptions::codePage), that of the 8-bit
+  // strings of the form text: compilable code writes their characters in UTF-8 for Free Pascal.
+  // Null (automatic) for Windows-1252, which is also what an automatic reading gives text forms
+  // that are not UTF-8; a text form that is UTF-8 has only ASCII 8-bit strings.
+  const CodePage* codePage = nullptr;
+};
+
+}  // namespace quarlin

@@ -1,0 +1,465 @@
+#include "model/form_model.h"
+
+#include <algorithm>
+
+#include "support/letter_case.h"
+
+namespace quarlin {
+
+namespace {
+
+bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool ItemLine(std::string_view word) { return word == "item" || word.starts_with("item ["); }
+
+// The class the survey reads from an object header line whose header word ends at `word`.
+std::string_view HeaderClass(std::string_view line, std::size_t word) {
+  const std::size_t colon = line.find(':', word);
+  const std::size_t start = colon == std::string_view::npos ? word + 1 : colon + 1;
+  return Trimmed(line.substr(std::min(start, line.size())));
+}
+
+// The paths whose list the compilable output may take otherwise (FormModel::ListRule).
+bool ListRuleCandidate(std::string_view text) {
+  const std::string_view path = Trimmed(text.substr(0, text.find('=')));
+  return path == "ItemIndex" || path == "Left" || path == "Top" || path == "Width" || path == "Height" ||
+         path == "ClientWidth" || path == "ClientHeight";
+}
+
+}  // namespace
+
+namespace {
+// A hash of a name in any letter case.
+std::uint64_t CaseHash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c | 0x20)) * 1099511628211ull;
+  // Mixed, so that names that differ only in their last digits spread over the table.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash;
+}
+}  // namespace
+
+std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
+  auto is = [&](const char* word, std::size_t length) {
+    if (line.size() <= at + length || line[at + length] != ' ') return false;
+    for (std::size_t i = 0; i < length; ++i)
+      if ((line[at + i] | 0x20) != word[i]) return false;
+    return true;
+  };
+  if (is("object", 6)) return 6;
+  if (is("inherited", 9)) return 9;
+  if (is("inline", 6)) return 6;
+  return 0;
+}
+
+FormModel::FormModel(const LineList& text, const Reading& reading) {
+  // Text without lines fails here, as reading the form's header does.
+  text.Get(0);
+  lines_.reserve(static_cast<std::size_t>(text.Count()));
+  text.ForEach([&](std::string_view line) {
+    lines_.push_back(line);
+    textSize_ += line.size();
+  });
+  Read(reading);
+}
+
+void FormModel::ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const {
+  // The header word as the line's first word, in any letter case; else the first occurrence of
+  // "object" anywhere, which makes any line holding it a header where one is expected.
+  const std::size_t lead = line.find_first_not_of(' ');
+  std::size_t word = std::string_view::npos;
+  std::size_t length = lead == std::string_view::npos ? 0 : HeaderWordLength(line, lead);
+  if (length > 0) {
+    word = lead;
+    const char first = Lower(line[lead]);
+    component.word = first == 'o' ? HeaderWord::Object : length == 9 ? HeaderWord::Inherited : HeaderWord::Inline;
+  } else {
+    word = line.find("object");
+    length = 6;
+    component.word = HeaderWord::Elsewhere;
+  }
+  if (word == std::string_view::npos) {
+    component.word = HeaderWord::None;
+    return;
+  }
+  const std::size_t nameStart = std::min(word + length + 1, line.size());
+  const std::size_t colon = line.find(':', nameStart);
+  if (colon == std::string_view::npos) {
+    component.name = {};
+    component.className = line.substr(nameStart);
+  } else {
+    component.name = line.substr(nameStart, colon - nameStart);
+    component.className = line.substr(std::min(colon + 2, line.size()));
+  }
+  // The generated code needs a variable for a nameless object; the component keeps its empty name.
+  if (component.name.empty()) component.unnamed = ++unnamedCounter;
+}
+
+void FormModel::Read(const Reading& reading) {
+  const int count = LineCount();
+  const ListRule* const rule = reading.rule;
+  // Most lines give one element, at most one in a few a component; untouched room costs nothing.
+  elements_.reserve(lines_.size() + lines_.size() / 2 + 4);
+  components_.reserve(lines_.size() / 2 + 2);
+  int unnamedCounter = 0;
+
+  Component form;
+  ParseHeader(lines_[0], form, unnamedCounter);
+  if (form.word == HeaderWord::None) {
+    // Text that does not start with a header: the whole of it is the block of a form with a
+    // made-up name.
+    form = Component();
+    form.word = HeaderWord::None;
+    form.unnamed = ++unnamedCounter;
+    start_ = 0;
+  } else {
+    form.headerLine = 0;
+    start_ = 1;
+  }
+  form.surveyed = 0;
+  components_.push_back(form);
+  SurveyedComponent formSurvey;
+  if (start_ > 0) {
+    const std::string_view header = lines_[0];
+    const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
+    formSurvey.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
+  }
+  surveyed_.push_back(formSurvey);
+
+  // --- The translation's reading.
+  bool strBlockOpen = false, binBlockOpen = false;
+  int blockStart = -1;
+  int listDepth = 0;
+  bool listNested = false;
+  std::vector<bool> collections;  // an item open in each collection around the line
+  std::vector<int> open{0};       // the components open around the line
+  auto add = [&](ElementKind kind, int line) -> Element& {
+    elements_.push_back(Element{kind, false, 0, line, -1, open.back()});
+    return elements_.back();
+  };
+  auto openBlock = [&](int start, int line) {
+    blockStart = start;
+    listDepth = 0;
+    listNested = false;
+    add(ElementKind::BlockOpen, line).first = start;
+  };
+
+  // --- GivesText: the objects whose own property lines are still being looked through.
+  struct TextScan {
+    int component;
+    std::size_t depth;
+  };
+  std::vector<TextScan> textScans;
+
+  // --- The survey's reading.
+  std::vector<int> surveyOpen{0};
+  std::vector<bool> surveyCollections;
+  bool surveyInList = false, surveyInBinary = false;
+  int surveyListDepth = 0;
+
+  // --- The headers by name.
+  std::vector<std::pair<std::string_view, int>>& headers = headerNames_;
+  headers.clear();
+
+  for (int i = 0; i < count; ++i) {
+    const std::string_view line = lines_[static_cast<std::size_t>(i)];
+    const bool hasEquals = line.find('=') != std::string_view::npos;
+    const std::size_t blankLead = line.find_first_not_of(' ');
+
+    // Every header of a named object, where the line holds no "=".
+    if (blankLead != std::string_view::npos && !hasEquals) {
+      if (const std::size_t word = HeaderWordLength(line, blankLead); word > 0) {
+        const std::size_t nameStart = blankLead + word + 1;
+        const std::size_t colon = line.find(':', nameStart);
+        if (colon != std::string_view::npos && colon > nameStart)
+          headers.emplace_back(line.substr(nameStart, colon - nameStart), i);
+      }
+    }
+
+    // GivesText looks at every line after the header, whatever it is part of: a line without
+    // "=" that starts a header, or an end line less indented than the object's own lines, ends
+    // the search; an item's "end" inside a collection is indented deeper and does not.
+    if (!textScans.empty() && i > 0) {
+      const std::size_t lead = std::min(blankLead, line.size());
+      const std::string_view text = line.substr(lead);
+      if (!hasEquals) {
+        const bool header = HeaderWordLength(line, lead) > 0;
+        std::erase_if(textScans, [&](const TextScan& scan) { return header || (lead < scan.depth && SameText(text, "end")); });
+      } else if (text.starts_with("Caption = ") || text.starts_with("Text = ")) {
+        std::erase_if(textScans, [&](const TextScan& scan) {
+          if (lead != scan.depth) return false;
+          components_[static_cast<std::size_t>(scan.component)].givesTextLine = true;
+          return true;
+        });
+      }
+    }
+
+    int surveyedHere = -1;
+    if (reading.survey && i >= start_ && blankLead != std::string_view::npos) {
+      // The survey steps over blank lines, and takes a value's "(" or "{" from the end of its
+      // property line alone.
+      bool done = false;
+      if (surveyInList) {
+        if (line[blankLead] == '(') ++surveyListDepth;
+        for (std::size_t k = line.size(); k > 0 && line[k - 1] == ')'; --k) --surveyListDepth;
+        if (surveyListDepth < 0) surveyInList = false;
+        done = true;
+      } else if (surveyInBinary) {
+        if (line.back() == '}') surveyInBinary = false;
+        done = true;
+      }
+      const std::string_view text = line.substr(blankLead);
+      if (!done && !surveyCollections.empty()) {
+        if (!surveyCollections.back() && ItemLine(text)) {
+          surveyCollections.back() = true;
+          done = true;
+        } else if (surveyCollections.back() && (text == "end" || text == "end>")) {
+          surveyCollections.back() = false;
+          if (text == "end>") surveyCollections.pop_back();
+          done = true;
+        }
+      }
+      if (!done && hasEquals) {
+        done = true;
+        if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
+          surveyCollections.push_back(false);
+        } else {
+          if (text.back() == '(') {
+            surveyInList = true;
+            surveyListDepth = 0;
+          } else if (text.back() == '{') {
+            surveyInBinary = true;
+          }
+          if (surveyCollections.empty()) {
+            const int index = surveyOpen.back();
+            SurveyedComponent& info = surveyed_[static_cast<std::size_t>(index)];
+            const std::string_view path = Trimmed(text.substr(0, text.find('=')));
+            if (SameText(path, "width")) info.givesWidth = true;
+            if (SameText(path, "height")) info.givesHeight = true;
+            if (path.starts_with("Constraints.")) info.constrained = true;
+            if (SameText(path, "left")) info.left = true;
+            if (SameText(path, "top")) info.top = true;
+            if (SameText(path, "caption") || SameText(path, "text")) info.givesText = true;
+            const int property = static_cast<int>(properties_.size());
+            properties_.push_back({i, -1});
+            if (info.lastProperty >= 0) properties_[static_cast<std::size_t>(info.lastProperty)].next = property;
+            else info.firstProperty = property;
+            info.lastProperty = property;
+          }
+        }
+      }
+      if (!done && surveyCollections.empty()) {
+        if (const std::size_t word = HeaderWordLength(line, blankLead); word > 0) {
+          SurveyedComponent info;
+          info.className = HeaderClass(line, blankLead + word);
+          info.parent = surveyOpen.back();
+          info.headerLine = i;
+          surveyedHere = static_cast<int>(surveyed_.size());
+          surveyed_.push_back(info);
+          surveyOpen.push_back(surveyedHere);
+        } else if (SameText(text, "end") && surveyOpen.size() > 1) {
+          surveyOpen.pop_back();
+        }
+      }
+    }
+
+    if (i < start_) continue;
+
+    // --- The translation's reading of the line.
+    if (strBlockOpen) {
+      // Every line of a list is an item, whatever it holds ("=", only #codes), up to the one
+      // whose ")" closes the list. A list among the items opens a level that its own ")"
+      // closes; it, or binary data among them, makes the list one no add call can take.
+      if (blankLead != std::string_view::npos && (line[blankLead] == '(' || line[blankLead] == '{')) listNested = true;
+      if (blankLead != std::string_view::npos && line[blankLead] == '(') ++listDepth;
+      for (std::size_t k = line.size(); k > 0 && line[k - 1] == ')'; --k) --listDepth;
+      if (listDepth < 0) {
+        add(listNested ? ElementKind::NestedListEnd : ElementKind::ListEnd, i).first = blockStart;
+        blockStart = -1;
+        strBlockOpen = false;
+      }
+      continue;
+    }
+
+    if (!collections.empty() && !binBlockOpen) {
+      const std::string_view word = blankLead == std::string_view::npos ? std::string_view() : line.substr(blankLead);
+      if (!collections.back() && ItemLine(word)) {
+        collections.back() = true;
+        add(ElementKind::ItemOpen, i).depth = static_cast<std::uint16_t>(collections.size());
+        continue;
+      }
+      if (collections.back() && (word == "end" || word == "end>")) {
+        Element& element = add(ElementKind::ItemEnd, i);
+        element.depth = static_cast<std::uint16_t>(collections.size());
+        collections.back() = false;
+        if (word == "end>") {
+          element.flag = true;
+          collections.pop_back();
+        }
+        continue;
+      }
+    }
+
+    if (hasEquals) {
+      if (binBlockOpen) {
+        add(ElementKind::PropertyInBinary, i);
+        continue;
+      }
+      const std::string_view text = line.substr(blankLead);
+      const bool opensCollection = text.size() >= 3 && text.substr(text.size() - 3) == "= <";
+      const bool emptyCollection = text.size() >= 4 && text.substr(text.size() - 4) == "= <>";
+      if (opensCollection || emptyCollection) {
+        add(opensCollection ? ElementKind::Collection : ElementKind::EmptyCollection, i);
+        if (opensCollection) collections.push_back(false);
+        continue;
+      }
+      bool opensList = EndsWith(line, '(');
+      if (opensList && collections.empty() && ListRuleCandidate(text)) {
+        listRuleCandidates_ = true;
+        if (rule != nullptr && rule->OpensNoList(components_[static_cast<std::size_t>(open.back())].surveyed, text))
+          opensList = false;
+      }
+      add(ElementKind::Property, i).flag = opensList;
+      if (opensList) {
+        strBlockOpen = true;
+        openBlock(i, i);
+      }
+      continue;
+    }
+
+    // The leading blanks, and the first six other characters of the line.
+    std::size_t at = 0;
+    char firstWord[6];
+    std::size_t wordLength = 0;
+    bool inLead = true;
+    for (std::size_t k = 0; k < line.size() && wordLength < 6; ++k) {
+      const char c = line[k];
+      if (c == ' ' || c == '\r') {
+        if (inLead) ++at;
+      } else {
+        inLead = false;
+        firstWord[wordLength++] = c;
+      }
+    }
+    const std::string_view first(firstWord, wordLength);
+    const bool objectLine = (wordLength == 6 && SameText(first, "object") && line.size() > at + 6 && line[at + 6] == ' ') ||
+                            (wordLength == 6 && Lower(first[0]) == 'i' && HeaderWordLength(line, at) > 0);
+    const bool endLine = !objectLine && wordLength >= 3 && SameText(first.substr(0, 3), "end") && line.size() < at + 4;
+
+    if (!objectLine && !endLine) {
+      // A line of its own that is no header and no end: a quote makes it the first item of a
+      // list, anything else binary data, each belonging to the line before.
+      if (line.find('\'') != std::string_view::npos) {
+        openBlock(i - 1, i);
+        strBlockOpen = true;
+      } else if (!binBlockOpen) {
+        openBlock(i - 1, i);
+        binBlockOpen = true;
+      }
+    }
+    if (strBlockOpen && EndsWith(line, ')')) {
+      add(ElementKind::ListEnd, i).first = blockStart;
+      blockStart = -1;
+      strBlockOpen = false;
+    }
+    if (binBlockOpen && EndsWith(line, '}')) {
+      add(ElementKind::BinaryEnd, i).first = blockStart;
+      blockStart = -1;
+      binBlockOpen = false;
+    }
+
+    if (objectLine) {
+      Component component;
+      ParseHeader(line, component, unnamedCounter);
+      int created = -1;
+      // A header word behind a carriage return is an object line, but no header.
+      if (component.word != HeaderWord::None) {
+        component.parent = open.back();
+        component.headerLine = i;
+        created = static_cast<int>(components_.size());
+        components_.push_back(component);
+        textScans.push_back({created, std::min(line.find_first_not_of(' '), line.size()) + 2});
+      }
+      add(ElementKind::Object, i).first = created;
+      if (created >= 0) open.push_back(created);
+    } else if (endLine) {
+      add(ElementKind::End, i);
+      if (open.size() > 1) {
+        components_[static_cast<std::size_t>(open.back())].endLine = i;
+        open.pop_back();
+      }
+    }
+    if (surveyedHere >= 0 && objectLine && elements_.back().first >= 0)
+      components_[static_cast<std::size_t>(elements_.back().first)].surveyed = surveyedHere;
+  }
+  valueOpenAtEnd_ = strBlockOpen || binBlockOpen;
+  std::size_t bits = 1024;
+  while (bits < 16 * headers.size()) bits *= 2;
+  headerFilter_.assign(bits / 64, 0);
+  std::size_t slots = 16;
+  while (slots < 2 * headers.size()) slots *= 2;
+  headerSlots_.assign(slots, -1);
+  for (std::size_t h = 0; h < headers.size(); ++h) {
+    const std::uint64_t hash = CaseHash(headers[h].first);
+    const std::size_t bit = hash & (bits - 1);
+    headerFilter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    for (std::size_t slot = (hash >> 20) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      int& entry = headerSlots_[slot];
+      if (entry < 0) {
+        entry = static_cast<int>(h);
+        break;
+      }
+      if (SameText(headers[static_cast<std::size_t>(entry)].first, headers[h].first)) break;
+    }
+  }
+}
+
+int FormModel::HeaderLineOf(std::string_view name) const {
+  const std::uint64_t hash = CaseHash(name);
+  const std::size_t bit = hash & (headerFilter_.size() * 64 - 1);
+  if (!(headerFilter_[bit / 64] >> (bit % 64) & 1)) return -1;
+  const std::size_t slots = headerSlots_.size();
+  for (std::size_t slot = (hash >> 20) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+    const int entry = headerSlots_[slot];
+    if (entry < 0) return -1;
+    if (SameText(headerNames_[static_cast<std::size_t>(entry)].first, name))
+      return headerNames_[static_cast<std::size_t>(entry)].second;
+  }
+}
+
+std::string_view FormModel::PathOf(int line) const {
+  const std::string_view text = Line(line);
+  return Trimmed(text.substr(0, text.find('=')));
+}
+
+std::string_view FormModel::ValueOf(int line) const {
+  const std::string_view text = Line(line);
+  return Trimmed(text.substr(text.find('=') + 1));
+}
+
+bool FormModel::Gives(int surveyed, std::string_view path) const {
+  if (surveyed < 0) return false;
+  for (int p = surveyed_[static_cast<std::size_t>(surveyed)].firstProperty; p >= 0;
+       p = properties_[static_cast<std::size_t>(p)].next)
+    if (SameText(PathOf(properties_[static_cast<std::size_t>(p)].line), path)) return true;
+  return false;
+}
+
+std::string_view FormModel::GivenValue(int surveyed, std::string_view path) const {
+  if (surveyed < 0) return {};
+  for (int p = surveyed_[static_cast<std::size_t>(surveyed)].firstProperty; p >= 0;
+       p = properties_[static_cast<std::size_t>(p)].next)
+    if (SameText(PathOf(properties_[static_cast<std::size_t>(p)].line), path))
+      return ValueOf(properties_[static_cast<std::size_t>(p)].line);
+  return {};
+}
+
+}  // namespace quarlin
