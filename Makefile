@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize bench fuzz roundtrip roundtrip-expected corpus-sums install clean
+.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz roundtrip roundtrip-expected corpus-sums install clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,14 @@ test-sanitize: deps
 	  -DQUARLIN_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The core, the command line and their tests built as on a machine without Qt: the desktop app
+# is left out, and nothing may look for Qt.
+test-nogui: deps
+	@cmake -S . -B build-nogui -G Ninja -DQUARLIN_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
+	  -DQUARLIN_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-nogui -j $(JOBS)
+	@cd build-nogui && ctest --output-on-failure -j $(JOBS) -E RoundTrip
 
 bench: build
 	$(BUILD)/bench/quarlin_bench --benchmark_repetitions=3
