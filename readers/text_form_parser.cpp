@@ -21,6 +21,25 @@ constexpr int kEnd = -1;
 constexpr std::size_t kMaxNumberDigits = 1000;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// What each byte is to the parser, as bits.
+enum : unsigned char {
+  kBlank = 1,       // between tokens: blank, tab, CR, LF
+  kNamePart = 2,    // ASCII letters, digits and "_"
+  kPlain = 4,       // stands for itself between apostrophes: ASCII but the apostrophe, CR and LF
+};
+constexpr auto kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char bits = 0;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') bits |= kBlank;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') bits |= kNamePart;
+    if (c < 0x80 && c != '\'' && c != '\r' && c != '\n') bits |= kPlain;
+    classes[static_cast<std::size_t>(c)] = bits;
+  }
+  return classes;
+}();
+bool Is(char c, unsigned char bits) { return (kClasses[static_cast<unsigned char>(c)] & bits) != 0; }
 // The value of every byte as a hex digit, -1 for those that are none.
 constexpr auto kHexValues = [] {
   std::array<signed char, 256> values{};
@@ -59,9 +78,12 @@ bool IsObjectKeyword(std::string_view word, ObjectKind* kind = nullptr) {
 
 std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Generic over the sink, so that the form text writer, the sink of nearly every reading, is called
+// without a virtual call.
+template <typename Sink>
 class TextFormParser {
  public:
-  TextFormParser(std::string_view text, FormSink& sink, const TextFormOptions& options)
+  TextFormParser(std::string_view text, Sink& sink, const TextFormOptions& options)
       : text_(text), sink_(sink) {
     const CodePage& page = TextFormCodePage(text, options);
     page_ = IsUtf8(page) ? nullptr : &page;
@@ -334,8 +356,28 @@ class TextFormParser {
     return true;
   }
 
-  // Strings: pieces between apostrophes and # codes, pieces joined by "+".
+  // Strings: pieces between apostrophes and # codes, pieces joined by "+". Most are a single
+  // piece of plain characters, handed on where they stand; the others are gathered as 8-bit
+  // characters while they are all ASCII, and as UTF-16 code units from the first that is not.
   void String() {
+    if (Peek() == '\'') {
+      const char* const text = text_.data();
+      const std::size_t size = text_.size();
+      std::size_t end = pos_ + 1;
+      while (end < size && Is(text[end], kPlain)) ++end;
+      if (end < size && text[end] == '\'' && (end + 1 == size || (text[end + 1] != '\'' && text[end + 1] != '#'))) {
+        std::size_t after = end + 1;
+        while (after < size && Is(text[after], kBlank)) ++after;
+        if (after == size || text[after] != '+') {
+          const std::string_view characters = text_.substr(pos_ + 1, end - pos_ - 1);
+          pos_ = end + 1;
+          sink_.StringValue(characters);
+          return;
+        }
+      }
+    }
+    narrow_ = true;
+    bytes_.clear();
     units_.clear();
     for (;;) {
       const std::size_t at = pos_;
@@ -372,9 +414,13 @@ class TextFormParser {
         ++end;
       }
       if (end > pos_) {
-        const std::size_t had = units_.size();
-        units_.resize(had + (end - pos_));
-        for (std::size_t k = pos_; k < end; ++k) units_[had + (k - pos_)] = static_cast<unsigned char>(text[k]);
+        if (narrow_) {
+          bytes_.append(text + pos_, end - pos_);
+        } else {
+          const std::size_t had = units_.size();
+          units_.resize(had + (end - pos_));
+          for (std::size_t k = pos_; k < end; ++k) units_[had + (k - pos_)] = static_cast<unsigned char>(text[k]);
+        }
         pos_ = end;
       }
       const int c = Peek();
@@ -384,16 +430,17 @@ class TextFormParser {
           ++pos_;
           return;
         }
-        units_.push_back(u'\'');
+        Unit(u'\'');
         pos_ += 2;
         continue;
       }
       if (c < 0x80) {
-        units_.push_back(static_cast<char16_t>(c));
+        Unit(static_cast<char16_t>(c));
         ++pos_;
         continue;
       }
       const char32_t code = Character();
+      Widen();
       if (code >= 0x10000) {
         units_.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
         units_.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
@@ -436,12 +483,33 @@ class TextFormParser {
       }
     }
     if (!any) Fail(at, "expected a character code after \"#\"");
-    units_.push_back(static_cast<char16_t>(value));
+    Unit(static_cast<char16_t>(value));
+  }
+
+  // One code unit of a string being gathered.
+  void Unit(char16_t unit) {
+    if (narrow_ && unit < 0x80) {
+      bytes_ += static_cast<char>(unit);
+      return;
+    }
+    Widen();
+    units_.push_back(unit);
+  }
+
+  // From here on the string is gathered as code units: those of its ASCII so far first.
+  void Widen() {
+    if (!narrow_) return;
+    narrow_ = false;
+    units_.assign(bytes_.begin(), bytes_.end());
   }
 
   // As the form designer stores a string: as 8-bit characters when they all have a byte (ASCII,
   // or the code page's), as UTF-16 otherwise.
   void EmitString() {
+    if (narrow_) {
+      sink_.StringValue(bytes_);
+      return;
+    }
     bytes_.clear();
     bool narrow = true;
     for (const char16_t unit : units_) {
@@ -595,7 +663,7 @@ class TextFormParser {
       while (at < size) {
         const auto c = static_cast<unsigned char>(text[at]);
         if (c < 0x80) {
-          if (!IsIdentifierPart(c)) break;
+          if (!Is(text[at], kNamePart)) break;
           ++at;
           continue;
         }
@@ -619,11 +687,11 @@ class TextFormParser {
   }
 
   void SkipBlanks() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-      ++pos_;
-    }
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = pos_;
+    while (at < size && Is(text[at], kBlank)) ++at;
+    pos_ = at;
   }
 
   int Peek() const { return PeekAt(pos_); }
@@ -651,7 +719,7 @@ class TextFormParser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  FormSink& sink_;
+  Sink& sink_;
   const CodePage* page_ = nullptr;  // nullptr for UTF-8
   std::vector<Frame> frames_;
   std::string_view property_;
@@ -659,6 +727,7 @@ class TextFormParser {
   std::string nameBuffer_, classBuffer_, propertyBuffer_, valueBuffer_;
   std::u16string units_;
   std::string bytes_;
+  bool narrow_ = true;  // the string being gathered is in bytes_, all ASCII so far
   std::string digits_;
 };
 
@@ -671,7 +740,11 @@ const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& o
 }
 
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options) {
-  TextFormParser(text, sink, options).Parse();
+  TextFormParser<FormSink>(text, sink, options).Parse();
+}
+
+void ParseTextForm(std::string_view text, FormTextWriter& writer, const TextFormOptions& options) {
+  TextFormParser<FormTextWriter>(text, writer, options).Parse();
 }
 
 }  // namespace quarlin
