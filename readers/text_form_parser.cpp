@@ -1,8 +1,13 @@
 #include "readers/text_form_parser.h"
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "readers/code_pages.h"
 #include "readers/float_conversion.h"
@@ -40,6 +45,44 @@ constexpr auto kClasses = [] {
   return classes;
 }();
 bool Is(char c, unsigned char bits) { return (kClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+
+// The end of the run of ASCII letters, digits and "_" from text[at] on. Where sixteen bytes are
+// left they are looked at together, so that where a name ends costs no guess per byte.
+inline std::size_t EndOfNameRun(const char* text, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  while (at + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    // A range of bytes is found with one signed comparison once it is shifted to begin at -128.
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x80 - 'a')),
+                                          _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+    const __m128i digit =
+        _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+    const unsigned end = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFF;
+    if (end != 0) return at + static_cast<std::size_t>(std::countr_zero(end));
+    at += 16;
+  }
+#endif
+  while (at < size && Is(text[at], kNamePart)) ++at;
+  return at;
+}
+
+// The same for the characters that stand for themselves between apostrophes.
+inline std::size_t EndOfPlainRun(const char* text, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  while (at + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    // Bytes from 0x80 on have their high bit, which the mask takes with the others.
+    const unsigned end = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(out, bytes)));
+    if (end != 0) return at + static_cast<std::size_t>(std::countr_zero(end));
+    at += 16;
+  }
+#endif
+  while (at < size && Is(text[at], kPlain)) ++at;
+  return at;
+}
 // The value of every byte as a hex digit, -1 for those that are none.
 constexpr auto kHexValues = [] {
   std::array<signed char, 256> values{};
@@ -363,8 +406,7 @@ class TextFormParser {
     if (Peek() == '\'') {
       const char* const text = text_.data();
       const std::size_t size = text_.size();
-      std::size_t end = pos_ + 1;
-      while (end < size && Is(text[end], kPlain)) ++end;
+      const std::size_t end = EndOfPlainRun(text, pos_ + 1, size);
       if (end < size && text[end] == '\'' && (end + 1 == size || (text[end + 1] != '\'' && text[end + 1] != '#'))) {
         std::size_t after = end + 1;
         while (after < size && Is(text[after], kBlank)) ++after;
@@ -629,6 +671,11 @@ class TextFormParser {
 
   std::int64_t IntegerOf(std::string_view digits, bool negative, std::size_t at) const {
     std::uint64_t value = 0;
+    if (digits.size() <= 18) {
+      // Eighteen digits fit in 63 bits whatever they are.
+      for (const char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+      return static_cast<std::int64_t>(negative ? ~value + 1 : value);
+    }
     const std::uint64_t limit = negative ? 1ull << 63 : (1ull << 63) - 1;
     for (const char digit : digits) {
       const auto d = static_cast<std::uint64_t>(digit - '0');
@@ -661,12 +708,8 @@ class TextFormParser {
     bool ascii = true;
     for (;;) {
       while (at < size) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-          if (!Is(text[at], kNamePart)) break;
-          ++at;
-          continue;
-        }
+        at = EndOfNameRun(text, at, size);
+        if (at == size || static_cast<unsigned char>(text[at]) < 0x80) break;
         ascii = false;
         pos_ = at;
         Character();
