@@ -1,6 +1,8 @@
 // Conversion throughput of binary form files, in MB of form file a second, on a synthetic form
 // of 10,000 components and 100 glyphs of 64 KB; side by side with Free Pascal's own converter
 // (ObjectResourceToText of its Classes unit), compiled from bench/fpc_peer when fpc is there.
+// Beside them the readers' share of a text form's conversion: a text form of 100,000 components
+// (18.4 MB) from its bytes to its form text, in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "bench/synthetic_binary_form.h"
+#include "bench/synthetic_text_form.h"
 #include "files/file_access.h"
 #include "readers/form_file.h"
 
@@ -20,6 +23,9 @@ namespace {
 constexpr int kComponents = 10000;
 constexpr int kGlyphs = 100;
 constexpr std::size_t kGlyphBytes = 64 * 1024;
+constexpr int kTextComponents = 100000;
+// What the readers may take of the whole conversion of the text form.
+constexpr double kAimTextMegabytes = 700;
 
 const std::string& Form() {
   static const std::string form = SyntheticBinaryForm(kComponents, kGlyphs, kGlyphBytes);
@@ -52,6 +58,22 @@ void ConvertFormFileInMemory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * form.size()));
 }
 BENCHMARK(ConvertFormFileInMemory)->Unit(benchmark::kMillisecond);
+
+const std::string& TextForm() {
+  static const std::string form = SyntheticTextForm(kTextComponents);
+  return form;
+}
+
+// A text form from its bytes to its form text, as `quarlin convert` does before generating.
+void ConvertTextFormInMemory(benchmark::State& state) {
+  const std::string& form = TextForm();
+  for (auto _ : state) {
+    std::string text = ConvertFormFile(form);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * form.size()));
+}
+BENCHMARK(ConvertTextFormInMemory)->Unit(benchmark::kMillisecond);
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -143,6 +165,10 @@ int main(int argc, char** argv) {
       std::printf("  %5.1f times the peer (aim: 20) %s", memoryRate / peerRate, memoryRate >= 20 * peerRate ? "ok" : "BELOW AIM");
     std::printf("\n");
   }
+  if (const double textRate = rate("ConvertTextFormInMemory"); textRate > 0)
+    std::printf("ours, ConvertFormFile, a text form of %.1f MB, bytes to text:       %7.1f MB/s (aim: %.0f) %s\n",
+                static_cast<double>(TextForm().size()) / 1e6, textRate, kAimTextMegabytes,
+                textRate >= kAimTextMegabytes ? "ok" : "BELOW AIM");
   if (streamRate > 0) {
     std::printf("ours, FormFileToText, string stream to string stream:             %7.1f MB/s", streamRate);
     if (peerRate > 0) std::printf("  %5.1f times the peer", streamRate / peerRate);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/synthetic_text_form.h"
 #include "files/file_access.h"
 
 extern char** environ;
@@ -26,49 +27,6 @@ constexpr int kComponents = 100000;
 constexpr int kRuns = 3;
 constexpr double kAimTimes = 10;
 constexpr double kAimMegabytes = 120;
-
-// Panels of nine children each: buttons with an event, labels with an apostrophe and a set,
-// memos with two lines and list boxes with three items, in turn.
-std::string LargeTextForm(int components) {
-  std::string form =
-      "object MainForm: TMainForm\n  Left = 192\n  Top = 107\n  Caption = 'Synthetic'\n  ClientHeight = 600\n"
-      "  ClientWidth = 800\n  Font.Charset = DEFAULT_CHARSET\n  TextHeight = 13\n";
-  int made = 0;
-  for (int panel = 0; made < components; ++panel) {
-    const std::string p = std::to_string(panel);
-    form += "  object Panel" + p + ": TPanel\n    Left = 8\n    Top = " + p +
-            "\n    Width = 700\n    Height = 90\n    Align = alTop\n    TabOrder = " + p + "\n";
-    ++made;
-    for (int child = 0; child < 9 && made < components; ++child, ++made) {
-      const std::string n = std::to_string(made);
-      const std::string c = std::to_string(child);
-      const std::string left = "      Left = " + std::to_string(8 + child * 40) + "\n      Top = 8\n";
-      switch (child % 4) {
-        case 0:
-          form += "    object Button" + n + ": TButton\n" + left + "      Width = 75\n      Height = 25\n" +
-                  "      Caption = 'Button " + n + "'\n      TabOrder = " + c + "\n      OnClick = ButtonClick\n    end\n";
-          break;
-        case 1:
-          form += "    object Label" + n + ": TLabel\n" + left + "      Width = 75\n      Height = 13\n" +
-                  "      Caption = 'It'#39's label " + n + "'\n      Font.Style = [fsBold]\n    end\n";
-          break;
-        case 2:
-          form += "    object Memo" + n + ": TMemo\n" + left + "      Width = 185\n      Height = 89\n" +
-                  "      Lines.Strings = (\n        'First line'\n        'Second line')\n      TabOrder = " + c +
-                  "\n    end\n";
-          break;
-        default:
-          form += "    object ListBox" + n + ": TListBox\n" + left + "      Width = 121\n      Height = 97\n" +
-                  "      ItemHeight = 13\n      Items.Strings = (\n        'Red'\n        'Green'\n        'Blue')\n" +
-                  "      TabOrder = " + c + "\n    end\n";
-          break;
-      }
-    }
-    form += "  end\n";
-  }
-  form += "end\n";
-  return form;
-}
 
 struct Run {
   double seconds = 0;
@@ -138,7 +96,7 @@ int main() {
   const std::string folder = quarlin::ProgramDir();
   const std::string formPath = folder + "large_text_form.dfm";
   const std::string outPath = folder + "large_text_form.pas";
-  const std::string form = LargeTextForm(kComponents);
+  const std::string form = SyntheticTextForm(kComponents);
   std::ofstream(formPath, std::ios::binary) << form;
   const double formMegabytes = static_cast<double>(form.size()) / 1e6;
   std::printf("Text form of %d components: %.1f MB\n", kComponents, formMegabytes);

@@ -524,6 +524,7 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
                                 "(0xFF), nor with \"TPF0\", nor with the word object, inherited or inline");
     }
   } catch (...) {
+    writer.Finish();
     KeepWholeLines(text, start);
     throw;
   }
@@ -555,10 +556,12 @@ void FormFileToText(std::istream& input, std::ostream& output) {
   try {
     ReadBinaryFormInto(bytes, writer);
   } catch (const EFormFileError&) {
+    writer.Finish();
     KeepWholeLines(text, 0);
     write(text);
     throw;
   }
+  writer.Finish();
   write(text);
 }
 

@@ -1,5 +1,6 @@
 #include "readers/form_text_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -40,9 +41,9 @@ constexpr Tables MakeTables() {
 }
 constexpr Tables kTables = MakeTables();
 
-void AppendUnsigned(std::string& out, std::uint64_t value) {
-  char buffer[20];
-  char* p = buffer + sizeof buffer;
+// The decimal digits of `value`, written backwards from `end`; where they begin.
+char* PutDigitsBefore(char* end, std::uint64_t value) {
+  char* p = end;
   while (value >= 100) {
     const auto pair = static_cast<std::size_t>(value % 100) * 2;
     value /= 100;
@@ -56,6 +57,19 @@ void AppendUnsigned(std::string& out, std::uint64_t value) {
   } else {
     *--p = static_cast<char>('0' + value);
   }
+  return p;
+}
+
+int DecimalDigits(std::uint64_t value) {
+  int digits = 1;
+  for (; value >= 10000; value /= 10000) digits += 4;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+void AppendUnsigned(std::string& out, std::uint64_t value) {
+  char buffer[20];
+  char* p = PutDigitsBefore(buffer + sizeof buffer, value);
   out.append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
 }
 
@@ -107,17 +121,6 @@ unsigned UnitAt(std::string_view utf16le, std::size_t index) {
 
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// A header name cut to its first 63 characters; a UTF-8 name is not cut inside a character, and
-// a dotted one not right after a dot, so that what is left is still a name.
-std::string_view CutName(std::string_view name) {
-  if (name.size() <= kMaxNameLength) return name;
-  std::size_t cut = kMaxNameLength;
-  if (IsUtf8(name))
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  while (cut > 1 && name[cut - 1] == '.') --cut;
-  return name.substr(0, cut);
-}
 
 }  // namespace
 
@@ -195,7 +198,49 @@ void Utf8ToUtf16le(std::string_view utf8, std::string& utf16le) {
   }
 }
 
+char* FormTextWriter::PutLongUnsigned(char* p, std::uint64_t value) {
+  char* const end = p + DecimalDigits(value);
+  PutDigitsBefore(end, value);
+  return end;
+}
+
+bool FormTextWriter::AllInRun(const char* p, std::size_t count) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: the room behind the bytes may be read. A byte is out of the run when it
+  // is below 32 (its minimum with 31 is itself) or an apostrophe.
+  const __m128i below = _mm_set1_epi8(31);
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  for (; i < count; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i out = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, below), bytes), _mm_cmpeq_epi8(bytes, apostrophe));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(out));
+    if (count - i < 16) mask &= (1u << (count - i)) - 1;
+    if (mask != 0) return false;
+  }
+  return true;
+#else
+  for (; i < count; ++i)
+    if (!kTables.run8[s[i]]) return false;
+  return true;
+#endif
+}
+
+// A header name cut to its first 63 characters; a UTF-8 name is not cut inside a character, and
+// a dotted one not right after a dot, so that what is left is still a name.
+std::string_view FormTextWriter::CutName(std::string_view name) {
+  if (name.size() <= kMaxNameLength) return name;
+  std::size_t cut = kMaxNameLength;
+  if (IsUtf8(name))
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 1 && name[cut - 1] == '.') --cut;
+  return name.substr(0, cut);
+}
+
+
 FormTextWriter::FormTextWriter(std::string& out) : out_(out) {
+  at_ = limit_ = out_.data() + out_.size();
   lists_.reserve(16);
   collections_.reserve(8);
 }
@@ -206,143 +251,86 @@ void FormTextWriter::SpillEvery(std::size_t bytes, std::function<void(std::strin
 }
 
 void FormTextWriter::Spill() {
-  spill_(out_);
-  out_.clear();
+  spill_(std::string_view(out_.data(), Written()));
+  at_ = out_.data();
 }
 
-void FormTextWriter::Indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
-
-void FormTextWriter::BeginValue() {
-  if (lists_.empty()) return;
-  out_ += "\r\n";
-  lineLevel_ = lists_.back().itemLevel;
-  Indent(lineLevel_);
+void FormTextWriter::Grow(std::size_t bytes) {
+  // In steps, so that the string's zeros are written just before the text over them, while they
+  // are in the cache; within the capacity the string has, it does not move.
+  constexpr std::size_t kStep = std::size_t{1} << 16;
+  const std::size_t written = Written();
+  out_.resize(written + std::max(bytes + 1 + kSlack, kStep));
+  at_ = out_.data() + written;
+  limit_ = out_.data() + out_.size() - kSlack;
 }
 
-void FormTextWriter::BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) {
-  Indent(level_);
-  switch (kind) {
-    case ObjectKind::Plain: out_ += "object "; break;
-    case ObjectKind::Inherited: out_ += "inherited "; break;
-    case ObjectKind::Inline: out_ += "inline "; break;
-  }
-  if (!objectName.empty()) {
-    out_ += CutName(objectName);
-    out_ += ": ";
-  }
-  out_ += CutName(className);
-  out_ += "\r\n";
-  ++level_;
-  LineEnded();
+template <typename Append>
+void FormTextWriter::AppendWith(Append append) {
+  scratch_.clear();
+  append(scratch_);
+  at_ = Put(Room(scratch_.size()), scratch_);
 }
 
-void FormTextWriter::EndObject() {
-  --level_;
-  Indent(level_);
-  out_ += "end\r\n";
-  LineEnded();
-}
-
-void FormTextWriter::BeginProperty(std::string_view path) {
-  lineLevel_ = level_;
-  Indent(level_);
-  out_ += path;
-  out_ += " = ";
-}
-
-void FormTextWriter::EndProperty() {
-  out_ += "\r\n";
-  LineEnded();
-}
-
-void FormTextWriter::IntegerValue(std::int64_t value) {
-  BeginValue();
-  AppendInteger(out_, value);
+void FormTextWriter::WriteStringText(std::string_view characters) {
+  AppendWith([&](std::string& out) { AppendStringText(out, characters); });
 }
 
 void FormTextWriter::ExtendedValue(const unsigned char (&bytes)[10]) {
   BinaryFloat value;
   if (!DecodeExtended(bytes, value)) throw std::invalid_argument("not a finite value");
-  BeginValue();
-  AppendFloatText(out_, value);
+  BeginValue(0);
+  AppendWith([&](std::string& out) { AppendFloatText(out, value); });
 }
 
 void FormTextWriter::SingleValue(std::uint32_t bits) {
   BinaryFloat value;
   if (!DecodeSingle(bits, value)) throw std::invalid_argument("not a finite value");
-  BeginValue();
-  AppendFloatText(out_, value);
+  BeginValue(0);
+  AppendWith([&](std::string& out) { AppendFloatText(out, value); });
 }
 
 void FormTextWriter::DoubleValue(std::uint64_t bits) {
   BinaryFloat value;
   if (!DecodeDouble(bits, value)) throw std::invalid_argument("not a finite value");
-  BeginValue();
-  AppendFloatText(out_, value);
+  BeginValue(0);
+  AppendWith([&](std::string& out) { AppendFloatText(out, value); });
 }
 
 void FormTextWriter::DateValue(std::uint64_t bits) { DoubleValue(bits); }
 
 void FormTextWriter::CurrencyValue(std::int64_t tenThousandths) {
-  BeginValue();
-  AppendCurrencyText(out_, tenThousandths);
-}
-
-void FormTextWriter::StringValue(std::string_view characters) {
-  BeginValue();
-  AppendStringText(out_, characters);
+  BeginValue(0);
+  AppendWith([&](std::string& out) { AppendCurrencyText(out, tenThousandths); });
 }
 
 void FormTextWriter::WideStringValue(std::string_view utf16le) {
-  BeginValue();
-  AppendWideStringText(out_, utf16le);
+  BeginValue(0);
+  AppendWith([&](std::string& out) { AppendWideStringText(out, utf16le); });
 }
 
 void FormTextWriter::Utf8StringValue(std::string_view utf8) {
-  scratch_.clear();
-  Utf8ToUtf16le(utf8, scratch_);
-  WideStringValue(scratch_);
-}
-
-void FormTextWriter::IdentifierValue(std::string_view identifier) {
-  BeginValue();
-  out_ += identifier;
-}
-
-void FormTextWriter::BooleanValue(bool value) {
-  BeginValue();
-  out_ += value ? "True" : "False";
-}
-
-void FormTextWriter::NilValue() {
-  BeginValue();
-  out_ += "nil";
-}
-
-void FormTextWriter::NullValue() {
-  BeginValue();
-  out_ += "Null";
+  utf16_.clear();
+  Utf8ToUtf16le(utf8, utf16_);
+  WideStringValue(utf16_);
 }
 
 void FormTextWriter::BinaryValue(std::string_view bytes) {
-  BeginValue();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t count = bytes.size();
   if (count < 32) {
-    const std::size_t at = out_.size();
-    out_.resize(at + 2 * count + 2);
-    char* p = out_.data() + at;
+    char* p = BeginValue(2 * count + 2);
     *p++ = '{';
     PutHex(data, count, p);
     p[2 * count] = '}';
+    at_ = p + 2 * count + 1;
     return;
   }
-  // One line of 64 digits for every 32 bytes, each after its line end and indentation.
-  const std::size_t indent = static_cast<std::size_t>(lineLevel_ + 1) * 2;
+  // One line of 64 digits for every 32 bytes, each after its line end and indentation, one level
+  // deeper than the line of the value.
+  const std::size_t indent = Indentation((lists_.empty() ? lineLevel_ : lists_.back().itemLevel) + 1);
   const std::size_t lines = (count + 31) / 32;
-  const std::size_t at = out_.size();
-  out_.resize(at + 2 + lines * (2 + indent) + 2 * count);
-  char* p = out_.data() + at;
+  char* p = BeginValue(2 + lines * (2 + indent) + 2 * count);
   *p++ = '{';
   for (std::size_t i = 0; i < count;) {
     *p++ = '\r';
@@ -355,57 +343,38 @@ void FormTextWriter::BinaryValue(std::string_view bytes) {
     i += line;
   }
   *p = '}';
-}
-
-void FormTextWriter::BeginSet() {
-  BeginValue();
-  out_ += '[';
-  firstMember_ = true;
-}
-
-void FormTextWriter::SetMember(std::string_view name) {
-  if (!firstMember_) out_ += ", ";
-  firstMember_ = false;
-  out_ += name;
-}
-
-void FormTextWriter::EndSet() { out_ += ']'; }
-
-void FormTextWriter::BeginList() {
-  BeginValue();
-  out_ += '(';
-  lists_.push_back({lineLevel_ + 1});
-}
-
-void FormTextWriter::EndList() {
-  lists_.pop_back();
-  out_ += ')';
+  at_ = p + 1;
 }
 
 void FormTextWriter::BeginCollection() {
   if (!lists_.empty()) throw std::invalid_argument("a collection inside a list");
-  out_ += '<';
+  *Room(1) = '<';
+  ++at_;
   collections_.push_back({lineLevel_ + 1, level_});
 }
 
 void FormTextWriter::BeginItem() {
   const OpenCollection& collection = collections_.back();
   // The line before ends here: the property line's "<", or the previous item's "end".
-  out_ += "\r\n";
-  Indent(collection.itemLevel);
-  out_ += "item\r\n";
+  char* p = Room(2 + Indentation(collection.itemLevel) + 6);
+  p = Put(p, "\r\n");
+  p = PutIndent(p, collection.itemLevel);
+  at_ = Put(p, "item\r\n");
   level_ = collection.itemLevel + 1;
   LineEnded();
 }
 
 void FormTextWriter::EndItem() {
   // Its line ends at the next item, or with the collection's ">".
-  Indent(collections_.back().itemLevel);
-  out_ += "end";
+  const int itemLevel = collections_.back().itemLevel;
+  char* p = Room(Indentation(itemLevel) + 3);
+  p = PutIndent(p, itemLevel);
+  at_ = Put(p, "end");
 }
 
 void FormTextWriter::EndCollection() {
-  out_ += '>';
+  *Room(1) = '>';
+  ++at_;
   level_ = collections_.back().outerLevel;
   collections_.pop_back();
 }

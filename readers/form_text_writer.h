@@ -26,6 +26,8 @@
 // characters joined by " + " on its one line.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,41 +43,136 @@ inline constexpr int kMaxFormNesting = 256;
 // Object and class names are cut to this many characters in header lines.
 inline constexpr std::size_t kMaxNameLength = 63;
 
+// The writer of the form text. It writes straight into the storage of the string it was given,
+// which it grows ahead of the text in steps; the string holds the text exactly (its size that of
+// the text) once the outermost object has ended and after Finish(), and in between has room
+// behind the text. Whoever changes the string in between calls Finish() first and writes no more.
+// The events that most lines are made of are written here in the header, so that a reader that
+// knows its sink to be this writer (both readers do) calls them without a virtual call.
 class FormTextWriter final : public FormSink {
  public:
   // Appends to `out`.
   explicit FormTextWriter(std::string& out);
+  FormTextWriter(const FormTextWriter&) = delete;
+  FormTextWriter& operator=(const FormTextWriter&) = delete;
 
-  // Hands the text on in pieces of whole lines: once `out` holds `bytes` or more at the end of a
-  // line, `spill` gets it and `out` is emptied, so that a long text never stands in memory whole.
+  // Hands the text on in pieces of whole lines: once the text holds `bytes` or more at the end
+  // of a line, `spill` gets it and the text is emptied, so that a long text never stands in
+  // memory whole.
   void SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill);
 
-  void BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) override;
-  void EndObject() override;
-  void BeginProperty(std::string_view path) override;
-  void EndProperty() override;
+  // Makes the string hold the text written so far, exactly; writing may go on after it.
+  void Finish() {
+    out_.resize(Written());
+    limit_ = at_ = out_.data() + out_.size();
+  }
 
-  void IntegerValue(std::int64_t value) override;
+  void BeginObject(std::string_view className, std::string_view objectName, ObjectKind kind) override {
+    if (className.size() > kMaxNameLength) className = CutName(className);
+    if (objectName.size() > kMaxNameLength) objectName = CutName(objectName);
+    char* p = Room(Indentation(level_) + 10 + objectName.size() + 2 + className.size() + 2);
+    p = PutIndent(p, level_);
+    switch (kind) {
+      case ObjectKind::Plain: p = Put(p, "object "); break;
+      case ObjectKind::Inherited: p = Put(p, "inherited "); break;
+      case ObjectKind::Inline: p = Put(p, "inline "); break;
+    }
+    if (!objectName.empty()) {
+      p = Put(p, objectName);
+      p = Put(p, ": ");
+    }
+    p = Put(p, className);
+    at_ = Put(p, "\r\n");
+    ++level_;
+    LineEnded();
+  }
+
+  void EndObject() override {
+    --level_;
+    char* p = Room(Indentation(level_) + 5);
+    p = PutIndent(p, level_);
+    at_ = Put(p, "end\r\n");
+    if (level_ == 0) Finish();
+    LineEnded();
+  }
+
+  void BeginProperty(std::string_view path) override {
+    lineLevel_ = level_;
+    char* p = Room(Indentation(level_) + path.size() + 3);
+    p = PutIndent(p, level_);
+    p = Put(p, path);
+    at_ = Put(p, " = ");
+  }
+
+  void EndProperty() override {
+    at_ = Put(Room(2), "\r\n");
+    LineEnded();
+  }
+
+  void IntegerValue(std::int64_t value) override {
+    char* p = BeginValue(21);
+    if (value < 0) {
+      *p++ = '-';
+      at_ = PutUnsigned(p, ~static_cast<std::uint64_t>(value) + 1);
+    } else {
+      at_ = PutUnsigned(p, static_cast<std::uint64_t>(value));
+    }
+  }
+
   void ExtendedValue(const unsigned char (&bytes)[10]) override;
   void SingleValue(std::uint32_t bits) override;
   void DoubleValue(std::uint64_t bits) override;
   void DateValue(std::uint64_t bits) override;
   void CurrencyValue(std::int64_t tenThousandths) override;
-  void StringValue(std::string_view characters) override;
+
+  void StringValue(std::string_view characters) override {
+    // Most strings are one run of printable characters: the run between apostrophes, copied and
+    // then looked at where it stands.
+    const std::size_t n = characters.size();
+    char* p = BeginValue(n <= kMaxStringPiece ? n + 2 : 0);
+    if (n != 0 && n <= kMaxStringPiece) {
+      *p = '\'';
+      Put(p + 1, characters);
+      if (AllInRun(p + 1, n)) {
+        p[n + 1] = '\'';
+        at_ = p + n + 2;
+        return;
+      }
+    }
+    WriteStringText(characters);
+  }
+
   void WideStringValue(std::string_view utf16le) override;
   void Utf8StringValue(std::string_view utf8) override;
-  void IdentifierValue(std::string_view identifier) override;
-  void BooleanValue(bool value) override;
-  void NilValue() override;
-  void NullValue() override;
+
+  void IdentifierValue(std::string_view identifier) override { at_ = Put(BeginValue(identifier.size()), identifier); }
+  void BooleanValue(bool value) override { at_ = value ? Put(BeginValue(4), "True") : Put(BeginValue(5), "False"); }
+  void NilValue() override { at_ = Put(BeginValue(3), "nil"); }
+  void NullValue() override { at_ = Put(BeginValue(4), "Null"); }
   void BinaryValue(std::string_view bytes) override;
 
-  void BeginSet() override;
-  void SetMember(std::string_view name) override;
-  void EndSet() override;
+  void BeginSet() override {
+    *BeginValue(1) = '[';
+    ++at_;
+    firstMember_ = true;
+  }
+  void SetMember(std::string_view name) override {
+    char* p = Room(name.size() + 2);
+    if (!firstMember_) p = Put(p, ", ");
+    firstMember_ = false;
+    at_ = Put(p, name);
+  }
+  void EndSet() override { *Room(1) = ']', ++at_; }
 
-  void BeginList() override;
-  void EndList() override;
+  void BeginList() override {
+    *BeginValue(1) = '(';
+    ++at_;
+    lists_.push_back({lineLevel_ + 1});
+  }
+  void EndList() override {
+    lists_.pop_back();
+    *Room(1) = ')', ++at_;
+  }
 
   // A collection inside a list has no place in the form text: std::invalid_argument.
   void BeginCollection() override;
@@ -91,22 +188,114 @@ class FormTextWriter final : public FormSink {
     int itemLevel;   // of its "item" and "end" lines
     int outerLevel;  // of the property lines after it
   };
-  // Starts a value: a list item goes on a line of its own.
-  void BeginValue();
-  void Indent(int level);
+
+  // A string's text is cut into pieces of this many characters at most.
+  static constexpr std::size_t kMaxStringPiece = 255;
+  // Bytes past the room asked for that may be written over (and are then written again), so
+  // that short runs are stored in whole words.
+  static constexpr std::size_t kSlack = 32;
+
+  std::size_t Written() const { return static_cast<std::size_t>(at_ - out_.data()); }
+
+  // Where the next `bytes` bytes go, with kSlack more behind them.
+  char* Room(std::size_t bytes) {
+    if (static_cast<std::size_t>(limit_ - at_) <= bytes) [[unlikely]]
+      Grow(bytes);
+    return at_;
+  }
+  void Grow(std::size_t bytes);
+
+  static std::size_t Indentation(int level) { return static_cast<std::size_t>(level) * 2; }
+  // The blanks of a level, written sixteen at a time into the room.
+  static char* PutIndent(char* p, int level) {
+    const std::size_t count = Indentation(level);
+    for (std::size_t i = 0; i < count; i += 16) std::memcpy(p + i, "                ", 16);
+    return p + count;
+  }
+  template <std::size_t N>
+  static char* Put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+  }
+  // A short copy in two overlapping words, where most names and values fit.
+  static char* Put(char* p, std::string_view text) {
+    const std::size_t n = text.size();
+    const char* s = text.data();
+    if (n >= 8 && n <= 16) {
+      std::uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      std::memcpy(p, &a, 8);
+      std::memcpy(p + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t a, b;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + n - 4, 4);
+      std::memcpy(p, &a, 4);
+      std::memcpy(p + n - 4, &b, 4);
+    } else if (n > 0 && n < 4) {
+      p[0] = s[0];
+      p[n / 2] = s[n / 2];
+      p[n - 1] = s[n - 1];
+    } else if (n > 16) {
+      std::memcpy(p, s, n);
+    }
+    return p + n;
+  }
+  static char* PutUnsigned(char* p, std::uint64_t value) {
+    if (value < 10) {
+      *p = static_cast<char>('0' + value);
+      return p + 1;
+    }
+    if (value < 100) {
+      p[0] = static_cast<char>('0' + value / 10);
+      p[1] = static_cast<char>('0' + value % 10);
+      return p + 2;
+    }
+    if (value < 1000) {
+      p[0] = static_cast<char>('0' + value / 100);
+      p[1] = static_cast<char>('0' + value / 10 % 10);
+      p[2] = static_cast<char>('0' + value % 10);
+      return p + 3;
+    }
+    return PutLongUnsigned(p, value);
+  }
+  static char* PutLongUnsigned(char* p, std::uint64_t value);
+  // Whether every one of `count` bytes from `p` stands inside a run between apostrophes.
+  static bool AllInRun(const char* p, std::size_t count);
+  static std::string_view CutName(std::string_view name);
+
+  // Starts a value of at most `bytes` bytes, where a list item goes on a line of its own; the room
+  // for it.
+  char* BeginValue(std::size_t bytes) {
+    if (lists_.empty()) return Room(bytes);
+    lineLevel_ = lists_.back().itemLevel;
+    char* p = Room(2 + Indentation(lineLevel_) + bytes);
+    p = Put(p, "\r\n");
+    return at_ = PutIndent(p, lineLevel_);
+  }
+  // The string text of what is not one run, after its value has begun.
+  void WriteStringText(std::string_view characters);
+  // Writes text made by one of the appenders of std::string.
+  template <typename Append>
+  void AppendWith(Append append);
   // At the end of a line.
   void LineEnded() {
-    if (out_.size() >= spillAt_) Spill();
+    if (Written() >= spillAt_) Spill();
   }
   void Spill();
 
   std::string& out_;
-  int level_ = 0;      // of the next header or property line
-  int lineLevel_ = 0;  // of the line being written
+  char* at_ = nullptr;     // where the next byte goes, in out_'s storage
+  // The end of the room in out_'s storage, kSlack before the end of its size; never before at_.
+  char* limit_ = nullptr;
+  int level_ = 0;          // of the next header or property line
+  int lineLevel_ = 0;      // of the line being written
   std::vector<OpenList> lists_;
   std::vector<OpenCollection> collections_;
   bool firstMember_ = false;
-  std::string scratch_;  // UTF-8 strings decoded to UTF-16
+  std::string utf16_;    // UTF-8 strings decoded to UTF-16
+  std::string scratch_;  // text made by the appenders of std::string
   std::size_t spillAt_ = static_cast<std::size_t>(-1);
   std::function<void(std::string_view)> spill_;
 };

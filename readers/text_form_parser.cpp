@@ -1,8 +1,13 @@
 #include "readers/text_form_parser.h"
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "readers/code_pages.h"
 #include "readers/float_conversion.h"
@@ -21,6 +26,63 @@ constexpr int kEnd = -1;
 constexpr std::size_t kMaxNumberDigits = 1000;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// What each byte is to the parser, as bits.
+enum : unsigned char {
+  kBlank = 1,       // between tokens: blank, tab, CR, LF
+  kNamePart = 2,    // ASCII letters, digits and "_"
+  kPlain = 4,       // stands for itself between apostrophes: ASCII but the apostrophe, CR and LF
+};
+constexpr auto kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char bits = 0;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') bits |= kBlank;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') bits |= kNamePart;
+    if (c < 0x80 && c != '\'' && c != '\r' && c != '\n') bits |= kPlain;
+    classes[static_cast<std::size_t>(c)] = bits;
+  }
+  return classes;
+}();
+bool Is(char c, unsigned char bits) { return (kClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+
+// The end of the run of ASCII letters, digits and "_" from text[at] on. Where sixteen bytes are
+// left they are looked at together, so that where a name ends costs no guess per byte.
+inline std::size_t EndOfNameRun(const char* text, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  while (at + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    // A range of bytes is found with one signed comparison once it is shifted to begin at -128.
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x80 - 'a')),
+                                          _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+    const __m128i digit =
+        _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+    const unsigned end = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFF;
+    if (end != 0) return at + static_cast<std::size_t>(std::countr_zero(end));
+    at += 16;
+  }
+#endif
+  while (at < size && Is(text[at], kNamePart)) ++at;
+  return at;
+}
+
+// The same for the characters that stand for themselves between apostrophes.
+inline std::size_t EndOfPlainRun(const char* text, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  while (at + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    // Bytes from 0x80 on have their high bit, which the mask takes with the others.
+    const unsigned end = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(out, bytes)));
+    if (end != 0) return at + static_cast<std::size_t>(std::countr_zero(end));
+    at += 16;
+  }
+#endif
+  while (at < size && Is(text[at], kPlain)) ++at;
+  return at;
+}
 // The value of every byte as a hex digit, -1 for those that are none.
 constexpr auto kHexValues = [] {
   std::array<signed char, 256> values{};
@@ -59,9 +121,12 @@ bool IsObjectKeyword(std::string_view word, ObjectKind* kind = nullptr) {
 
 std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Generic over the sink, so that the form text writer, the sink of nearly every reading, is called
+// without a virtual call.
+template <typename Sink>
 class TextFormParser {
  public:
-  TextFormParser(std::string_view text, FormSink& sink, const TextFormOptions& options)
+  TextFormParser(std::string_view text, Sink& sink, const TextFormOptions& options)
       : text_(text), sink_(sink) {
     const CodePage& page = TextFormCodePage(text, options);
     page_ = IsUtf8(page) ? nullptr : &page;
@@ -334,8 +399,27 @@ class TextFormParser {
     return true;
   }
 
-  // Strings: pieces between apostrophes and # codes, pieces joined by "+".
+  // Strings: pieces between apostrophes and # codes, pieces joined by "+". Most are a single
+  // piece of plain characters, handed on where they stand; the others are gathered as 8-bit
+  // characters while they are all ASCII, and as UTF-16 code units from the first that is not.
   void String() {
+    if (Peek() == '\'') {
+      const char* const text = text_.data();
+      const std::size_t size = text_.size();
+      const std::size_t end = EndOfPlainRun(text, pos_ + 1, size);
+      if (end < size && text[end] == '\'' && (end + 1 == size || (text[end + 1] != '\'' && text[end + 1] != '#'))) {
+        std::size_t after = end + 1;
+        while (after < size && Is(text[after], kBlank)) ++after;
+        if (after == size || text[after] != '+') {
+          const std::string_view characters = text_.substr(pos_ + 1, end - pos_ - 1);
+          pos_ = end + 1;
+          sink_.StringValue(characters);
+          return;
+        }
+      }
+    }
+    narrow_ = true;
+    bytes_.clear();
     units_.clear();
     for (;;) {
       const std::size_t at = pos_;
@@ -372,9 +456,13 @@ class TextFormParser {
         ++end;
       }
       if (end > pos_) {
-        const std::size_t had = units_.size();
-        units_.resize(had + (end - pos_));
-        for (std::size_t k = pos_; k < end; ++k) units_[had + (k - pos_)] = static_cast<unsigned char>(text[k]);
+        if (narrow_) {
+          bytes_.append(text + pos_, end - pos_);
+        } else {
+          const std::size_t had = units_.size();
+          units_.resize(had + (end - pos_));
+          for (std::size_t k = pos_; k < end; ++k) units_[had + (k - pos_)] = static_cast<unsigned char>(text[k]);
+        }
         pos_ = end;
       }
       const int c = Peek();
@@ -384,16 +472,17 @@ class TextFormParser {
           ++pos_;
           return;
         }
-        units_.push_back(u'\'');
+        Unit(u'\'');
         pos_ += 2;
         continue;
       }
       if (c < 0x80) {
-        units_.push_back(static_cast<char16_t>(c));
+        Unit(static_cast<char16_t>(c));
         ++pos_;
         continue;
       }
       const char32_t code = Character();
+      Widen();
       if (code >= 0x10000) {
         units_.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
         units_.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
@@ -436,12 +525,33 @@ class TextFormParser {
       }
     }
     if (!any) Fail(at, "expected a character code after \"#\"");
-    units_.push_back(static_cast<char16_t>(value));
+    Unit(static_cast<char16_t>(value));
+  }
+
+  // One code unit of a string being gathered.
+  void Unit(char16_t unit) {
+    if (narrow_ && unit < 0x80) {
+      bytes_ += static_cast<char>(unit);
+      return;
+    }
+    Widen();
+    units_.push_back(unit);
+  }
+
+  // From here on the string is gathered as code units: those of its ASCII so far first.
+  void Widen() {
+    if (!narrow_) return;
+    narrow_ = false;
+    units_.assign(bytes_.begin(), bytes_.end());
   }
 
   // As the form designer stores a string: as 8-bit characters when they all have a byte (ASCII,
   // or the code page's), as UTF-16 otherwise.
   void EmitString() {
+    if (narrow_) {
+      sink_.StringValue(bytes_);
+      return;
+    }
     bytes_.clear();
     bool narrow = true;
     for (const char16_t unit : units_) {
@@ -561,6 +671,11 @@ class TextFormParser {
 
   std::int64_t IntegerOf(std::string_view digits, bool negative, std::size_t at) const {
     std::uint64_t value = 0;
+    if (digits.size() <= 18) {
+      // Eighteen digits fit in 63 bits whatever they are.
+      for (const char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+      return static_cast<std::int64_t>(negative ? ~value + 1 : value);
+    }
     const std::uint64_t limit = negative ? 1ull << 63 : (1ull << 63) - 1;
     for (const char digit : digits) {
       const auto d = static_cast<std::uint64_t>(digit - '0');
@@ -593,12 +708,8 @@ class TextFormParser {
     bool ascii = true;
     for (;;) {
       while (at < size) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-          if (!IsIdentifierPart(c)) break;
-          ++at;
-          continue;
-        }
+        at = EndOfNameRun(text, at, size);
+        if (at == size || static_cast<unsigned char>(text[at]) < 0x80) break;
         ascii = false;
         pos_ = at;
         Character();
@@ -619,11 +730,11 @@ class TextFormParser {
   }
 
   void SkipBlanks() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-      ++pos_;
-    }
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = pos_;
+    while (at < size && Is(text[at], kBlank)) ++at;
+    pos_ = at;
   }
 
   int Peek() const { return PeekAt(pos_); }
@@ -651,7 +762,7 @@ class TextFormParser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  FormSink& sink_;
+  Sink& sink_;
   const CodePage* page_ = nullptr;  // nullptr for UTF-8
   std::vector<Frame> frames_;
   std::string_view property_;
@@ -659,6 +770,7 @@ class TextFormParser {
   std::string nameBuffer_, classBuffer_, propertyBuffer_, valueBuffer_;
   std::u16string units_;
   std::string bytes_;
+  bool narrow_ = true;  // the string being gathered is in bytes_, all ASCII so far
   std::string digits_;
 };
 
@@ -671,7 +783,11 @@ const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& o
 }
 
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options) {
-  TextFormParser(text, sink, options).Parse();
+  TextFormParser<FormSink>(text, sink, options).Parse();
+}
+
+void ParseTextForm(std::string_view text, FormTextWriter& writer, const TextFormOptions& options) {
+  TextFormParser<FormTextWriter>(text, writer, options).Parse();
 }
 
 }  // namespace quarlin

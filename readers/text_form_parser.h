@@ -34,6 +34,7 @@
 namespace quarlin {
 
 class FormSink;
+class FormTextWriter;
 struct CodePage;
 
 struct TextFormOptions {
@@ -53,5 +54,7 @@ const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& o
 // Reads a text form into `sink`. EFormFileError naming the line and column of the first thing
 // that is not as the syntax above says; the events sent before it stay sent.
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options = {});
+// The same straight into the form text, the sink called without a virtual call.
+void ParseTextForm(std::string_view text, FormTextWriter& writer, const TextFormOptions& options = {});
 
 }  // namespace quarlin

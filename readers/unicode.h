@@ -51,9 +51,13 @@ inline bool IsUtf8(std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
-    // Runs of ASCII, the bulk of any form, eight bytes at a time.
+    // Runs of ASCII, the bulk of any form, 32 bytes at a time, then eight.
     if (static_cast<unsigned char>(data[i]) < 0x80) {
       std::uint64_t eight = 0;
+      for (std::uint64_t words[4]; i + 32 <= size; i += 32) {
+        std::memcpy(words, data + i, 32);
+        if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0) break;
+      }
       while (i + 8 <= size && (std::memcpy(&eight, data + i, 8), (eight & 0x8080808080808080ull) == 0)) i += 8;
       while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
       continue;

@@ -1,6 +1,8 @@
 // Text forms: read by our parser and written as the binary form of the same values would be.
 #include "readers/text_form_parser.h"
 
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,59 @@ TEST(TextForm, ValuesComeOutAsTheirBinaryFormWould) {
     EXPECT_THAT(CrLfLines(Converted(text)), ElementsAreArray(expected));
     EXPECT_EQ(ViaBinary(text), Converted(text));
   }
+}
+
+// The form text is written into room made ahead of it, short pieces in whole words: names,
+// strings and identifiers of every length, indentation deeper than that room's margin and a text
+// long enough to need the room grown many times come out whole, and the same through the
+// streams, which hand the text on in pieces.
+TEST(TextForm, PiecesOfEveryLengthComeOutWhole) {
+  std::string text = "object Form1: TForm1\r\n";
+  Lines expected = {"object Form1: TForm1"};
+  for (std::size_t length = 1; length <= 300; ++length) {
+    // Names stay short enough for a binary form file's short strings.
+    const std::string name = "P" + std::string(std::min<std::size_t>(length, 250) - 1, 'n') + std::to_string(length);
+    const std::string characters(length, static_cast<char>('a' + length % 26));
+    text += "  " + name + " = '" + characters + "'\r\n";
+    expected.push_back("  " + name + " = '" + characters.substr(0, 255) + "'" +
+                       (length > 255 ? " + '" + characters.substr(255) + "'" : ""));
+    text += "  I" + name + " = " + name + "\r\n";
+    expected.push_back("  I" + name + " = " + name);
+    text += "  S" + name + " = [" + name + ", x]\r\n";
+    expected.push_back("  S" + name + " = [" + name + ", x]");
+  }
+  // Lists in lists: each item on a line of its own, two blanks deeper per list.
+  constexpr int kDepth = 40;
+  text += "  L = " + std::string(kDepth, '(') + "'deep' 7" + std::string(kDepth, ')') + "\r\nend\r\n";
+  std::string line = "  L = (";
+  for (int level = 1; level < kDepth; ++level) {
+    expected.push_back(line);
+    line = std::string(static_cast<std::size_t>(level + 1) * 2, ' ') + "(";
+  }
+  expected.push_back(line);
+  const std::string deepest(static_cast<std::size_t>(kDepth + 1) * 2, ' ');
+  expected.push_back(deepest + "'deep'");
+  expected.push_back(deepest + "7" + std::string(kDepth, ')'));
+  expected.push_back("end");
+
+  const std::string converted = Converted(text);
+  EXPECT_THAT(CrLfLines(converted), ElementsAreArray(expected));
+  const std::string viaBinary = ViaBinary(text);
+  EXPECT_EQ(viaBinary, converted);
+
+  // The same form many times over, as a binary form file of more than a few pieces of the
+  // streams' text.
+  std::string many = "object Form1: TForm1\r\n";
+  for (int i = 0; i < 40; ++i)
+    many += "  object C" + std::to_string(i) + ": TC\r\n" + text.substr(text.find("\r\n") + 2, text.rfind("end\r\n") - text.find("\r\n") - 2) + "  end\r\n";
+  many += "end\r\n";
+  BinaryFormWriter binary;
+  ParseTextForm(many, binary);
+  std::istringstream in(binary.FormFile());
+  std::ostringstream out;
+  FormFileToText(in, out);
+  EXPECT_GT(out.str().size(), std::size_t{1} << 20);
+  EXPECT_EQ(out.str(), Converted(many));
 }
 
 TEST(TextForm, HeadersAndLayoutAsTheIDEsWriteThem) {
