@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/fpc_peer.h"
 #include "bench/synthetic_binary_form.h"
 #include "bench/synthetic_text_form.h"
 #include "files/file_access.h"
@@ -75,40 +76,16 @@ void ConvertTextFormInMemory(benchmark::State& state) {
 }
 BENCHMARK(ConvertTextFormInMemory)->Unit(benchmark::kMillisecond);
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Compiles the peer into `folder`; its path, or empty when there is no fpc or it fails.
-std::string CompilePeer(const std::string& folder) {
-  if (std::system("command -v fpc >/dev/null 2>&1") != 0) {
-    std::printf("Free Pascal (fpc) is not installed: only our converter runs.\n");
-    return {};
-  }
-  const std::string peer = folder + "convert_peer";
-  const std::string command = "fpc -O2 -v0 " + Quoted("-FU" + folder) + " " + Quoted("-o" + peer) + " " +
-                              Quoted(QUARLIN_PEER_SOURCE) + " >" + Quoted(folder + "convert_peer.log") + " 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    std::printf("The Free Pascal peer did not compile (see %sconvert_peer.log): only our converter runs.\n",
-                folder.c_str());
-    return {};
-  }
-  return peer;
-}
-
 // Runs the peer on the form file once and takes the time it measured of its conversion alone.
 void FreePascalObjectResourceToText(benchmark::State& state, std::string peer, std::string formPath) {
   for (auto _ : state) {
-    const std::string command = Quoted(peer) + " " + Quoted(formPath) + " 1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    double seconds = 0;
-    long long written = 0;
-    const int read = pipe != nullptr ? std::fscanf(pipe, "%lf %lld", &seconds, &written) : 0;
-    if (pipe != nullptr) ::pclose(pipe);
-    if (read != 2 || written <= 0) {
+    PeerRun run;
+    if (!RunFreePascalPeer(peer, "binary", formPath, 1, run)) {
       state.SkipWithError("the peer did not convert the form");
       return;
     }
-    state.SetIterationTime(seconds);
-    state.counters["text_MB"] = static_cast<double>(written) / 1e6;
+    state.SetIterationTime(run.seconds);
+    state.counters["text_MB"] = static_cast<double>(run.written) / 1e6;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Form().size()));
 }
@@ -138,7 +115,7 @@ int main(int argc, char** argv) {
   std::printf("Synthetic binary form: %d components, %d glyphs of %zu KB, %.1f MB\n", kComponents, kGlyphs,
               kGlyphBytes / 1024, static_cast<double>(Form().size()) / 1e6);
 
-  const std::string peer = CompilePeer(folder);
+  const std::string peer = CompileFreePascalPeer(folder);
   if (!peer.empty())
     benchmark::RegisterBenchmark("FreePascalObjectResourceToText", FreePascalObjectResourceToText, peer, formPath)
         ->UseManualTime()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fpc_peer.h"
 #include "bench/synthetic_text_form.h"
 #include "files/file_access.h"
 
@@ -58,36 +59,6 @@ Run RunChild(const std::vector<std::string>& args) {
   return run;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Compiles the peer into `folder`; its path, or empty when there is no fpc or it fails.
-std::string CompilePeer(const std::string& folder) {
-  if (std::system("command -v fpc >/dev/null 2>&1") != 0) {
-    std::printf("Free Pascal (fpc) is not installed: only our conversion runs.\n");
-    return {};
-  }
-  const std::string peer = folder + "text_peer";
-  const std::string command = "fpc -O2 -v0 " + Quoted("-FU" + folder) + " " + Quoted("-o" + peer) + " " +
-                              Quoted(QUARLIN_TEXT_PEER_SOURCE) + " >" + Quoted(folder + "text_peer.log") + " 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    std::printf("The Free Pascal peer did not compile (see %stext_peer.log): only our conversion runs.\n",
-                folder.c_str());
-    return {};
-  }
-  return peer;
-}
-
-// The peer's best time of reading the form, as it measures it itself; 0 when it fails.
-double PeerSeconds(const std::string& peer, const std::string& formPath) {
-  const std::string command = Quoted(peer) + " " + Quoted(formPath) + " " + std::to_string(kRuns);
-  FILE* pipe = ::popen(command.c_str(), "r");
-  double seconds = 0;
-  long long written = 0;
-  const int read = pipe != nullptr ? std::fscanf(pipe, "%lf %lld", &seconds, &written) : 0;
-  if (pipe != nullptr) ::pclose(pipe);
-  return read == 2 && written > 0 ? seconds : 0;
-}
-
 }  // namespace
 }  // namespace quarlin::bench
 
@@ -114,8 +85,10 @@ int main() {
   }
   const double ourRate = formMegabytes / ours.seconds;
 
-  const std::string peer = CompilePeer(folder);
-  const double peerSeconds = peer.empty() ? 0 : PeerSeconds(peer, formPath);
+  const std::string peer = CompileFreePascalPeer(folder);
+  PeerRun peerRun;
+  const double peerSeconds =
+      !peer.empty() && RunFreePascalPeer(peer, "text", formPath, kRuns, peerRun) ? peerRun.seconds : 0;
   if (!peer.empty() && peerSeconds <= 0) std::printf("The Free Pascal peer did not read the form.\n");
   if (peerSeconds > 0)
     std::printf("Free Pascal ObjectTextToBinary, memory stream to memory stream:  %7.1f MB/s (%.3f s)\n",
