@@ -1,33 +1,47 @@
 #include "generator/sections.h"
 
-#include <algorithm>
-
 namespace quarlin {
 
-std::string_view Section::Line(int index) const {
-  const auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), index,
-                                      [](int line, const Chunk& c) { return line < c.first; }) -
-                     1;
-  const auto i = static_cast<std::size_t>(index - chunk->first);
-  const std::size_t begin = i == 0 ? 0 : chunk->ends[i - 1];
-  return std::string_view(chunk->text).substr(begin, chunk->ends[i] - begin);
+void Section::NewPiece() {
+  pieces_.emplace_back().reserve(kPieceSize + 256);
 }
 
-void Sections::Render(bool release) {
+void Section::MoveInto(LineList& output) {
+  output.AddTexts(std::move(pieces_), std::move(lines_));
+  pieces_.clear();
+  lines_.clear();
+  lineOpen_ = false;
+}
+
+void Sections::Show() {
   if (pendingShown_) output_.Delete(output_.Count() - 1);
   pendingShown_ = false;
   int at = 0;
   for (std::size_t p = 0; p < sections_.size(); ++p) {
-    Section& section = sections_[p];
+    const Section& section = sections_[p];
     at += shown_[p];
-    const int count = section.Count();
-    section.Visit(shown_[p], release, [&](std::string_view line) {
-      if (at == output_.Count()) output_.Add(std::string(line));
-      else output_.Insert(at, std::string(line));
+    section.Visit(shown_[p], [&](std::string_view line) {
+      if (at == output_.Count()) output_.Add(line);
+      else output_.Insert(at, line);
       ++at;
     });
-    shown_[p] = release ? 0 : count;
+    shown_[p] = section.Count();
   }
+  if (hasPending_) {
+    output_.Add(pending_);
+    pendingShown_ = true;
+  }
+}
+
+void Sections::ShowLast() {
+  // The output holds the lines shown so far, which are the first lines of each section: all of
+  // it is the sections' again.
+  output_.Clear();
+  for (std::size_t p = 0; p < sections_.size(); ++p) {
+    sections_[p].MoveInto(output_);
+    shown_[p] = 0;
+  }
+  pendingShown_ = false;
   if (hasPending_) {
     output_.Add(pending_);
     pendingShown_ = true;
