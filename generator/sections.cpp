@@ -1,15 +1,36 @@
 #include "generator/sections.h"
 
+#include <algorithm>
+
+#include "support/large_pages.h"
+
 namespace quarlin {
 
+namespace {
+constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
+constexpr std::size_t kLargestPiece = std::size_t{8} << 20;
+// Room past the piece's size, so that the line that fills it fits without a copy.
+constexpr std::size_t kPieceSlack = 4096;
+}  // namespace
+
 void Section::NewPiece() {
-  pieces_.emplace_back().reserve(kPieceSize + 256);
+  pieceSize_ = pieceSize_ == 0 ? kFirstPiece : std::min(2 * pieceSize_, kLargestPiece);
+  std::string& piece = pieces_.emplace_back();
+  piece.reserve(pieceSize_ + kPieceSlack);
+  AdviseLargePages(piece.data(), piece.capacity());
+}
+
+void Section::Reserve(std::size_t lines) {
+  if (lines <= lines_.capacity()) return;
+  lines_.reserve(std::max<std::size_t>(lines, 256));
+  AdviseLargePages(lines_.data(), lines_.capacity() * sizeof(LineList::Span));
 }
 
 void Section::MoveInto(LineList& output) {
   output.AddTexts(std::move(pieces_), std::move(lines_));
   pieces_.clear();
   lines_.clear();
+  pieceSize_ = 0;
   lineOpen_ = false;
 }
 

@@ -25,7 +25,7 @@ class Section {
   // A line made piece by piece: append to Text(), then End() it.
   std::string& Text() {
     if (!lineOpen_) {
-      if (pieces_.empty() || pieces_.back().size() >= kPieceSize) NewPiece();
+      if (pieces_.empty() || pieces_.back().size() >= pieceSize_) NewPiece();
       lineStart_ = pieces_.back().size();
       lineOpen_ = true;
     }
@@ -33,6 +33,7 @@ class Section {
   }
   void End() {
     std::string& piece = pieces_.back();
+    if (lines_.size() == lines_.capacity()) Reserve(2 * lines_.size());
     lines_.push_back({static_cast<std::uint32_t>(pieces_.size() - 1), static_cast<std::uint32_t>(lineStart_),
                       static_cast<std::uint32_t>(piece.size() - lineStart_)});
     // The line's end as the file holds it, which the output's chunks then hand on as they are.
@@ -52,12 +53,15 @@ class Section {
   }
   // Hands the pieces and their lines over to the end of `output`; the section is empty after.
   void MoveInto(LineList& output);
+  // Room for the records of `lines` lines in all.
+  void Reserve(std::size_t lines);
 
  private:
-  // A piece is begun once the last one holds this much; a line never spans two.
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
   void NewPiece();
 
+  // A piece is begun once the last one holds pieceSize_ characters, each twice as large as the
+  // one before up to a few megabytes; a line never spans two.
+  std::size_t pieceSize_ = 0;
   std::vector<std::string> pieces_;
   std::vector<LineList::Span> lines_;  // in the pieces, as the output keeps them
   std::size_t lineStart_ = 0;

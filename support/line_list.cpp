@@ -11,6 +11,7 @@
 #endif
 
 #include "support/errors.h"
+#include "support/large_pages.h"
 
 namespace quarlin {
 
@@ -210,6 +211,7 @@ void LineList::AssignText(std::string text) {
   // Form text has lines of about twenty characters. Room for more costs address space only:
   // what is never written is never given memory.
   lines.reserve(size / 16 + 1);
+  AdviseLargePages(lines.data(), lines.capacity() * sizeof(Line));
   std::size_t at = 0;
   while (at < size) {
     const std::size_t end = FindLineEnd(data, at, size);
