@@ -37,7 +37,8 @@ class Section {
     lines_.push_back({static_cast<std::uint32_t>(pieces_.size() - 1), static_cast<std::uint32_t>(lineStart_),
                       static_cast<std::uint32_t>(piece.size() - lineStart_)});
     // The line's end as the file holds it, which the output's chunks then hand on as they are.
-    piece.append("\r\n", 2);
+    piece.push_back('\r');
+    piece.push_back('\n');
     lineOpen_ = false;
   }
 
