@@ -68,11 +68,11 @@ Conversion ConvertForm(std::string&& formFile, const std::string& formPath, cons
   settings.codePage = command.codePage;
   Generator generator(formText, output, prompts);
   generator.StartGeneration(settings);
+  formText.Clear();  // not beside the output while that is written
   NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.FormName() + ".pas",
            output);
   notices.insert(notices.end(), generator.Notices().begin(), generator.Notices().end());
-  formText.Clear();  // not beside the joined lines as well
-  return {JoinLines(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices)};
+  return {std::move(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices)};
 }
 
 std::string NoticeWarnings(const std::vector<std::string>& notices, const std::string& formPath) {

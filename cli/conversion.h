@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "files/file_system.h"
 #include "generator/prompts.h"
+#include "support/line_list.h"
 
 namespace quarlin::cli {
 
@@ -21,7 +22,7 @@ std::string ReadFormFile(std::istream& in, const CommandLine& command);
 std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices);
 
 struct Conversion {
-  std::string text;  // the generated lines, each followed by CR LF
+  LineList lines;  // the generated lines, each to be followed by CR LF
   int components = 0;
   bool ancestorParts = false;  // the form has inherited or inline objects
   // How the form was read, then what the generated code leaves out or needs.
@@ -37,7 +38,7 @@ std::string ConversionWarnings(const Conversion& conversion, const std::string& 
 // Generates the source for the form file `formFile` read from `formPath` (empty for standard
 // input). In unit mode the unit is named after `outputPath`, or after the form file when the
 // output has no file, or after the form when neither has one. The form file's bytes are let go
-// as soon as its form text is made.
+// as soon as its form text is made, and the form text once the lines are generated.
 Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts);
 

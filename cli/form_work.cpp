@@ -17,11 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Whether the regular file at `path` holds exactly `text`.
-bool SameContent(const FileSystem& files, const std::string& path, const std::string& text) {
+bool SameContent(const FileSystem& files, const std::string& path, const ResultText& text) {
   const FileStatus status = files.Status(path);
-  if (status.kind != FileKind::Regular || status.size != text.size()) return false;
+  if (status.kind != FileKind::Regular || status.size != text.Size()) return false;
   try {
-    return files.ReadFile(path) == text;
+    return text.Same(files.ReadFile(path));
   } catch (const std::exception&) {
     return false;
   }
@@ -74,10 +74,10 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
         throw QuarlinError(reason);
     std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
     r.bytesIn = form.size();
-    std::string text;
+    ResultText text;
     if (command.command == "text") {
       std::vector<std::string> notices;
-      text = FormTextOf(form, command, notices);
+      text = ResultText(FormTextOf(form, command, notices));
       std::string().swap(form);  // not beside its text while that is written
       warnings << NoticeWarnings(notices, named);
     } else {
@@ -86,18 +86,18 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
                     "it; the unit has no uses clause (name one with --uses)\n";
       Conversion conversion = ConvertForm(std::move(form), fromStdin ? std::string() : item.input,
                                           toStdout ? std::string() : item.output, command, prompts);
-      text = std::move(conversion.text);
+      text = ResultText(std::move(conversion.lines));
       r.components = conversion.components;
       warnings << ConversionWarnings(conversion, named);
     }
-    r.bytesOut = text.size();
+    r.bytesOut = text.Size();
     if (!chosen) {
       outcome.text = std::move(text);
     } else if (Absent(atOutput) || !SameContent(work.files, item.output, text)) {
       // An output that already holds exactly this is left alone, so that its time stamp tells
       // build tools that nothing changed.
       outcome.writer = work.files.Replace(item.output, false);
-      outcome.writer->Write(text);
+      text.WriteTo([&](std::string_view piece) { outcome.writer->Write(piece); });
       outcome.writer->Finish();
     }
     r.status = FormStatus::Converted;
@@ -117,7 +117,7 @@ void CommitForm(Outcome& outcome, OutputPlace place, Console& console) {
     Failed(outcome);
   }
   outcome.writer.reset();  // done with; a failed one removes what it wrote
-  outcome.text = std::string();
+  outcome.text = ResultText();
 }
 
 }  // namespace quarlin::cli

@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/batch_plan.h"
 #include "cli/batch_report.h"
+#include "cli/output_file.h"
 #include "cli/quarlin_cli.h"
 #include "files/file_system.h"
 #include "generator/prompts.h"
@@ -29,7 +30,7 @@ struct Outcome {
   // the file holds the result already.
   std::unique_ptr<OutputFile> writer;
   // At a named place, the result, to be written there.
-  std::string text;
+  ResultText text;
   // What made it fail.
   std::exception_ptr failure;
 };

@@ -9,6 +9,7 @@
 
 #include "support/errors.h"
 #include "files/file_access.h"
+#include "generator/pas_file.h"
 
 namespace quarlin::cli {
 
@@ -18,10 +19,40 @@ bool IsStandardError(const std::string& path) {
   return path == "/dev/stderr" || path == "/dev/fd/2" || path == "/proc/self/fd/2";
 }
 
-void WriteToStream(std::ostream& stream, std::string_view text, const std::string& path) {
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+using Pieces = std::function<void(const std::function<void(std::string_view)>&)>;
+
+void WriteToStream(std::ostream& stream, const Pieces& pieces, const std::string& path) {
+  pieces([&](std::string_view text) { stream.write(text.data(), static_cast<std::streamsize>(text.size())); });
   stream.flush();
   if (!stream) throw EWriteError(path, "the stream refused the data");
+}
+
+void WritePieces(const std::string& path, const Pieces& pieces, Console& console) {
+  if (IsStandardOutput(path)) return WriteToStream(console.out, pieces, path);
+  if (IsStandardError(path)) return WriteToStream(console.err, pieces, path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    // A terminal, /dev/null or a FIFO takes the text as it is; a disk or a socket is no place
+    // for it.
+    if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
+      throw EFCreateError(path, S_ISBLK(info.st_mode) ? "it is a block device" : "it is not a regular file");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw EFCreateError(path, SystemErrorText(errno));
+    bool written = true;
+    int error = 0;
+    pieces([&](std::string_view text) {
+      if (written && !WriteAll(fd, text)) {
+        written = false;
+        error = errno;
+      }
+    });
+    ::close(fd);
+    if (!written) throw EWriteError(path, SystemErrorText(error));
+    return;
+  }
+  ReplacingFileWriter writer(path);
+  pieces([&](std::string_view text) { writer.Write(text); });
+  writer.Commit();
 }
 
 }  // namespace
@@ -31,23 +62,30 @@ bool IsStandardOutput(const std::string& path) {
 }
 
 void WriteOutputFile(const std::string& path, std::string_view text, Console& console) {
-  if (IsStandardOutput(path)) return WriteToStream(console.out, text, path);
-  if (IsStandardError(path)) return WriteToStream(console.err, text, path);
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    // A terminal, /dev/null or a FIFO takes the text as it is; a disk or a socket is no place
-    // for it.
-    if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
-      throw EFCreateError(path, S_ISBLK(info.st_mode) ? "it is a block device" : "it is not a regular file");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw EFCreateError(path, SystemErrorText(errno));
-    const bool written = WriteAll(fd, text);
-    const int error = errno;
-    ::close(fd);
-    if (!written) throw EWriteError(path, SystemErrorText(error));
-    return;
-  }
-  ReplaceFile(path, text);
+  WritePieces(path, [&](const std::function<void(std::string_view)>& write) { write(text); }, console);
+}
+
+std::size_t ResultText::Size() const {
+  return isLines_ ? lines_.CharacterCount() + 2 * static_cast<std::size_t>(lines_.Count()) : text_.size();
+}
+
+void ResultText::WriteTo(const std::function<void(std::string_view)>& write) const {
+  if (isLines_) WriteLines(lines_, write);
+  else write(text_);
+}
+
+bool ResultText::Same(std::string_view content) const {
+  if (content.size() != Size()) return false;
+  bool same = true;
+  WriteTo([&](std::string_view piece) {
+    same = same && content.substr(0, piece.size()) == piece;
+    content.remove_prefix(piece.size());
+  });
+  return same;
+}
+
+void WriteOutputFile(const std::string& path, const ResultText& result, Console& console) {
+  WritePieces(path, [&](const std::function<void(std::string_view)>& write) { result.WriteTo(write); }, console);
 }
 
 }  // namespace quarlin::cli

@@ -67,6 +67,10 @@ void Generator::GenerateSource(const Settings& settings) {
   record_.usesNameVariants = false;
 
   Sections sections(output_);
+  // A line of the body for most elements, a few more for each component; room that is not
+  // written costs nothing.
+  sections[SectionName::Body].Reserve(model.Elements().size() + 6 * model.Components().size() + 64);
+  sections[SectionName::Declarations].Reserve(model.Components().size() + 1);
   if (settings.mode == Mode::Unit) {
     Section& head = sections[SectionName::UnitHead];
     head.Add("unit");

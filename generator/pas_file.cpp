@@ -26,30 +26,33 @@ void NameUnit(const std::string& path, LineList& lines) {
 std::string JoinLines(const LineList& lines) {
   std::string text;
   text.reserve(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));
-  lines.ForEach([&](std::string_view line) {
-    text.append(line);
-    text.append("\r\n", 2);
+  lines.ForEachRun([&](std::string_view run, bool ended) {
+    text.append(run);
+    if (!ended) text.append("\r\n", 2);
   });
   return text;
 }
 
 void WriteLines(const LineList& lines, const std::function<void(std::string_view)>& write) {
+  // Runs of lines that lie in the chunks with their line ends (the generator's output) go out
+  // as they lie; short ones are gathered into pieces of a few hundred kilobytes first.
   constexpr std::size_t kPiece = 1 << 18;
+  constexpr std::size_t kAsItLies = 1 << 14;
   std::string piece;
-  piece.reserve(kPiece);
-  lines.ForEach([&](std::string_view line) {
-    if (piece.size() + line.size() + 2 > kPiece && !piece.empty()) {
+  lines.ForEachRun([&](std::string_view run, bool ended) {
+    const std::size_t size = run.size() + (ended ? 0 : 2);
+    if (!piece.empty() && (piece.size() + size > kPiece || run.size() >= kAsItLies)) {
       write(piece);
       piece.clear();
     }
-    if (line.size() + 2 > kPiece) {
-      // A line longer than a piece goes out as it is.
-      write(line);
-      write("\r\n");
+    if (run.size() >= kAsItLies) {
+      write(run);
+      if (!ended) piece.append("\r\n", 2);
       return;
     }
-    piece.append(line);
-    piece += "\r\n";
+    if (piece.capacity() < kPiece) piece.reserve(kPiece);
+    piece.append(run);
+    if (!ended) piece.append("\r\n", 2);
   });
   if (!piece.empty()) write(piece);
 }

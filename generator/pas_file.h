@@ -23,7 +23,9 @@ void NameUnit(const std::string& path, LineList& lines);
 // The lines as the file holds them: each followed by CR LF.
 std::string JoinLines(const LineList& lines);
 
-// Hands the lines, each followed by CR LF, to `write` in pieces of a few hundred kilobytes.
+// Hands the lines, each followed by CR LF, to `write`: lines that lie in the list's chunks with
+// their line ends (the generator's output) as they lie, others gathered into pieces of a few
+// hundred kilobytes.
 void WriteLines(const LineList& lines, const std::function<void(std::string_view)>& write);
 
 // Names the unit, then writes `lines` to `path` in `files`, replacing an existing file only once

@@ -61,7 +61,7 @@ void ProcedureWriter::WriteBody() {
         justClosed_ = false;
         const std::string_view line = model_.Line(element.line);
         const std::string_view text = line.substr(line.find_first_not_of(' '));
-        NoteOtherForm(text, element.line);
+        NoteOtherForm(text, text.find('='), element.line);
         const bool opens = element.kind == ElementKind::Collection;
         const std::string_view path = text.substr(0, text.find_last_not_of(' ', text.size() - (opens ? 4 : 5)) + 1);
         // Reading a collection replaces its items, those its owner made for itself too (the
@@ -150,36 +150,39 @@ void ProcedureWriter::Property(const Element& element, bool claimed) {
   justClosed_ = false;
   const std::string_view line = model_.Line(element.line);
   std::string_view text = line.substr(line.find_first_not_of(' '));
-  NoteOtherForm(text, element.line);
+  std::size_t equals = text.find('=');
+  NoteOtherForm(text, equals, element.line);
   bool event = text.starts_with("On");
   std::string storage;
+  const char* const given = text.data();
   if (collections_.empty() && OwnProperty(line, text, storage, event)) {
     assignedLine_ = -1;
     return;
   }
+  if (text.data() != given) equals = text.find('=');
   // A reference to a component created further down is assigned once all exist (events
   // written as comments are left where they are).
   if (collections_.empty() && !(event && settings_.events == Events::Comment) &&
-      DeferForwardReference(text, element.line)) {
+      DeferForwardReference(text, equals, element.line)) {
     assignedLine_ = -1;
     return;
   }
   bool written = false;
   if (claimed) {
     std::string assignment;
-    written = Assignment(text, event, assignment);
+    written = Assignment(text, event, assignment, equals);
     if (written) sections_.SetPending(std::move(assignment));
   } else {
     sections_.KeepPending();
-    written = Assignment(text, event, body_.Text());
+    written = Assignment(text, event, body_.Text(), equals);
     if (written) body_.End();
   }
   assignedLine_ = written ? element.line : -1;
 }
 
-bool ProcedureWriter::Assignment(std::string_view text, bool event, std::string& out) {
+bool ProcedureWriter::Assignment(std::string_view text, bool event, std::string& out, std::size_t equals) {
   // The text with ":" inserted before its first "=", so that Left = 8 reads Left := 8.
-  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) equals = text.find('=');
   const bool textHeight = text.starts_with("TextHeight ");
   if (textHeight && settings_.textHeight == TextHeight::Omit) return false;
   const bool comment = textHeight || ((event || text.starts_with("On")) && settings_.events == Events::Comment);
@@ -322,8 +325,7 @@ void ProcedureWriter::Binary(int first, int last) {
   Write(indent_ + "MStream.Free;");
 }
 
-bool ProcedureWriter::DeferForwardReference(std::string_view text, int line) {
-  const std::size_t equals = text.find('=');
+bool ProcedureWriter::DeferForwardReference(std::string_view text, std::size_t equals, int line) {
   std::string_view value = text.substr(equals + 1);
   value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
   if (value.empty() || (value[0] >= '0' && value[0] <= '9')) return false;
@@ -337,11 +339,10 @@ bool ProcedureWriter::DeferForwardReference(std::string_view text, int line) {
   return true;
 }
 
-void ProcedureWriter::NoteOtherForm(std::string_view text, int line) {
+void ProcedureWriter::NoteOtherForm(std::string_view text, std::size_t equals, int line) {
   // A value naming a component of another form or data module (DataSource =
   // MastData.ItemsSource) is right inside its project, but the procedure compiles only where
   // the unit that declares that form is used: told once a run for each.
-  const std::size_t equals = text.find('=');
   std::string_view value = text.substr(equals + 1);
   value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
   value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));

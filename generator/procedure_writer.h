@@ -71,9 +71,10 @@ class ProcedureWriter {
     (text.append(std::string_view(pieces)), ...);
     body_.End();
   }
-  // Appends to `out` the assignment of the property line `text` in the current block; false,
-  // with nothing appended, when the settings leave it out.
-  bool Assignment(std::string_view text, bool event, std::string& out);
+  // Appends to `out` the assignment of the property line `text` (whose first "=" is at `equals`,
+  // when known) in the current block; false, with nothing appended, when the settings leave it
+  // out.
+  bool Assignment(std::string_view text, bool event, std::string& out, std::size_t equals = std::string_view::npos);
   // The text of list item line `k` of a list whose property line is indented `indentation`.
   std::string_view ListItem(int k, int last, std::size_t indentation) const;
   // The component whose block is open, and its name in the code.
@@ -100,8 +101,9 @@ class ProcedureWriter {
   void StringList(int first, int last);
   void Binary(int first, int last);
   bool Include(Inclusion inclusion, Message (*question)(const std::string& object));
-  bool DeferForwardReference(std::string_view text, int line);
-  void NoteOtherForm(std::string_view text, int line);
+  // `equals`: the position of the first "=" of `text`.
+  bool DeferForwardReference(std::string_view text, std::size_t equals, int line);
+  void NoteOtherForm(std::string_view text, std::size_t equals, int line);
   void SetItemDepth(std::size_t depth) { indent_.assign(4 + 2 * depth, ' '); }
 
   std::vector<int> open_;

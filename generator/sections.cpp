@@ -2,32 +2,67 @@
 
 #include <algorithm>
 
+#include "support/large_pages.h"
+
 namespace quarlin {
 
-std::string_view Section::Line(int index) const {
-  const auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), index,
-                                      [](int line, const Chunk& c) { return line < c.first; }) -
-                     1;
-  const auto i = static_cast<std::size_t>(index - chunk->first);
-  const std::size_t begin = i == 0 ? 0 : chunk->ends[i - 1];
-  return std::string_view(chunk->text).substr(begin, chunk->ends[i] - begin);
+namespace {
+constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
+constexpr std::size_t kLargestPiece = std::size_t{8} << 20;
+// Room past the piece's size, so that the line that fills it fits without a copy.
+constexpr std::size_t kPieceSlack = 4096;
+}  // namespace
+
+void Section::NewPiece() {
+  pieceSize_ = pieceSize_ == 0 ? kFirstPiece : std::min(2 * pieceSize_, kLargestPiece);
+  std::string& piece = pieces_.emplace_back();
+  piece.reserve(pieceSize_ + kPieceSlack);
+  AdviseLargePages(piece.data(), piece.capacity());
 }
 
-void Sections::Render(bool release) {
+void Section::Reserve(std::size_t lines) {
+  if (lines <= lines_.capacity()) return;
+  lines_.reserve(std::max<std::size_t>(lines, 256));
+  AdviseLargePages(lines_.data(), lines_.capacity() * sizeof(LineList::Span));
+}
+
+void Section::MoveInto(LineList& output) {
+  output.AddTexts(std::move(pieces_), std::move(lines_));
+  pieces_.clear();
+  lines_.clear();
+  pieceSize_ = 0;
+  lineOpen_ = false;
+}
+
+void Sections::Show() {
   if (pendingShown_) output_.Delete(output_.Count() - 1);
   pendingShown_ = false;
   int at = 0;
   for (std::size_t p = 0; p < sections_.size(); ++p) {
-    Section& section = sections_[p];
+    const Section& section = sections_[p];
     at += shown_[p];
-    const int count = section.Count();
-    section.Visit(shown_[p], release, [&](std::string_view line) {
-      if (at == output_.Count()) output_.Add(std::string(line));
-      else output_.Insert(at, std::string(line));
+    section.Visit(shown_[p], [&](std::string_view line) {
+      if (at == output_.Count()) output_.Add(line);
+      else output_.Insert(at, line);
       ++at;
     });
-    shown_[p] = release ? 0 : count;
+    shown_[p] = section.Count();
   }
+  if (hasPending_) {
+    output_.Add(pending_);
+    pendingShown_ = true;
+  }
+}
+
+void Sections::ShowLast() {
+  // The output holds the lines shown so far, which are the first lines of each section: all of
+  // it is the sections' again.
+  output_.Clear();
+  for (std::size_t p = 0; p < sections_.size(); ++p) {
+    sections_[p].MoveInto(output_);
+    shown_[p] = 0;
+  }
+  pendingShown_ = false;
   if (hasPending_) {
     output_.Add(pending_);
     pendingShown_ = true;

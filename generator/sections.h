@@ -1,7 +1,8 @@
 // The generated code in the order it is read, as sections that are appended to while the form is
 // translated, and rendered into the right pane's lines when the run ends, asks a question or
-// fails. A section is a buffer of text with the ends of its lines, kept in pieces of about a
-// megabyte so that the last rendering can give each back once its lines are in the output.
+// fails. A section is text in pieces of about a megabyte, each line followed by CR LF, and the
+// records of its lines: the last rendering hands the pieces to the output whole, which keeps
+// them as they are and writes them out with their line ends in place.
 #pragma once
 
 #include <array>
@@ -24,59 +25,49 @@ class Section {
   // A line made piece by piece: append to Text(), then End() it.
   std::string& Text() {
     if (!lineOpen_) {
-      if (chunks_.empty() || chunks_.back().text.size() >= kChunkSize) {
-        chunks_.emplace_back();
-        chunks_.back().first = count_;
-        chunks_.back().text.reserve(kChunkSize + 256);
-      }
+      if (pieces_.empty() || pieces_.back().size() >= pieceSize_) NewPiece();
+      lineStart_ = pieces_.back().size();
       lineOpen_ = true;
     }
-    return chunks_.back().text;
+    return pieces_.back();
   }
   void End() {
-    Chunk& chunk = chunks_.back();
-    chunk.ends.push_back(chunk.text.size());
-    ++count_;
+    std::string& piece = pieces_.back();
+    if (lines_.size() == lines_.capacity()) Reserve(2 * lines_.size());
+    lines_.push_back({static_cast<std::uint32_t>(pieces_.size() - 1), static_cast<std::uint32_t>(lineStart_),
+                      static_cast<std::uint32_t>(piece.size() - lineStart_)});
+    // The line's end as the file holds it, which the output's chunks then hand on as they are.
+    piece.push_back('\r');
+    piece.push_back('\n');
     lineOpen_ = false;
   }
 
-  int Count() const { return count_; }
-  std::string_view Line(int index) const;
-  // Visits the lines from `first` on, in order; with `release`, gives back the room of every
-  // piece once visited, and the section is empty after.
+  int Count() const { return static_cast<int>(lines_.size()); }
+  std::string_view Line(int index) const {
+    const LineList::Span& line = lines_[static_cast<std::size_t>(index)];
+    return {pieces_[line.chunk].data() + line.offset, line.size};
+  }
+  // Visits the lines from `first` on, in order.
   template <typename Visitor>
-  void Visit(int first, bool release, Visitor&& visit);
+  void Visit(int first, Visitor&& visit) const {
+    for (int i = first; i < Count(); ++i) visit(Line(i));
+  }
+  // Hands the pieces and their lines over to the end of `output`; the section is empty after.
+  void MoveInto(LineList& output);
+  // Room for the records of `lines` lines in all.
+  void Reserve(std::size_t lines);
 
  private:
-  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
-  struct Chunk {
-    int first = 0;  // the index of its first line
-    std::string text;
-    std::vector<std::size_t> ends;
-  };
-  std::vector<Chunk> chunks_;
-  int count_ = 0;
+  void NewPiece();
+
+  // A piece is begun once the last one holds pieceSize_ characters, each twice as large as the
+  // one before up to a few megabytes; a line never spans two.
+  std::size_t pieceSize_ = 0;
+  std::vector<std::string> pieces_;
+  std::vector<LineList::Span> lines_;  // in the pieces, as the output keeps them
+  std::size_t lineStart_ = 0;
   bool lineOpen_ = false;
 };
-
-template <typename Visitor>
-void Section::Visit(int first, bool release, Visitor&& visit) {
-  for (Chunk& chunk : chunks_) {
-    const int lines = static_cast<int>(chunk.ends.size());
-    for (int i = std::max(0, first - chunk.first); i < lines; ++i) {
-      const std::size_t begin = i == 0 ? 0 : chunk.ends[static_cast<std::size_t>(i) - 1];
-      visit(std::string_view(chunk.text).substr(begin, chunk.ends[static_cast<std::size_t>(i)] - begin));
-    }
-    if (release) {
-      std::string().swap(chunk.text);
-      std::vector<std::size_t>().swap(chunk.ends);
-    }
-  }
-  if (release) {
-    chunks_.clear();
-    count_ = 0;
-  }
-}
 
 enum class SectionName {
   UnitHead,      // unit mode: the interface with its uses clause, up to "implementation"
@@ -120,16 +111,15 @@ class Sections {
 
   // Brings the output up to the sections as they stand, the pending line last. The output holds
   // what the last call left there.
-  void Show() { Render(false); }
-  // The last Show of a run: the sections give their room back as their lines go into the output.
-  void ShowLast() { Render(true); }
+  void Show();
+  // The last Show of a run: the output becomes the sections' lines, their pieces handed over
+  // whole, and the sections are empty after.
+  void ShowLast();
   // The output already holds the lines of `part` added since it was last shown (the uses clause
   // that ImportUses copied there).
   void Shown(SectionName name) { shown_[static_cast<std::size_t>(name)] = (*this)[name].Count(); }
 
  private:
-  void Render(bool release);
-
   LineList& output_;
   std::array<Section, static_cast<std::size_t>(SectionName::Count)> sections_;
   std::array<int, static_cast<std::size_t>(SectionName::Count)> shown_{};

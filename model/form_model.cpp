@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/large_pages.h"
 #include "support/letter_case.h"
 
 namespace quarlin {
@@ -60,14 +61,8 @@ std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
   return 0;
 }
 
-FormModel::FormModel(const LineList& text, const Reading& reading) {
-  // Text without lines fails here, as reading the form's header does.
-  text.Get(0);
-  lines_.reserve(static_cast<std::size_t>(text.Count()));
-  text.ForEach([&](std::string_view line) {
-    lines_.push_back(line);
-    textSize_ += line.size();
-  });
+FormModel::FormModel(const LineList& text, const Reading& reading) : lines_((text.Get(0), text)) {
+  // Text without lines failed there, as reading the form's header does.
   Read(reading);
 }
 
@@ -107,8 +102,11 @@ void FormModel::Read(const Reading& reading) {
   const int count = LineCount();
   const ListRule* const rule = reading.rule;
   // Most lines give one element, at most one in a few a component; untouched room costs nothing.
-  elements_.reserve(lines_.size() + lines_.size() / 2 + 4);
-  components_.reserve(lines_.size() / 2 + 2);
+  const auto lines = static_cast<std::size_t>(count);
+  elements_.reserve(lines + lines / 2 + 4);
+  AdviseLargePages(elements_.data(), elements_.capacity() * sizeof(Element));
+  components_.reserve(lines / 2 + 2);
+  AdviseLargePages(components_.data(), components_.capacity() * sizeof(Component));
   int unnamedCounter = 0;
 
   Component form;
@@ -142,7 +140,7 @@ void FormModel::Read(const Reading& reading) {
   std::vector<bool> collections;  // an item open in each collection around the line
   std::vector<int> open{0};       // the components open around the line
   auto add = [&](ElementKind kind, int line) -> Element& {
-    elements_.push_back(Element{kind, false, 0, line, -1, open.back()});
+    elements_.push_back(Element{kind, false, 0, line, -1});
     return elements_.back();
   };
   auto openBlock = [&](int start, int line) {
@@ -170,7 +168,7 @@ void FormModel::Read(const Reading& reading) {
   headers.clear();
 
   for (int i = 0; i < count; ++i) {
-    const std::string_view line = lines_[static_cast<std::size_t>(i)];
+    const std::string_view line = lines_[i];
     const bool hasEquals = line.find('=') != std::string_view::npos;
     const std::size_t blankLead = line.find_first_not_of(' ');
 

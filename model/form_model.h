@@ -44,8 +44,6 @@ struct Element {
   // BlockOpen and the ends of values: the line the value began on (-1 when it began before the
   // first line translated). Object: the component, -1 for a line that names none.
   int first = -1;
-  // The innermost component open where the element stands, the form being 0.
-  int owner = 0;
 };
 
 enum class HeaderWord : std::uint8_t {
@@ -112,10 +110,8 @@ class FormModel {
   explicit FormModel(const LineList& text, const Reading& reading);
   explicit FormModel(const LineList& text) : FormModel(text, Reading{}) {}
 
-  int LineCount() const { return static_cast<int>(lines_.size()); }
-  // The characters of all lines together.
-  std::size_t TextSize() const { return textSize_; }
-  std::string_view Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
+  int LineCount() const { return lines_.Count(); }
+  std::string_view Line(int index) const { return lines_[index]; }
 
   // The first line translated: 1 after the form's header, 0 for the made-up form.
   int Start() const { return start_; }
@@ -154,8 +150,7 @@ class FormModel {
   void Read(const Reading& reading);
   void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
-  std::vector<std::string_view> lines_;
-  std::size_t textSize_ = 0;
+  LineList::Reader lines_;
   int start_ = 0;
   std::vector<Element> elements_;
   std::vector<Component> components_;

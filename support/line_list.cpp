@@ -11,6 +11,7 @@
 #endif
 
 #include "support/errors.h"
+#include "support/large_pages.h"
 
 namespace quarlin {
 
@@ -210,6 +211,7 @@ void LineList::AssignText(std::string text) {
   // Form text has lines of about twenty characters. Room for more costs address space only:
   // what is never written is never given memory.
   lines.reserve(size / 16 + 1);
+  AdviseLargePages(lines.data(), lines.capacity() * sizeof(Line));
   std::size_t at = 0;
   while (at < size) {
     const std::size_t end = FindLineEnd(data, at, size);
@@ -221,6 +223,47 @@ void LineList::AssignText(std::string text) {
   liveBytes_ = 0;
   for (const Line& line : lines) liveBytes_ += line.size;
   deadBytes_ = size - liveBytes_;
+}
+
+void LineList::AddTexts(std::vector<std::string>&& texts, std::vector<Span>&& lines) {
+  const auto base = static_cast<std::uint32_t>(chunks_.size());
+  std::size_t characters = 0;
+  for (std::string& text : texts) {
+    Narrow(text.size());
+    characters += text.size();
+    chunks_.push_back(std::move(text));
+    chunkData_.push_back(chunks_.back().data());
+  }
+  // Nothing is appended to an adopted text.
+  if (!texts.empty()) room_ = 0;
+  texts.clear();
+  if (lines.empty()) return;
+  Narrow(static_cast<std::size_t>(count_) + lines.size());
+  std::size_t live = 0;
+  for (Span& line : lines) {
+    line.chunk += base;
+    live += line.size;
+  }
+  count_ += static_cast<int>(lines.size());
+  liveBytes_ += live;
+  deadBytes_ += characters - live;
+  if (!segments_.empty() && segments_.back().empty()) segments_.pop_back();
+  segments_.push_back(std::move(lines));
+  lines.clear();
+  cachedSegment_ = 0;
+  cachedStart_ = 0;
+  while (segments_.size() > kMaxSegments) Compact();
+}
+
+LineList::Reader::Reader(const LineList& list) : count_(list.count_) {
+  chunks_ = list.chunkData_.data();
+  if (list.segments_.size() == 1) {
+    lines_ = list.segments_.front().data();
+    return;
+  }
+  copy_.reserve(static_cast<std::size_t>(list.count_));
+  for (const auto& segment : list.segments_) copy_.insert(copy_.end(), segment.begin(), segment.end());
+  lines_ = copy_.data();
 }
 
 std::vector<std::string> LineList::ToVector() const {

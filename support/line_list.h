@@ -14,7 +14,11 @@
 // again. Appends at the end, deletion of the last line and sequential reads are O(1); the number
 // of segments stays small.
 //
-// A view that Get or ForEach gives stays valid until the next change of the list.
+// Texts that come with their lines already found (AddTexts: the generator's sections) are
+// adopted as chunks of their own in the same way, their records a segment of their own.
+//
+// A view that Get, ForEach, ForEachRun or a Reader gives stays valid until the next change of
+// the list.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,13 @@ namespace quarlin {
 
 class LineList {
  public:
+  // Where a line's characters lie: its chunk, its offset there and its size.
+  struct Span {
+    std::uint32_t chunk;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+
   LineList() = default;
 
   int Count() const { return count_; }
@@ -45,6 +56,11 @@ class LineList {
   // Replaces the whole content with the lines of `text`, which the list keeps as it is: a line
   // ends at CR LF, at CR or at LF; a last line without an end counts, an empty text has no lines.
   void AssignText(std::string text);
+  // Appends lines that lie in `texts`, which the list keeps as they are: line k is
+  // `lines[k].size` characters at `lines[k].offset` of texts[lines[k].chunk]. What lies between
+  // the lines stays in the texts unseen (a writer's line ends, which ForEachRun then hands on
+  // with the lines).
+  void AddTexts(std::vector<std::string>&& texts, std::vector<Span>&& lines);
   std::vector<std::string> ToVector() const;
 
   // The characters of all lines, not counting those left behind by replaced lines.
@@ -57,15 +73,35 @@ class LineList {
       for (const Line& line : segment) visit(View(line));
   }
 
+  // Visits the lines, each followed by CR LF, in runs: each call gives lines that lie one after
+  // another with CR LF between them in one chunk, joined by those line ends, and `ended` tells
+  // whether the CR LF after the last of them is part of the run too (else the visitor adds it).
+  template <typename F>
+  void ForEachRun(F&& visit) const;
+
+  // Reading by position without the search for the segment, for a reader that looks at many
+  // lines of a list that does not change meanwhile.
+  class Reader {
+   public:
+    explicit Reader(const LineList& list);
+    int Count() const { return count_; }
+    std::string_view operator[](int index) const {
+      const Span& line = lines_[index];
+      return {chunks_[line.chunk] + line.offset, line.size};
+    }
+
+   private:
+    std::vector<Span> copy_;  // the records, where they lie in more than one segment
+    const Span* lines_ = nullptr;
+    const char* const* chunks_ = nullptr;
+    int count_ = 0;
+  };
+
   // How many segments the lines lie in; for tests of the store's shape.
   int SegmentCount() const { return static_cast<int>(segments_.size()); }
 
  private:
-  struct Line {
-    std::uint32_t chunk;
-    std::uint32_t offset;
-    std::uint32_t size;
-  };
+  using Line = Span;
   struct Where {
     int segment;
     int offset;
@@ -93,5 +129,24 @@ class LineList {
   std::size_t liveBytes_ = 0;
   std::size_t deadBytes_ = 0;
 };
+
+template <typename F>
+void LineList::ForEachRun(F&& visit) const {
+  for (const auto& segment : segments_) {
+    std::size_t k = 0;
+    while (k < segment.size()) {
+      const Line& first = segment[k];
+      const char* data = chunkData_[first.chunk];
+      std::size_t end = first.offset + first.size;
+      for (++k; k < segment.size(); ++k) {
+        const Line& next = segment[k];
+        if (next.chunk != first.chunk || next.offset != end + 2 || data[end] != '\r' || data[end + 1] != '\n') break;
+        end = next.offset + next.size;
+      }
+      const bool ended = end + 2 <= chunks_[first.chunk].size() && data[end] == '\r' && data[end + 1] == '\n';
+      visit(std::string_view(data + first.offset, end + (ended ? 2 : 0) - first.offset), ended);
+    }
+  }
+}
 
 }  // namespace quarlin

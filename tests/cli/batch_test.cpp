@@ -82,6 +82,13 @@ TEST(Batch, OutputsThatAlreadyHoldTheResultAreLeftAlone) {
   EXPECT_EQ(inode(out + "/Main.pas"), main);
   EXPECT_NE(inode(out + "/sub/About.pas"), about);
   EXPECT_THAT(ReadFile(out + "/sub/About.pas"), HasSubstr("CreateForm_Changed"));
+  // A file of the result's size that differs in one byte, its last, is replaced.
+  const std::string result = ReadFile(out + "/Main.pas");
+  project.folder.Write("out/Main.pas", result.substr(0, result.size() - 1) + "X");
+  const auto changed = inode(out + "/Main.pas");
+  ASSERT_EQ(Cli({"convert", "-r", project.src.string(), "-d", out, "-q"}).code, 0);
+  EXPECT_NE(inode(out + "/Main.pas"), changed);
+  EXPECT_EQ(ReadFile(out + "/Main.pas"), result);
 }
 
 TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {

@@ -32,6 +32,28 @@ TEST(LineList, AccessOutsideTheLinesIsAListError) {
   }
 }
 
+// The lines as ForEachRun hands them on, and as they should be: each followed by CR LF.
+std::string Runs(const LineList& list) {
+  std::string text;
+  list.ForEachRun([&](std::string_view run, bool ended) {
+    text.append(run);
+    if (!ended) text += "\r\n";
+  });
+  return text;
+}
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Texts handed over with the places of their lines, as the generator's sections hand theirs:
+// what lies between the lines ("|", a missing line end) is never one of them.
+void AddHandedOver(LineList& list) {
+  list.AddTexts({"one\r\ntwo\r\n", "three|four\r\nfive"},
+                {{0, 0, 3}, {0, 5, 3}, {1, 0, 5}, {1, 6, 4}, {1, 12, 4}});
+}
+
 // The random mix, from an empty list and from an adopted text; lines of up to a few hundred
 // characters, so that replaced and deleted lines leave enough behind to be copied away.
 // With `churn`, most steps replace or delete lines, and what they leave behind soon outweighs
@@ -64,6 +86,10 @@ void CheckAgainstAPlainList(LineList& list, std::vector<std::string> model, unsi
   }
   EXPECT_EQ(list.ToVector(), model);
   for (int i = 0; i < list.Count(); i += 97) EXPECT_EQ(list.Get(i), model[static_cast<std::size_t>(i)]);
+  const LineList::Reader reader(list);
+  ASSERT_EQ(reader.Count(), list.Count());
+  for (int i = 0; i < reader.Count(); ++i) ASSERT_EQ(reader[i], model[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(Runs(list), Joined(model));
   std::size_t characters = 0;
   for (const std::string& line : model) characters += line.size();
   EXPECT_EQ(list.CharacterCount(), characters);
@@ -79,6 +105,32 @@ TEST(LineList, BehavesLikeAPlainListUnderAnyMixOfOperations) {
   LineList churned;
   churned.AssignText("object Form1: TForm1\r\n  Left = 8\r\n\r\nend\r\n");
   CheckAgainstAPlainList(churned, {"object Form1: TForm1", "  Left = 8", "", "end"}, 13, true);
+  LineList handedOver;
+  AddHandedOver(handedOver);
+  CheckAgainstAPlainList(handedOver, {"one", "two", "three", "four", "five"}, 17);
+}
+
+TEST(LineList, TextsHandedOverBecomeLinesWhereverTheyAreAdded) {
+  LineList list;
+  list.Add("first");
+  AddHandedOver(list);
+  list.Add("last");
+  AddHandedOver(list);
+  const std::vector<std::string> lines{"first", "one", "two", "three", "four", "five", "last",
+                                       "one", "two", "three", "four", "five"};
+  EXPECT_EQ(list.ToVector(), lines);
+  EXPECT_EQ(list.CharacterCount(), 9u + 2 * 19u);
+  EXPECT_EQ(Runs(list), Joined(lines));
+  // Runs of lines with their ends in place go as they lie: one for "one" and "two" with the end
+  // after them, none past a text's end.
+  std::vector<std::pair<std::string, bool>> runs;
+  list.ForEachRun([&](std::string_view run, bool ended) { runs.emplace_back(run, ended); });
+  EXPECT_EQ(runs[1], std::make_pair(std::string("one\r\ntwo\r\n"), true));
+  EXPECT_EQ(runs[2], std::make_pair(std::string("three"), false));
+  EXPECT_EQ(runs[3], std::make_pair(std::string("four\r\nfive"), false));
+  // A line shortened in place leaves characters behind that are no line end.
+  list.Put(1, "on");
+  EXPECT_THAT(Runs(list), ::testing::StartsWith("first\r\non\r\ntwo\r\n"));
 }
 
 TEST(LineList, LinesTakenFromTheListItselfAreCopiedWhole) {
