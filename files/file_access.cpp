@@ -246,10 +246,4 @@ void ReplacingFileWriter::Commit() {
   tempPath_.clear();
 }
 
-void ReplaceFile(const std::string& path, std::string_view content) {
-  ReplacingFileWriter writer(path);
-  writer.Write(content);
-  writer.Commit();
-}
-
 }  // namespace quarlin

@@ -70,7 +70,4 @@ class ReplacingFileWriter {
   std::string buffer_;
 };
 
-// Writes `content` as the whole file through a ReplacingFileWriter.
-void ReplaceFile(const std::string& path, std::string_view content);
-
 }  // namespace quarlin

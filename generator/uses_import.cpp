@@ -16,7 +16,7 @@ void ImportUses(std::string path, Prompts& prompts, LineList& output, const File
   LineList source;
   for (;;) {
     if (const auto found = FindFileIgnoringCase(path, files)) {
-      source.Assign(SplitLines(files.ReadFile(*found)));
+      source.AssignText(files.ReadFile(*found));
       // A file without lines has no clause to give.
       if (source.Empty()) return;
       path = *found;
