@@ -1,0 +1,116 @@
+// A pane of numbered lines that draws only the lines in view, so that an output of millions of
+// lines scrolls as lightly as one of ten. Past what a browser lets an element be tall, the
+// scroll bar's range is scaled down to the lines.
+import { lineText } from './text_view.js';
+
+const MAX_HEIGHT = 15_000_000;
+
+function escape(text) {
+  return text.replace(/[&<>]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : '&gt;'));
+}
+
+export class VirtualList {
+  // `element` scrolls; `colour(line, index)` gives a line's [class, text] pieces.
+  constructor(element) {
+    this.element = element;
+    this.element.classList.add('lines');
+    this.spacer = document.createElement('div');
+    this.spacer.className = 'spacer';
+    this.rows = document.createElement('div');
+    this.rows.className = 'rows';
+    this.message = document.createElement('div');
+    this.message.className = 'message';
+    element.append(this.spacer, this.rows, this.message);
+    this.rowHeight = 18;
+    this.view = null;
+    this.colour = null;
+    this.scheduled = false;
+    element.addEventListener('scroll', () => this.schedule());
+    new ResizeObserver(() => this.schedule()).observe(element);
+  }
+
+  // What to show: {text, starts, longest, states} of text_view.js, or nothing.
+  show(view, colour) {
+    this.view = view;
+    this.colour = colour;
+    this.message.textContent = '';
+    this.element.classList.toggle('has-message', false);
+    this.measure();
+    this.element.scrollTop = 0;
+    this.element.scrollLeft = 0;
+    this.render();
+  }
+
+  // A message in place of lines (what the pane waits for, or what went wrong).
+  say(text, kind = '') {
+    this.view = null;
+    this.measure();
+    this.rows.innerHTML = '';
+    this.message.textContent = text;
+    this.message.className = `message ${kind}`;
+    this.element.classList.toggle('has-message', Boolean(text));
+  }
+
+  get lineCount() {
+    return this.view ? this.view.starts.length - 1 : 0;
+  }
+
+  measure() {
+    const probe = document.createElement('div');
+    probe.className = 'row';
+    probe.textContent = 'X';
+    this.rows.append(probe);
+    this.rowHeight = probe.getBoundingClientRect().height || 18;
+    this.charWidth = probe.getBoundingClientRect().width || 8;
+    probe.remove();
+    const digits = String(Math.max(1, this.lineCount)).length;
+    this.element.style.setProperty('--gutter', `${digits + 2}ch`);
+    this.height = Math.min(this.lineCount * this.rowHeight, MAX_HEIGHT);
+    this.spacer.style.height = `${this.height}px`;
+    this.spacer.style.width = this.view ? `calc(${this.view.longest + digits + 4}ch)` : '0';
+  }
+
+  schedule() {
+    if (this.scheduled) return;
+    this.scheduled = true;
+    requestAnimationFrame(() => {
+      this.scheduled = false;
+      this.render();
+    });
+  }
+
+  // The first line in view for the scroll position.
+  firstLine() {
+    const visible = Math.ceil(this.element.clientHeight / this.rowHeight);
+    const top = this.element.scrollTop;
+    if (this.lineCount * this.rowHeight <= MAX_HEIGHT) return Math.floor(top / this.rowHeight);
+    const range = Math.max(1, this.height - this.element.clientHeight);
+    return Math.round((top / range) * Math.max(0, this.lineCount - visible));
+  }
+
+  render() {
+    if (!this.view) return;
+    const { text, starts } = this.view;
+    const visible = Math.ceil(this.element.clientHeight / this.rowHeight) + 1;
+    const first = Math.max(0, Math.min(this.firstLine(), this.lineCount - 1));
+    const last = Math.min(this.lineCount, first + visible);
+    const scaled = this.lineCount * this.rowHeight > MAX_HEIGHT;
+    const offset = scaled ? this.element.scrollTop : first * this.rowHeight;
+    this.rows.style.transform = `translateY(${offset}px)`;
+    let html = '';
+    for (let i = first; i < last; ++i) {
+      const line = lineText(text, starts, i);
+      let code = '';
+      for (const [cls, piece] of this.colour(line, i)) code += cls ? `<span class="${cls}">${escape(piece)}</span>` : escape(piece);
+      html += `<div class="row"><span class="ln">${i + 1}</span><span class="code">${code}</span></div>`;
+    }
+    this.rows.innerHTML = html;
+    this.first = first;
+  }
+
+  // Brings line `index` into view.
+  reveal(index) {
+    if (this.lineCount * this.rowHeight <= MAX_HEIGHT) this.element.scrollTop = index * this.rowHeight;
+    else this.element.scrollTop = (index / Math.max(1, this.lineCount)) * this.height;
+  }
+}

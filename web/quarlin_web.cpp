@@ -1,0 +1,263 @@
+// The core as the web page's worker calls it: a form file's bytes in, what `quarlin convert` or
+// `quarlin text` would write for it out, with the warnings it would print and its message on a
+// failure. The run is the command line's own (ConvertForm, FormTextOf); only its questions are
+// answered otherwise: from the answers the page has collected, and at the first question it has
+// no answer for, the run stops and hands the question back, so that the page can ask the user
+// and run it again with one more answer.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/conversion.h"
+#include "cli/output_file.h"
+#include "cli/terminal_prompts.h"
+#include "generator/component_classes.h"
+#include "generator/generator.h"
+#include "readers/code_pages.h"
+#include "readers/form_file.h"
+
+namespace quarlin::web {
+
+namespace {
+
+using emscripten::val;
+
+// The folder of the in-memory file system a run's files lie in, the form's companion Pascal
+// file among them; emptied at each run, so that no file of an earlier form is found.
+constexpr char kRunFolder[] = "/form";
+
+// Thrown through the core at a question the page has no answer for yet.
+struct Unanswered {
+  std::string question;
+};
+
+// The questions of a run: the include questions answered from the page's list in the order
+// they are asked, with the answers for all the rest kept as the desktop app keeps them; every
+// other box (the missing companion file) answered as the command line answers it.
+class PagePrompts final : public Prompts {
+ public:
+  PagePrompts(std::vector<Answer> answers, std::ostream& warnings)
+      : answers_(std::move(answers)), terminal_(nullptr, warnings) {}
+
+  Answer Ask(const Message& message) override {
+    if (message.buttons != Buttons::OkCancelRest) return terminal_.Ask(message);
+    return rest_.Ask(message, [&] {
+      if (next_ == answers_.size()) throw Unanswered{message.text};
+      asked_.push_back(message.text);
+      return answers_[next_++];
+    });
+  }
+  std::string ChooseCompanionFile() override { return {}; }
+  void RunStarting() override { rest_.Forget(); }
+
+  const std::vector<std::string>& Asked() const { return asked_; }
+
+ private:
+  std::vector<Answer> answers_;
+  std::size_t next_ = 0;
+  std::vector<std::string> asked_;
+  cli::TerminalPrompts terminal_;
+  RestOfRun rest_;
+};
+
+std::string Field(const val& value, const char* field, std::string fallback = {}) {
+  const val v = value[field];
+  return v.isUndefined() || v.isNull() ? fallback : v.as<std::string>();
+}
+
+bool Flag(const val& value, const char* field, bool fallback) {
+  const val v = value[field];
+  return v.isUndefined() || v.isNull() ? fallback : v.as<bool>();
+}
+
+Inclusion InclusionOf(const std::string& name) {
+  if (name == "omit") return Inclusion::Omit;
+  if (name == "ask") return Inclusion::Ask;
+  return Inclusion::Include;
+}
+
+Answer AnswerOf(const std::string& name) {
+  if (name == "yes") return Answer::Ok;
+  if (name == "all") return Answer::OkToRest;
+  if (name == "none") return Answer::CancelToRest;
+  return Answer::Cancel;
+}
+
+val Bytes(std::string_view bytes) {
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+}
+
+val Strings(const std::vector<std::string>& texts) {
+  val array = val::array();
+  for (const auto& text : texts) array.call<void>("push", val(text));
+  return array;
+}
+
+// The name a form goes by: its file's name, as the page was given it.
+std::string FormName(const val& request) {
+  std::string name = FileNamePart(Field(request, "name"));
+  return name.empty() || name == "." || name == ".." ? std::string("form.dfm") : name;
+}
+
+// A fresh run folder, made the current one, with the files the page gave: {name, bytes}.
+void PrepareFolder(const val& request) {
+  std::error_code ignored;
+  std::filesystem::remove_all(kRunFolder, ignored);
+  std::filesystem::create_directory(kRunFolder);
+  std::filesystem::current_path(kRunFolder);
+  const val uses = request["uses"];
+  if (uses.isUndefined() || uses.isNull()) return;
+  const std::string bytes = uses["bytes"].as<std::string>();
+  std::ofstream(FileNamePart(uses["name"].as<std::string>()), std::ios::binary).write(bytes.data(),
+                                                                                     static_cast<std::streamsize>(bytes.size()));
+}
+
+// The command line a request stands for: that of `quarlin convert FORM -o NAME.pas` with its
+// options (or of `quarlin text FORM`).
+cli::CommandLine CommandOf(const val& request, bool convert) {
+  cli::CommandLine command;
+  command.command = convert ? "convert" : "text";
+  const std::string codePage = Field(request, "codePage");
+  if (!codePage.empty()) {
+    command.codePage = FindCodePage(codePage);
+    if (command.codePage == nullptr) throw cli::UsageError("unknown code page '" + codePage + "'");
+  }
+  if (!convert) return command;
+  command.unit = Flag(request, "unit", false);
+  Settings& options = command.options;
+  options.strings = InclusionOf(Field(request, "strings", "include"));
+  options.binary = InclusionOf(Field(request, "binary", "include"));
+  options.events = Field(request, "events", "comment") == "assign" ? Events::Assign : Events::Comment;
+  options.textHeight = Field(request, "textHeight", "omit") == "comment" ? TextHeight::Comment : TextHeight::Omit;
+  options.showModal = Flag(request, "showModal", true);
+  options.freeForm = Flag(request, "freeForm", true);
+  options.compilable = Flag(request, "compilable", false);
+  const val label = request["label"];
+  if (!label.isUndefined() && !label.isNull()) command.label = label.as<std::string>();
+  const val uses = request["uses"];
+  if (!uses.isUndefined() && !uses.isNull()) command.uses = FileNamePart(uses["name"].as<std::string>());
+  const val classes = request["classes"];
+  if (!classes.isUndefined() && !classes.isNull()) {
+    const std::string name = FileNamePart(classes["name"].as<std::string>());
+    auto table = std::make_shared<ComponentClasses>();
+    table->Add(classes["text"].as<std::string>(), name);
+    command.classes = name;
+    command.componentClasses = std::move(table);
+  }
+  return command;
+}
+
+// The message of a failure as the command line prints it.
+std::string FailureMessage(const std::string& form) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "quarlin: Out of memory";
+  } catch (const EFormFileError& e) {
+    return "quarlin: " + form + ": " + e.what();
+  } catch (const std::exception& e) {
+    return std::string("quarlin: ") + e.what();
+  }
+}
+
+// {ok, output, notices, warnings, error}: with ok, output holds the bytes `quarlin` writes;
+// notices are what the user should hear about the form, and warnings the lines the command line
+// prints for them. Without ok, error holds the message.
+val Result() {
+  val result = val::object();
+  result.set("ok", false);
+  result.set("notices", val::array());
+  result.set("warnings", std::string());
+  return result;
+}
+
+// What `quarlin text FORM` writes.
+val FormText(const std::string& form, const val& request) {
+  val result = Result();
+  const std::string name = FormName(request);
+  try {
+    const cli::CommandLine command = CommandOf(request, false);
+    std::vector<std::string> notices;
+    const std::string text = cli::FormTextOf(form, command, notices);
+    result.set("output", Bytes(text));
+    result.set("notices", Strings(notices));
+    result.set("warnings", cli::NoticeWarnings(notices, name));
+    result.set("ok", true);
+  } catch (...) {
+    result.set("error", FailureMessage(name));
+  }
+  return result;
+}
+
+// What `quarlin convert FORM -o NAME.pas` writes with the request's options; request.answers are
+// the answers to its questions so far ("yes", "no", "all", "none"). A run that meets a question
+// beyond them ends with that question (and ok false, no error).
+val Convert(std::string form, const val& request) {
+  val result = Result();
+  const std::string name = FormName(request);
+  std::vector<Answer> answers;
+  if (const val given = request["answers"]; !given.isUndefined() && !given.isNull())
+    for (const auto& answer : emscripten::vecFromJSArray<std::string>(given)) answers.push_back(AnswerOf(answer));
+  std::ostringstream warnings;
+  PagePrompts prompts(std::move(answers), warnings);
+  try {
+    PrepareFolder(request);
+    const cli::CommandLine command = CommandOf(request, true);
+    const std::size_t dot = name.rfind('.');
+    const std::string output = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
+    cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
+    warnings << cli::ConversionWarnings(conversion, name);
+    const cli::ResultText text(std::move(conversion.lines));
+    std::string bytes;
+    bytes.reserve(text.Size());
+    text.WriteTo([&](std::string_view piece) { bytes.append(piece); });
+    result.set("output", Bytes(bytes));
+    std::vector<std::string> notices;
+    if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
+    notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
+    result.set("notices", Strings(notices));
+    result.set("components", conversion.components);
+    result.set("ok", true);
+  } catch (const Unanswered& unanswered) {
+    result.set("question", unanswered.question);
+  } catch (...) {
+    result.set("error", FailureMessage(name));
+  }
+  result.set("asked", Strings(prompts.Asked()));
+  result.set("warnings", warnings.str());
+  return result;
+}
+
+// The code pages of the Options menu: {name, title, script}, Automatic's first choice (UTF-8)
+// left out, as the desktop app leaves it out.
+val CodePageList() {
+  val list = val::array();
+  for (const CodePage* page : CodePages()) {
+    if (IsUtf8(*page)) continue;
+    val entry = val::object();
+    entry.set("name", std::string(page->name));
+    entry.set("title", std::string(page->title));
+    entry.set("script", std::string(page->script));
+    list.call<void>("push", entry);
+  }
+  return list;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(quarlin) {
+  emscripten::function("convert", &Convert);
+  emscripten::function("text", &FormText);
+  emscripten::function("codePages", &CodePageList);
+}
+
+}  // namespace quarlin::web
