@@ -4,13 +4,18 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WEB_BUILD ?= build-web
+PORT ?= 8000
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz roundtrip roundtrip-expected corpus-sums install clean
+.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected corpus-sums install clean
 
+# With what the web page's tests need (Emscripten, Chromium, Node.js), so that `make test` runs
+# them too.
 deps:
 	@scripts/install-deps
+	@scripts/install-deps web
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -28,7 +33,7 @@ test: build
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLIN_SANITIZE=address,undefined \
-	  -DQUARLIN_BUILD_BENCH=OFF >/dev/null
+	  -DQUARLIN_BUILD_BENCH=OFF -DQUARLIN_WEB_TESTS=OFF >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
@@ -36,7 +41,7 @@ test-sanitize: deps
 # is left out, and nothing may look for Qt.
 test-nogui: deps
 	@cmake -S . -B build-nogui -G Ninja -DQUARLIN_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
-	  -DQUARLIN_BUILD_BENCH=OFF >/dev/null
+	  -DQUARLIN_BUILD_BENCH=OFF -DQUARLIN_WEB_TESTS=OFF >/dev/null
 	@cmake --build build-nogui -j $(JOBS)
 	@cd build-nogui && ctest --output-on-failure -j $(JOBS) -E RoundTrip
 
@@ -52,6 +57,17 @@ fuzz:
 	@cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The web page: the core compiled to WebAssembly with Emscripten and the page's files, in
+# $(WEB_BUILD)/ ready to be served; tells the size of what the page downloads. `make serve`
+# serves it on this machine alone.
+web:
+	@scripts/install-deps web
+	@JOBS=$(JOBS) scripts/build-web $(WEB_BUILD)
+
+serve: web
+	@echo "Quarlin's page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops it)"
+	@cd $(WEB_BUILD) && python3 -m http.server $(PORT) --bind 127.0.0.1
 
 # The round trip over the corpus of real form files, for both outputs of the converter (the
 # default one and the one of --compilable): for each form, whether it converts, whether the
@@ -84,4 +100,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

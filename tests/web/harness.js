@@ -93,7 +93,7 @@ export function commandLine(form, args, answers = '') {
   const work = mkdtempSync(path.join(tmpdir(), 'quarlin-web-cli-'));
   try {
     const out = path.join(work, `${path.basename(form).replace(/\.[^.]*$/, '')}.pas`);
-    const run = spawnSync(quarlin, ['convert', form, ...args, '-o', out], { input: answers, encoding: 'buffer' });
+    const run = spawnSync(quarlin, ['convert', form, ...args, '-o', out], { input: answers });
     let output = null;
     try {
       output = readFileSync(out);

@@ -267,10 +267,17 @@ $('open').addEventListener('change', (event) => {
 $('to-procedure').addEventListener('click', () => convertAll('procedure'));
 $('to-unit').addEventListener('click', () => convertAll('unit'));
 
+// A change of the options makes the code again, so that what is shown is always what they
+// give; where they ask questions, the code waits for a command, as the questions come only then.
 $('options').addEventListener('change', async (event) => {
   if (event.target.type === 'file') return;
   if (event.target.name === 'codePage') for (const form of state.forms) await readText(form);
-  if (state.command) await convertAll(state.command);
+  if (!state.command) return;
+  const o = options();
+  if (o.strings !== 'ask' && o.binary !== 'ask') return convertAll(state.command);
+  for (const form of state.forms) form.code = null;
+  state.command = null;
+  showCurrent();
 });
 $('uses-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];

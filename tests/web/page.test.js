@@ -1,0 +1,242 @@
+// The page as a user drives it: forms dropped and opened, each command with options chosen in
+// the Options menu, the questions of Always Prompt, Download, the zip of several forms, a damaged
+// file; what it downloads is what `quarlin convert -o` writes, byte for byte.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { commandLine, corpus, fromBase64, launch, openPage, optionArguments, serve } from './harness.js';
+
+let server;
+let url;
+let browser;
+let page;
+let errors;
+let scratch;
+
+before(async () => {
+  ({ server, url } = await serve());
+  browser = await launch();
+  scratch = mkdtempSync(path.join(tmpdir(), 'quarlin-web-page-'));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Drops files ({name, bytes}) on the page as a file manager would.
+async function drop(files) {
+  await page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const { name, data } of files) {
+      const binary = atob(data);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+      transfer.items.add(new File([bytes], name));
+    }
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(({ name, bytes }) => ({ name, data: Buffer.from(bytes).toString('base64') })));
+  await settled();
+}
+
+// Waits until the worker has nothing more to do and every open form has been read.
+async function settled() {
+  await page.waitForFunction(
+    () => document.body.dataset.state === 'idle' && window.quarlin.state.forms.every((f) => f.text),
+    null,
+    { timeout: 20_000 },
+  );
+}
+
+const corpusForm = (name) => ({ name, bytes: readFileSync(path.join(corpus, name)) });
+
+// Sets the Options menu to `options` (the request's names; unset ones to their defaults), as a
+// user clicks them.
+async function choose(options) {
+  const o = { strings: 'include', binary: 'include', events: 'comment', textHeight: 'omit', showModal: true, freeForm: true,
+    compilable: false, codePage: '', ...options };
+  await page.click('#options-menu > summary');
+  for (const name of ['strings', 'binary', 'textHeight']) await page.check(`#options [name="${name}"][value="${o[name]}"]`);
+  await page.check(`#options [name="showModal"][value="${o.showModal ? 'yes' : 'no'}"]`);
+  await page.check(`#options [name="freeForm"][value="${o.freeForm ? 'yes' : 'no'}"]`);
+  await page.setChecked('#options [name="events"]', o.events === 'comment');
+  await page.setChecked('#options [name="compilable"]', o.compilable);
+  await page.selectOption('#code-page', o.codePage);
+  await page.click('.brand');
+  await settled();
+}
+
+// Chooses a command; resolves when its runs have ended.
+async function command(which) {
+  await page.click(which === 'unit' ? '#to-unit' : '#to-procedure');
+  await settled();
+}
+
+async function downloaded(selector) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+async function currentCode() {
+  return page.evaluate(() => {
+    const f = window.quarlin.state.forms[window.quarlin.state.current];
+    let binary = '';
+    for (const byte of f.code.output) binary += String.fromCharCode(byte);
+    return { output: btoa(binary), warnings: f.code.warnings };
+  });
+}
+
+test('the page and its core load in under a second from localhost', async () => {
+  const start = Date.now();
+  ({ page, errors } = await openPage(browser.context, url));
+  const elapsed = Date.now() - start;
+  const wasm = await page.evaluate(() => {
+    const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('quarlin.wasm'));
+    return entry ? Math.round(entry.responseEnd - entry.startTime) : -1;
+  });
+  console.log(`load time: ${elapsed} ms to a working page (quarlin.wasm fetched in ${wasm} ms)`);
+  assert.ok(elapsed < 1000, `the page took ${elapsed} ms`);
+  assert.ok(await page.isVisible('text=Your files stay on this machine'));
+});
+
+test('a dropped form converts as the command line converts it, under each command and options', async () => {
+  const form = corpusForm('q005_U_Logic.dfm');
+  await drop([form]);
+  const formPane = await page.textContent('#form-lines .rows');
+  assert.match(formPane, /object Form1: TForm1/);
+  const cases = [
+    { unit: false, options: {} },
+    { unit: true, options: {} },
+    { unit: false, options: { events: 'assign', textHeight: 'comment', showModal: false, freeForm: false } },
+    { unit: true, options: { compilable: true, strings: 'omit', binary: 'omit' } },
+    { unit: false, options: { compilable: true, codePage: 'windows-1251' } },
+  ];
+  for (const { unit, options } of cases) {
+    await choose(options);
+    await command(unit ? 'unit' : 'procedure');
+    const file = await downloaded('#download');
+    const expected = commandLine(path.join(corpus, form.name), optionArguments({ unit, ...options }));
+    assert.equal(expected.status, 0, expected.stderr);
+    assert.equal(file.name, 'q005_U_Logic.pas');
+    assert.ok(file.bytes.equals(expected.output), `the download differs for ${JSON.stringify({ unit, options })}`);
+    const shown = await page.textContent('#code-lines .rows');
+    assert.ok(shown.includes(unit ? 'unit q005_U_Logic;' : '{** Runtime Form Creation Procedure - Parsed from q005_U_Logic.dfm **}'));
+  }
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
+  await page.click('#copy');
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  const last = commandLine(path.join(corpus, form.name), optionArguments({ compilable: true, codePage: 'windows-1251' }));
+  assert.equal(copied, last.output.toString('utf8'));
+  assert.deepEqual(errors, []);
+});
+
+test('Always Prompt asks the command line\'s questions in its order, and the answers give its output', async () => {
+  const form = corpusForm('q005_U_Logic.dfm');
+  await drop([form]);
+  const askedOf = (stderr) => [...stderr.matchAll(/(Include the (?:String|Binary) Property of [^?]*\?) \[y\/n\/a\/q\] /g)].map((m) => m[1]);
+  const letters = { yes: 'y', no: 'n', all: 'a', none: 'q' };
+  for (const answers of [['yes', 'no', 'all'], ['no', 'yes', 'none'], ['none']]) {
+    await choose({ strings: 'ask' });
+    const asked = [];
+    const clicking = command('procedure');
+    for (const answer of answers) {
+      await page.waitForSelector('#question[open]');
+      asked.push(await page.textContent('#question-text'));
+      await page.click(`#question button[value="${answer}"]`);
+    }
+    await clicking;
+    assert.equal(await page.isVisible('#question'), false, 'a question after the last answer');
+    const expected = commandLine(path.join(corpus, form.name), ['--strings', 'ask'], answers.map((a) => `${letters[a]}\n`).join(''));
+    assert.deepEqual(asked, askedOf(expected.stderr));
+    assert.ok(fromBase64((await currentCode()).output).equals(expected.output), `the output differs for ${answers}`);
+  }
+  await choose({});
+});
+
+test('a damaged form shows the command line\'s message and leaves the page usable', async () => {
+  const good = corpusForm('q007_U_ComboTest.dfm');
+  const damaged = [
+    { name: 'Cut.dfm', bytes: corpusForm('q005_U_Logic.dfm').bytes.subarray(0, 300) },
+    { name: 'Words.dfm', bytes: Buffer.from('this is not a form\r\n') },
+    { name: 'Empty.lfm', bytes: Buffer.alloc(0) },
+  ];
+  for (const form of damaged) {
+    const file = path.join(scratch, form.name);
+    writeFileSync(file, form.bytes);
+    const expected = commandLine(file, []);
+    assert.notEqual(expected.status, 0);
+    await drop([form]);
+    const told = await page.textContent('#notices .error');
+    assert.equal(told, expected.stderr.trim().replace(`${file}: `, `${form.name}: `));
+    assert.equal(await page.isDisabled('#download'), true);
+  }
+  await drop([good]);
+  await command('procedure');
+  const file = await downloaded('#download');
+  assert.ok(file.bytes.equals(commandLine(path.join(corpus, good.name), []).output));
+  assert.equal(await page.locator('#notices .error').count(), 0);
+});
+
+// The entries of a zip file of stored entries: {name: bytes}.
+function unzip(bytes) {
+  const entries = {};
+  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  let at = bytes.readUInt32LE(end + 16);
+  for (let k = bytes.readUInt16LE(end + 10); k > 0; --k) {
+    const size = bytes.readUInt32LE(at + 20);
+    const nameLength = bytes.readUInt16LE(at + 28);
+    const extra = bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+    const name = bytes.subarray(at + 46, at + 46 + nameLength).toString('utf8');
+    const local = bytes.readUInt32LE(at + 42);
+    const start = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+    assert.equal(bytes.readUInt32LE(at + 16), crc(bytes.subarray(start, start + size)), `the CRC of ${name}`);
+    entries[name] = bytes.subarray(start, start + size);
+    at += 46 + nameLength + extra;
+  }
+  return entries;
+}
+
+function crc(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) {
+    c ^= byte;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+test('several forms give a zip of their code, each as the command line writes it', async () => {
+  const names = ['q007_U_ComboTest.dfm', 'q042_Adrbook1.dfm', 'q196_umain.lfm'];
+  await drop(names.map(corpusForm));
+  assert.equal(await page.locator('#files button').count(), 3);
+  await command('unit');
+  const zip = await downloaded('#download-all');
+  const entries = unzip(zip.bytes);
+  assert.deepEqual(Object.keys(entries), names.map((n) => n.replace(/\.[^.]*$/, '.pas')));
+  for (const name of names) {
+    const expected = commandLine(path.join(corpus, name), ['--unit']);
+    assert.ok(entries[name.replace(/\.[^.]*$/, '.pas')].equals(expected.output), `${name} in the zip`);
+  }
+  // Each form's own code is shown when it is chosen.
+  await page.click('#files button:nth-child(2)');
+  assert.match(await page.textContent('#form-caption'), /q042_Adrbook1\.dfm/);
+  assert.match(await page.textContent('#code-lines .rows'), /Parsed from q042_Adrbook1\.dfm/);
+});
+
+test('a Pascal file given for the uses clause goes into the unit as --uses puts it', async () => {
+  const form = corpusForm('q007_U_ComboTest.dfm');
+  const pas = path.join(scratch, 'Combo.pas');
+  writeFileSync(pas, 'unit Combo;\r\n\r\ninterface\r\n\r\nuses\r\n  Windows, Messages, SysUtils,\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n');
+  await drop([form]);
+  await page.click('#options-menu > summary');
+  await page.setInputFiles('#uses-file', pas);
+  await page.click('.brand');
+  await command('unit');
+  const expected = commandLine(path.join(corpus, form.name), ['--unit', '--uses', pas]);
+  const code = await currentCode();
+  assert.ok(fromBase64(code.output).equals(expected.output));
+  assert.match(fromBase64(code.output).toString('latin1'), /Forms, StdCtrls;/);
+});
