@@ -239,19 +239,24 @@ async function convertAll(command) {
 
 // Opens form files (and takes a Pascal file among them for the uses clause).
 async function openFiles(files) {
-  const forms = [];
-  for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    if (/\.(pas|pp)$/i.test(file.name)) setUses({ name: file.name, bytes });
-    else forms.push({ name: file.name, bytes, text: null, code: null });
+  setBusy(1);
+  try {
+    const forms = [];
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (/\.(pas|pp)$/i.test(file.name)) setUses({ name: file.name, bytes });
+      else forms.push({ name: file.name, bytes, text: null, code: null });
+    }
+    if (forms.length === 0) return;
+    state.forms = forms;
+    state.current = 0;
+    state.command = null;
+    listForms();
+    showCurrent();
+    for (const form of forms) await readText(form);
+  } finally {
+    setBusy(-1);
   }
-  if (forms.length === 0) return;
-  state.forms = forms;
-  state.current = 0;
-  state.command = null;
-  listForms();
-  showCurrent();
-  for (const form of forms) await readText(form);
 }
 
 function setUses(file) {

@@ -81,7 +81,8 @@ export class VirtualList {
 
   // The first line in view for the scroll position.
   firstLine() {
-    const visible = Math.ceil(this.element.clientHeight / this.rowHeight);
+    // Whole rows only, so that the last line is shown whole at the end.
+    const visible = Math.floor(this.element.clientHeight / this.rowHeight);
     const top = this.element.scrollTop;
     if (this.lineCount * this.rowHeight <= MAX_HEIGHT) return Math.floor(top / this.rowHeight);
     const range = Math.max(1, this.height - this.element.clientHeight);

@@ -1,0 +1,55 @@
+// Every corpus form through the page's worker, in one page: its form text as `quarlin text`
+// writes it, and its code as `quarlin convert -o` writes it under the default and the compilable
+// options, byte for byte, with the same warnings (or the same message where it fails).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
+import path from 'node:path';
+import { commandLine, corpus, fromBase64, launch, openPage, quarlin, runInPage, serve } from './harness.js';
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+  const served = await serve();
+  server = served.server;
+  browser = await launch();
+  ({ page } = await openPage(browser.context, served.url));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const forms = readdirSync(corpus).filter((name) => /\.(dfm|lfm)$/i.test(name)).sort();
+
+// What the command line printed, with the form named as the page names it.
+const named = (stderr, name) => stderr.split(`${path.join(corpus, name)}`).join(name);
+
+function same(name, label, page, expected) {
+  if (expected.output === null) {
+    assert.equal(page.ok, false, `${name} ${label}: the page converted what the command line refused`);
+    assert.equal(page.error, named(expected.stderr, name).trim(), `${name} ${label}: the message`);
+    return;
+  }
+  assert.equal(page.ok, true, `${name} ${label}: ${page.error}`);
+  assert.ok(fromBase64(page.output).equals(expected.output), `${name} ${label}: the output differs`);
+  assert.equal(page.warnings, named(expected.stderr, name), `${name} ${label}: the warnings`);
+}
+
+test(`all ${forms.length} corpus forms give in the page what the command line gives`, async () => {
+  assert.ok(forms.length > 0, 'no corpus forms');
+  for (const name of forms) {
+    const url = `corpus/${encodeURIComponent(name)}`;
+    const text = spawnSync(quarlin, ['text', path.join(corpus, name)], { maxBuffer: 1 << 30 });
+    same(name, 'text', await runInPage(page, 'text', url, { name }),
+      { output: text.status === 0 ? text.stdout : null, stderr: text.stderr.toString('latin1') });
+    for (const [label, request, args] of [['default', {}, []], ['compilable', { compilable: true }, ['--compilable']]]) {
+      const result = await runInPage(page, 'convert', url, { name, ...request });
+      same(name, label, result, commandLine(path.join(corpus, name), args));
+    }
+  }
+});
