@@ -23,7 +23,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  if (server?.listening) server.close();
   rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -239,4 +239,21 @@ test('a Pascal file given for the uses clause goes into the unit as --uses puts 
   const code = await currentCode();
   assert.ok(fromBase64(code.output).equals(expected.output));
   assert.match(fromBase64(code.output).toString('latin1'), /Forms, StdCtrls;/);
+});
+
+test('once loaded, the page works offline', async () => {
+  const working = await page.evaluate(() =>
+    Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 10_000))]));
+  assert.ok(working, 'no service worker took the page');
+  // No server any more: everything comes from what the service worker kept.
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  await page.reload();
+  await page.evaluate(() => window.quarlin.ready);
+  const form = corpusForm('q007_U_ComboTest.dfm');
+  await drop([form]);
+  await command('procedure');
+  assert.ok(fromBase64((await currentCode()).output).equals(commandLine(path.join(corpus, form.name), []).output));
 });
