@@ -84,6 +84,7 @@ export function optionArguments(request) {
   if (request.freeForm === false) args.push('--no-free');
   if (request.compilable) args.push('--compilable');
   if (request.codePage) args.push('--codepage', request.codePage);
+  if (request.label !== undefined) args.push('--label', request.label);
   return args;
 }
 

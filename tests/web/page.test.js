@@ -65,6 +65,7 @@ async function choose(options) {
   await page.setChecked('#options [name="events"]', o.events === 'comment');
   await page.setChecked('#options [name="compilable"]', o.compilable);
   await page.selectOption('#code-page', o.codePage);
+  await page.fill('#label', o.label ?? '');
   await page.click('.brand');
   await settled();
 }
@@ -113,7 +114,9 @@ test('a dropped form converts as the command line converts it, under each comman
     { unit: false, options: { events: 'assign', textHeight: 'comment', showModal: false, freeForm: false } },
     { unit: true, options: { compilable: true, strings: 'omit', binary: 'omit' } },
     { unit: false, options: { compilable: true, codePage: 'windows-1251' } },
+    { unit: true, options: { label: 'Main {form}.dfm', binary: 'omit' } },
   ];
+  let last = null;
   for (const { unit, options } of cases) {
     await choose(options);
     await command(unit ? 'unit' : 'procedure');
@@ -122,14 +125,15 @@ test('a dropped form converts as the command line converts it, under each comman
     assert.equal(expected.status, 0, expected.stderr);
     assert.equal(file.name, 'q005_U_Logic.pas');
     assert.ok(file.bytes.equals(expected.output), `the download differs for ${JSON.stringify({ unit, options })}`);
+    last = expected.output;
     const shown = await page.textContent('#code-lines .rows');
     assert.ok(shown.includes(unit ? 'unit q005_U_Logic;' : '{** Runtime Form Creation Procedure - Parsed from q005_U_Logic.dfm **}'));
+    if (options.label) assert.ok(file.bytes.includes(`Parsed from ${options.label} **`), 'the label is not in the header comment');
   }
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   await page.click('#copy');
   const copied = await page.evaluate(() => navigator.clipboard.readText());
-  const last = commandLine(path.join(corpus, form.name), optionArguments({ compilable: true, codePage: 'windows-1251' }));
-  assert.equal(copied, last.output.toString('utf8'));
+  assert.ok(copied === last.toString('utf8'), 'Copy did not put the code shown on the clipboard');
   assert.deepEqual(errors, []);
 });
 

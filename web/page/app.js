@@ -74,6 +74,8 @@ function options() {
     freeForm: value('freeForm') === 'yes',
     compilable: menu.querySelector('[name="compilable"]').checked,
     codePage: $('code-page').value,
+    // The header comment's name for the form file; its own name where none is given.
+    ...($('label').value ? { label: $('label').value } : {}),
   };
 }
 
