@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { commandLine, corpus, fromBase64, launch, openPage, optionArguments, serve } from './harness.js';
+import { unzip } from './zip_reader.js';
 
 let server;
 let url;
@@ -183,34 +184,6 @@ test('a damaged form shows the command line\'s message and leaves the page usabl
   assert.ok(file.bytes.equals(commandLine(path.join(corpus, good.name), []).output));
   assert.equal(await page.locator('#notices .error').count(), 0);
 });
-
-// The entries of a zip file of stored entries: {name: bytes}.
-function unzip(bytes) {
-  const entries = {};
-  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
-  let at = bytes.readUInt32LE(end + 16);
-  for (let k = bytes.readUInt16LE(end + 10); k > 0; --k) {
-    const size = bytes.readUInt32LE(at + 20);
-    const nameLength = bytes.readUInt16LE(at + 28);
-    const extra = bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
-    const name = bytes.subarray(at + 46, at + 46 + nameLength).toString('utf8');
-    const local = bytes.readUInt32LE(at + 42);
-    const start = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
-    assert.equal(bytes.readUInt32LE(at + 16), crc(bytes.subarray(start, start + size)), `the CRC of ${name}`);
-    entries[name] = bytes.subarray(start, start + size);
-    at += 46 + nameLength + extra;
-  }
-  return entries;
-}
-
-function crc(bytes) {
-  let c = 0xffffffff;
-  for (const byte of bytes) {
-    c ^= byte;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  }
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 test('several forms give a zip of their code, each as the command line writes it', async () => {
   const names = ['q007_U_ComboTest.dfm', 'q042_Adrbook1.dfm', 'q196_umain.lfm'];
