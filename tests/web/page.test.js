@@ -139,22 +139,31 @@ test('a dropped form converts as the command line converts it, under each comman
 });
 
 test('Always Prompt asks the command line\'s questions in its order, and the answers give its output', async () => {
-  const form = corpusForm('q005_U_Logic.dfm');
-  await drop([form]);
   const askedOf = (stderr) => [...stderr.matchAll(/(Include the (?:String|Binary) Property of [^?]*\?) \[y\/n\/a\/q\] /g)].map((m) => m[1]);
   const letters = { yes: 'y', no: 'n', all: 'a', none: 'q' };
-  for (const answers of [['yes', 'no', 'all'], ['no', 'yes', 'none'], ['none']]) {
-    await choose({ strings: 'ask' });
+  for (const { name, options, args, answers } of [
+    { name: 'q005_U_Logic.dfm', options: { strings: 'ask' }, args: ['--strings', 'ask'], answers: ['yes', 'no', 'all'] },
+    { name: 'q005_U_Logic.dfm', options: { strings: 'ask' }, args: ['--strings', 'ask'], answers: ['no', 'yes', 'none'] },
+    { name: 'q005_U_Logic.dfm', options: { strings: 'ask' }, args: ['--strings', 'ask'], answers: ['none'] },
+    { name: 'q042_Adrbook1.dfm', options: { binary: 'ask', strings: 'ask' }, args: ['--binary', 'ask', '--strings', 'ask'],
+      answers: ['yes', 'no', 'no', 'yes', 'all'] },
+  ]) {
+    await drop([corpusForm(name)]);
+    await choose(options);
     const asked = [];
     const clicking = command('procedure');
     for (const answer of answers) {
-      await page.waitForSelector('#question[open]');
+      await page.waitForSelector('#question[open]', { timeout: 5000 });
       asked.push(await page.textContent('#question-text'));
       await page.click(`#question button[value="${answer}"]`);
     }
+    await page.waitForTimeout(50);
+    const more = await page.isVisible('#question');
+    // Questions beyond the answers are left out, so that the page is free for the next test.
+    if (more) await page.click('#question button[value="none"]');
     await clicking;
-    assert.equal(await page.isVisible('#question'), false, 'a question after the last answer');
-    const expected = commandLine(path.join(corpus, form.name), ['--strings', 'ask'], answers.map((a) => `${letters[a]}\n`).join(''));
+    assert.equal(more, false, 'a question after the last answer');
+    const expected = commandLine(path.join(corpus, name), args, answers.map((a) => `${letters[a]}\n`).join(''));
     assert.deepEqual(asked, askedOf(expected.stderr));
     assert.ok(fromBase64((await currentCode()).output).equals(expected.output), `the output differs for ${answers}`);
   }
