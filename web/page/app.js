@@ -249,7 +249,11 @@ async function openFiles(files) {
       if (/\.(pas|pp)$/i.test(file.name)) setUses({ name: file.name, bytes });
       else forms.push({ name: file.name, bytes, text: null, code: null });
     }
-    if (forms.length === 0) return;
+    if (forms.length === 0) {
+      // A Pascal file alone: the unit shown takes its uses clause.
+      if (state.command === 'unit') await convertAll('unit');
+      return;
+    }
     state.forms = forms;
     state.current = 0;
     state.command = null;
@@ -263,7 +267,7 @@ async function openFiles(files) {
 
 function setUses(file) {
   state.uses = file;
-  $('uses-name').textContent = file ? file.name : 'the one beside the form (none in the page)';
+  $('uses-name').textContent = file ? file.name : 'none (the page sees only the files given to it)';
 }
 
 // --- Commands and options -------------------------------------------------------------------
@@ -341,6 +345,19 @@ $('copy').addEventListener('click', async () => {
   }
   $('status').textContent = 'The code is on the clipboard.';
 });
+
+// --- The views of the right pane -------------------------------------------------------------
+// Each tab shows its panel and hides the others': a further view of the form (its picture) is
+// a tab and a panel more in index.html.
+for (const tab of document.querySelectorAll('#output-pane [role="tab"]')) {
+  tab.addEventListener('click', () => {
+    for (const other of document.querySelectorAll('#output-pane [role="tab"]')) {
+      const chosen = other === tab;
+      other.setAttribute('aria-selected', String(chosen));
+      $(other.getAttribute('aria-controls')).hidden = !chosen;
+    }
+  });
+}
 
 // --- Dropping -------------------------------------------------------------------------------
 let dragDepth = 0;
