@@ -227,6 +227,32 @@ test('a Pascal file given for the uses clause goes into the unit as --uses puts 
   assert.match(fromBase64(code.output).toString('latin1'), /Forms, StdCtrls;/);
 });
 
+test('a classes file given for compilable code counts as --classes does, and a bad one is told as it tells it', async () => {
+  const form = corpusForm('q007_U_ComboTest.dfm');
+  await drop([form]);
+  await choose({ compilable: true });
+  for (const [name, table] of [['classes.txt', 'TButton component\n'], ['bad.txt', 'TButton bogus\n']]) {
+    const file = path.join(scratch, name);
+    writeFileSync(file, table);
+    await page.click('#options-menu > summary');
+    await page.setInputFiles('#classes-file', file);
+    await page.click('.brand');
+    await command('procedure');
+    const expected = commandLine(path.join(corpus, form.name), ['--compilable', '--classes', file]);
+    if (expected.status === 0) {
+      const plain = commandLine(path.join(corpus, form.name), ['--compilable']);
+      assert.ok(!plain.output.equals(expected.output), 'the classes file changes nothing: no proof');
+      assert.ok(fromBase64((await currentCode()).output).equals(expected.output));
+    } else {
+      assert.equal(await page.textContent('#notices .error'), expected.stderr.trim().replace(file, name));
+    }
+  }
+  await page.click('#options-menu > summary');
+  await page.click('#classes-clear');
+  await page.click('.brand');
+  await choose({});
+});
+
 test('once loaded, the page works offline', async () => {
   const working = await page.evaluate(() =>
     Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 10_000))]));
