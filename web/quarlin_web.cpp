@@ -92,8 +92,10 @@ Answer AnswerOf(const std::string& name) {
   return Answer::Cancel;
 }
 
+// A copy of `bytes` in the page's memory.
 val Bytes(std::string_view bytes) {
-  return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), data));
 }
 
 val Strings(const std::vector<std::string>& texts) {
@@ -117,8 +119,8 @@ void PrepareFolder(const val& request) {
   const val uses = request["uses"];
   if (uses.isUndefined() || uses.isNull()) return;
   const std::string bytes = uses["bytes"].as<std::string>();
-  std::ofstream(FileNamePart(uses["name"].as<std::string>()), std::ios::binary).write(bytes.data(),
-                                                                                     static_cast<std::streamsize>(bytes.size()));
+  std::ofstream file(FileNamePart(uses["name"].as<std::string>()), std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The command line a request stands for: that of `quarlin convert FORM -o NAME.pas` with its
