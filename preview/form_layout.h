@@ -100,10 +100,16 @@ struct LayoutControl {
   // A grid's columns and rows, fixed ones included, and its default cell size.
   int columns = 0, rows = 0, fixedColumns = 0, fixedRows = 0;
   int cellWidth = 64, cellHeight = 24;
-  // A bevel's or shape's form: for a shape 0 rectangle, 1 ellipse, 2 rounded rectangle; a
+  // A bevel's or shape's form: for a shape 0 rectangle, 1 ellipse, 2 rounded rectangle; for a
+  // bevel 0 box, 1 frame, 2 top line, 3 bottom line, 4 left line, 5 right line, 6 spacer; a
   // bevel's lowered (true) or raised look.
   int shape = 0;
   bool lowered = true;
+  // The item of its items that is chosen (a radio group's, a list's, a combo box's ItemIndex),
+  // -1 for none.
+  int itemIndex = -1;
+  // A shape's brush and pen colours.
+  LayoutColor brushColor = 0xFFFFFF, penColor = 0x000000;
 };
 
 // A component that is not a control (a dialog, a timer, a menu, an image list, a data set):
