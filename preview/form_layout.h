@@ -84,6 +84,10 @@ struct LayoutControl {
   // know (whose own code may place or size them) and for sizes made from text metrics (an
   // AutoSize label keeps its designed size here).
   bool exact = true;
+  // Why it is not: its AutoSize makes its size from its text or font (its place still follows
+  // the rules), or its parent (a tool bar, a status bar) arranges it by rules of its own.
+  bool sizedByText = false;
+  bool placedByParent = false;
   std::string text;                // its Caption or Text (UTF-8)
   std::vector<std::string> items;  // a list's or combo box's Items, a memo's Lines
   bool checked = false;

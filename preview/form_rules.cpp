@@ -240,10 +240,14 @@ struct Insets {
   Spacing align;  // the client area less what aligned children leave free (a panel's bevels)
 };
 
-constexpr int kTabHeight = 23;
-constexpr int kGroupCaption = 17;
+// A page control's tabs and a group box's caption are as high as their font makes them: the
+// font's height and the frame around the text.
+constexpr int kTabFrame = 15;
+constexpr int kGroupCaptionFrame = 5;
+// The main menu's bar.
+constexpr int kMenuBarHeight = 27;
 
-Insets InsetsOf(const Node& node) {
+Insets InsetsOf(const Node& node, int fontHeight) {
   Insets insets;
   switch (node.rule.look) {
     case ControlLook::Panel: {
@@ -258,7 +262,7 @@ Insets InsetsOf(const Node& node) {
     }
     case ControlLook::GroupBox:
       insets.originX = 2;
-      insets.originY = kGroupCaption;
+      insets.originY = fontHeight + kGroupCaptionFrame;
       insets.clientRight = 2;
       insets.clientBottom = 2;
       break;
@@ -269,10 +273,10 @@ Insets InsetsOf(const Node& node) {
       break;
     }
     case ControlLook::PageControl:
-      insets.originX = 4;
-      insets.originY = kTabHeight + 4;
-      insets.clientRight = 4;
-      insets.clientBottom = 4;
+      insets.originX = 2;
+      insets.originY = fontHeight + kTabFrame;
+      insets.clientRight = 2;
+      insets.clientBottom = 2;
       break;
     default:
       break;
@@ -300,6 +304,8 @@ class Layouter {
   std::vector<int> formChildren_;
   std::vector<int> nodeOfComponent_;
   int pixelsPerInch_ = 96;
+  // The client size the form's controls were placed in.
+  int designClientWidth_ = 0, designClientHeight_ = 0;
   ComponentProperties form_;
 };
 
@@ -331,15 +337,18 @@ void Layouter::ReadForm() {
       if (caption == "-") continue;
       layout_.menu.push_back(WithoutAccelerator(caption));
     }
-    layout_.menuHeight = 20;
+    layout_.menuHeight = kMenuBarHeight;
     break;
   }
+  // The menu bar takes its height from the client height the form gives, as the LCL shows it;
+  // the controls were placed in the client area the form gives, and anchored ones keep their
+  // distances to its edges.
   if (const auto height = form_.Integer("ClientHeight")) layout_.clientHeight = static_cast<int>(*height);
-  else
-    layout_.clientHeight =
-        form_.IntegerOr("Height", 240) - 2 * layout_.borderWidth - layout_.captionHeight - layout_.menuHeight;
+  else layout_.clientHeight = form_.IntegerOr("Height", 240) - 2 * layout_.borderWidth - layout_.captionHeight;
+  designClientWidth_ = std::max(0, layout_.clientWidth);
+  designClientHeight_ = std::max(0, layout_.clientHeight);
   layout_.clientWidth = std::max(0, layout_.clientWidth);
-  layout_.clientHeight = std::max(0, layout_.clientHeight);
+  layout_.clientHeight = std::max(0, layout_.clientHeight - layout_.menuHeight);
 }
 
 void Layouter::ReadComponents() {
@@ -478,12 +487,7 @@ void Layouter::Run() {
   ReadForm();
   ReadComponents();
   const LayoutRect client{0, 0, layout_.clientWidth, layout_.clientHeight};
-  int designWidth = layout_.clientWidth, designHeight = layout_.clientHeight;
-  if (const FormProperty* design = form_.Find("DesignSize"); design && design->list.size() == 2) {
-    designWidth = static_cast<int>(ParseFormInteger(design->list[0]).value_or(designWidth));
-    designHeight = static_cast<int>(ParseFormInteger(design->list[1]).value_or(designHeight));
-  }
-  Place(-1, client, client, designWidth, designHeight, client, true, true);
+  Place(-1, client, client, designClientWidth_, designClientHeight_, client, true, true);
 }
 
 // Places the children of `parentNode` (-1: the form) in its client area `clientAbs`, aligned
@@ -603,8 +607,9 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   control.shown = parentShown && node.ownVisible;
   const bool textSized = node.rule.textSized && node.own.Boolean("AutoSize", node.rule.autoSizeOn);
   control.exact = parentExact && node.rule.known && !textSized;
+  control.sizedByText = textSized;
   const Node* parentNode = node.parent >= 0 ? &nodes_[static_cast<std::size_t>(node.parent)] : nullptr;
-  if (parentNode && parentNode->rule.arrangesChildren) control.exact = false;
+  if (parentNode && parentNode->rule.arrangesChildren) control.exact = false, control.placedByParent = true;
 
   // A page control shows its active page alone, and its tabs name its pages.
   if (node.rule.look == ControlLook::PageControl) {
@@ -627,19 +632,17 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   const bool exact = control.exact;
 
   // Its children, in its client area.
-  const Insets insets = InsetsOf(node);
+  const Insets insets = InsetsOf(node, control.font.height);
   const LayoutRect clientAbs{rectAbs.left + insets.originX, rectAbs.top + insets.originY,
                              std::max(0, rectAbs.width - insets.originX - insets.clientRight),
                              std::max(0, rectAbs.height - insets.originY - insets.clientBottom)};
   const LayoutRect alignArea{insets.align.left, insets.align.top,
                              std::max(0, clientAbs.width - insets.align.left - insets.align.right),
                              std::max(0, clientAbs.height - insets.align.top - insets.align.bottom)};
+  // Anchored children keep their distances to the edges of the size the form gives the
+  // container (its DesignSize, which the VCL writes beside, the LCL does not read).
   int designWidth = std::max(0, node.designed.width - insets.originX - insets.clientRight);
   int designHeight = std::max(0, node.designed.height - insets.originY - insets.clientBottom);
-  if (const FormProperty* design = node.own.Find("DesignSize"); design && design->list.size() == 2) {
-    designWidth = static_cast<int>(ParseFormInteger(design->list[0]).value_or(designWidth));
-    designHeight = static_cast<int>(ParseFormInteger(design->list[1]).value_or(designHeight));
-  }
   LayoutRect childClip = control.visible;
   if (node.rule.look == ControlLook::ScrollBox || node.rule.look == ControlLook::PageControl ||
       node.rule.look == ControlLook::GroupBox)
@@ -677,10 +680,6 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
     // The page's size is the page control's client area, whatever the form says.
     designWidth = node.own.Has("ClientWidth") ? node.own.IntegerOr("ClientWidth", 0) : clientAbs.width;
     designHeight = node.own.Has("ClientHeight") ? node.own.IntegerOr("ClientHeight", 0) : clientAbs.height;
-    if (const FormProperty* design = node.own.Find("DesignSize"); design && design->list.size() == 2) {
-      designWidth = static_cast<int>(ParseFormInteger(design->list[0]).value_or(designWidth));
-      designHeight = static_cast<int>(ParseFormInteger(design->list[1]).value_or(designHeight));
-    }
   }
   Place(nodeIndex, clientAbs, alignArea, designWidth, designHeight, childClip, shown, exact);
 }
