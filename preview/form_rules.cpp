@@ -333,6 +333,8 @@ void Layouter::ReadForm() {
   if (const auto width = form_.Integer("ClientWidth")) layout_.clientWidth = static_cast<int>(*width);
   else layout_.clientWidth = form_.IntegerOr("Width", 320);
   layout_.color = ParseColor(form_.Identifier("Color")).value_or(kBtnFace);
+  // Without a font of its own the form has the LCL's default, as high as a gtk2 desktop's.
+  if (!form_.Has("Font.Height") && !form_.Has("Font.Size")) layout_.font.height = 13;
   ApplyFont(form_, layout_.font, pixelsPerInch_);
 
   // The main menu's bar, above the client area.
@@ -350,13 +352,16 @@ void Layouter::ReadForm() {
     layout_.menuHeight = kMenuBarHeight;
     break;
   }
-  // The menu bar takes its height from the client height the form gives, as the LCL shows it;
-  // the controls were placed in the client area the form gives, and anchored ones keep their
-  // distances to its edges.
-  if (const auto height = form_.Integer("ClientHeight")) layout_.clientHeight = static_cast<int>(*height);
-  else layout_.clientHeight = form_.IntegerOr("Height", 240);
+  // The menu bar takes its height from the form's, as the LCL shows it: from its Height where it
+  // gives one, else from its ClientHeight. The controls were placed in the client area the form
+  // gives, and anchored ones keep their distances to its edges.
+  const auto height = form_.Integer("Height");
+  if (const auto client = form_.Integer("ClientHeight"); client && !(layout_.menuHeight > 0 && height))
+    layout_.clientHeight = static_cast<int>(*client);
+  else
+    layout_.clientHeight = height ? static_cast<int>(*height) : 240;
   designClientWidth_ = std::max(0, layout_.clientWidth);
-  designClientHeight_ = std::max(0, layout_.clientHeight);
+  designClientHeight_ = std::max(0, form_.IntegerOr("ClientHeight", layout_.clientHeight));
   layout_.clientWidth = std::max(0, layout_.clientWidth);
   layout_.clientHeight = std::max(0, layout_.clientHeight - layout_.menuHeight);
 }
