@@ -457,6 +457,7 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   if (control.items.empty()) control.items = own.Strings("Lines.Strings");
   if (control.items.empty() && node.rule.look == ControlLook::Memo && !own.Has("Lines.Strings")) control.items = {control.name};
   control.itemIndex = own.IntegerOr("ItemIndex", -1);
+  control.wordWrap = own.Boolean("WordWrap", false);
   control.checked = own.Boolean("Checked", false) || Lower(own.Identifier("State")) == "cbchecked";
   const std::string alignment = Lower(own.Identifier("Alignment"));
   if (alignment == "tacenter") control.alignment = TextAlignment::Center;
