@@ -462,7 +462,7 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   if (!own.Has("Caption") && !own.Has("Text") &&
       (node.rule.look == ControlLook::Panel || node.rule.look == ControlLook::Button ||
        node.rule.look == ControlLook::GroupBox || node.rule.look == ControlLook::Label))
-    control.text = node.rule.look == ControlLook::Panel ? "" : control.name;
+    control.text = control.name;  // a caption the form does not store is the control's name
   control.items = own.Strings("Items.Strings");
   if (control.items.empty()) control.items = own.Strings("Lines.Strings");
   if (control.items.empty() && node.rule.look == ControlLook::Memo && !own.Has("Lines.Strings")) control.items = {control.name};
