@@ -80,7 +80,7 @@ class Drawing {
   void Text(int x, int y, std::string_view text, const LayoutFont& font, const char* anchor = "start",
             const char* extra = "");
   void Control(const LayoutControl& control, int index);
-  void Tray(int top);
+  void Tray(int top, int rowWidth);
   std::string FontAttributes(const LayoutFont& font) const;
 
   const FormLayout& layout_;
@@ -414,24 +414,43 @@ void Drawing::Control(const LayoutControl& c, int index) {
   out_ += "</g>\n";
 }
 
-void Drawing::Tray(int top) {
+// Where the tray's items go: in rows below the form, as wide as the form (or 320 pixels), each
+// item as wide as its name and class; `height` is the rows' height.
+struct TrayPlace {
+  int x, y, width;
+};
+std::vector<TrayPlace> TrayPlaces(const FormLayout& layout, int rowWidth, int& height) {
+  std::vector<TrayPlace> places;
+  int x = 0, y = 0;
+  for (const TrayComponent& item : layout.tray) {
+    const int width = static_cast<int>(std::max(item.name.size(), item.className.size())) * 7 + 34;
+    if (x > 0 && x + width > rowWidth) x = 0, y += 38;
+    places.push_back({x, y, width});
+    x += width + 6;
+  }
+  height = layout.tray.empty() ? 0 : y + 32;
+  return places;
+}
+
+void Drawing::Tray(int top, int rowWidth) {
   if (layout_.tray.empty()) return;
   LayoutFont small;
   small.name = "DejaVu Sans";
   small.height = 10;
   small.color = 0x303030;
   out_ += "<g data-tray=\"true\">\n";
-  int x = 0;
-  for (const TrayComponent& item : layout_.tray) {
-    const int width = static_cast<int>(std::max(item.name.size(), item.className.size())) * 6 + 34;
+  int height = 0;
+  const std::vector<TrayPlace> places = TrayPlaces(layout_, rowWidth, height);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const TrayComponent& item = layout_.tray[i];
+    const int x = places[i].x, y = top + places[i].y;
     out_ += "<g data-component=\"" + std::to_string(item.component) + "\" data-name=\"" + XmlEscape(item.name) +
             "\" data-class=\"" + XmlEscape(item.className) + "\">\n";
-    Rect(x, top, width, 32, 0xFFFFFF, "#A0A0A0", " rx=\"3\"");
-    Rect(x + 6, top + 6, 20, 20, 0xD8E4F0, "#6080A0");
-    Text(x + 30, top + 13, item.name, small);
-    Text(x + 30, top + 26, item.className, small);
+    Rect(x, y, places[i].width, 32, 0xFFFFFF, "#A0A0A0", " rx=\"3\"");
+    Rect(x + 6, y + 6, 20, 20, 0xD8E4F0, "#6080A0");
+    Text(x + 30, y + 13, item.name, small);
+    Text(x + 30, y + 26, item.className, small);
     out_ += "</g>\n";
-    x += width + 6;
   }
   out_ += "</g>\n";
 }
@@ -471,11 +490,11 @@ std::string Drawing::Draw(std::string_view source) {
   const int border = layout_.borderWidth, caption = layout_.captionHeight, menu = layout_.menuHeight;
   const int width = layout_.clientWidth + 2 * border;
   const int formHeight = layout_.clientHeight + 2 * border + caption + menu;
-  const int trayHeight = layout_.tray.empty() ? 0 : 44;
-  // The tray may be wider than the form.
-  int trayWidth = 0;
-  for (const TrayComponent& item : layout_.tray)
-    trayWidth += static_cast<int>(std::max(item.name.size(), item.className.size())) * 6 + 40;
+  // The tray's rows are as wide as the form, or a little wider for a small one.
+  const int rowWidth = std::max(width, 320);
+  int trayRows = 0, trayWidth = 0;
+  for (const TrayPlace& place : TrayPlaces(layout_, rowWidth, trayRows)) trayWidth = std::max(trayWidth, place.x + place.width);
+  const int trayHeight = trayRows > 0 ? trayRows + 12 : 0;
   const int totalWidth = std::max(width, trayWidth);
   // The comment may hold no "--".
   std::string name = XmlEscape(source);
@@ -533,7 +552,7 @@ std::string Drawing::Draw(std::string_view source) {
     Control(control, static_cast<int>(i));
   }
   out_ += "</g>\n</g>\n";
-  Tray(formHeight + 6);
+  Tray(formHeight + 6, rowWidth);
   out_ += "</svg>\n";
   return std::move(out_);
 }
