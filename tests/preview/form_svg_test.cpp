@@ -78,6 +78,14 @@ TEST(FormSvg, EachControlIsMarkedWithItsComponentAndTheTrayFollowsTheForm) {
   EXPECT_LT(svg.find("data-name=\"P\""), svg.find("data-name=\"B\""));
 }
 
+TEST(FormSvg, ATrayOfManyComponentsWrapsIntoRowsAsWideAsTheForm) {
+  std::string text = "object F: TForm\n  ClientWidth = 400\n  ClientHeight = 100\n";
+  for (int i = 0; i < 30; ++i) text += "  object Timer" + std::to_string(i) + ": TTimer\n  end\n";
+  const std::string svg = FormSvg(Lay(text + "end\n"), "f.dfm");
+  EXPECT_THAT(svg, HasSubstr("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"408\""));  // the form and its frame
+  EXPECT_THAT(svg, HasSubstr("data-name=\"Timer29\""));
+}
+
 TEST(FormSvg, APictureIsEmbeddedAsADataUri) {
   const FormLayout layout = Lay(
       "object F: TForm\n  object I: TImage\n    Width = 10\n    Height = 10\n    Picture.Data = {\n"
