@@ -1,0 +1,571 @@
+#include "app/form_painter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace quarlin::app {
+
+namespace {
+
+// The window in a Windows 10 look: a thin accent line around a white frame and caption bar.
+const QColor kAccent(0x2B, 0x57, 0x97);
+const QColor kFrame(0xFF, 0xFF, 0xFF);
+const QColor kMenuBar(0xFF, 0xFF, 0xFF);
+const QColor kButtonFace(0xE1, 0xE1, 0xE1);
+const QColor kButtonLine(0xAD, 0xAD, 0xAD);
+const QColor kEditLine(0x7A, 0x7A, 0x7A);
+const QColor kListLine(0x82, 0x87, 0x90);
+const QColor kGroupLine(0xDC, 0xDC, 0xDC);
+const QColor kShadow(0xA0, 0xA0, 0xA0);
+const QColor kTabLine(0xD9, 0xD9, 0xD9);
+const QColor kGridLine(0xD0, 0xD0, 0xD0);
+const QColor kFixedCell(0xF0, 0xF0, 0xF0);
+const QColor kSelection(0x00, 0x78, 0xD7);
+const QColor kTrayFill(0xF7, 0xF7, 0xF7);
+const QColor kTrayLine(0xD0, 0xD0, 0xD0);
+const QColor kQuiet(0x60, 0x60, 0x60);
+
+// The tray: a heading, then icons in cells of this size, in rows as wide as the window.
+constexpr int kTrayGap = 10;
+constexpr int kTrayHeading = 20;
+constexpr int kCellWidth = 76;
+constexpr int kCellHeight = 54;
+constexpr int kIcon = 28;
+constexpr int kTrayMargin = 8;
+constexpr int kCaptionButton = 46;
+
+QColor Colour(LayoutColor colour) { return QColor(QRgb(0xFF000000u | colour)); }
+
+QString Text(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QFont MakeFont(const LayoutFont& font) {
+  QFont made(Text(font.name));
+  made.setStyleHint(QFont::SansSerif);
+  made.setPixelSize(std::max(1, font.height));
+  made.setBold(font.bold);
+  made.setItalic(font.italic);
+  made.setUnderline(font.underline);
+  made.setStrikeOut(font.strikeOut);
+  return made;
+}
+
+// The window's own texts (its title, its menu bar, the tray) in the system's font.
+QFont SystemFont(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+Qt::Alignment Horizontal(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::Center: return Qt::AlignHCenter;
+    case TextAlignment::Right: return Qt::AlignRight;
+    case TextAlignment::Left: break;
+  }
+  return Qt::AlignLeft;
+}
+
+// A one-pixel frame along the inside of `rect`.
+void Outline(QPainter& painter, const QRect& rect, const QColor& colour) {
+  painter.setPen(colour);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+// A raised (light above and left) or lowered frame.
+void Bevel(QPainter& painter, const QRect& rect, bool raised) {
+  const QColor light = Qt::white, dark = kShadow;
+  painter.setPen(raised ? light : dark);
+  painter.drawLine(rect.topLeft(), rect.topRight());
+  painter.drawLine(rect.topLeft(), rect.bottomLeft());
+  painter.setPen(raised ? dark : light);
+  painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter.drawLine(rect.topRight(), rect.bottomRight());
+}
+
+void Box(QPainter& painter, const QRect& rect, const QColor& fill, const QColor& line) {
+  painter.fillRect(rect, fill);
+  Outline(painter, rect, line);
+}
+
+// Lines of text from the top of `rect`, as many as it holds.
+void TextLines(QPainter& painter, const QRect& rect, const std::vector<std::string>& lines) {
+  const int height = painter.fontMetrics().height();
+  int y = rect.top();
+  for (const std::string& line : lines) {
+    if (y >= rect.bottom()) break;
+    painter.drawText(QRect(rect.left(), y, rect.width(), height), Qt::AlignLeft | Qt::AlignVCenter, Text(line));
+    y += height;
+  }
+}
+
+// The small downward arrow of a combo box.
+void Chevron(QPainter& painter, QPoint centre) {
+  QPen pen(QColor(0x40, 0x40, 0x40));
+  pen.setWidthF(1.3);
+  painter.setPen(pen);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.drawPolyline(QPolygonF({QPointF(centre.x() - 4, centre.y() - 2), QPointF(centre.x(), centre.y() + 2),
+                                  QPointF(centre.x() + 4, centre.y() - 2)}));
+  painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+bool Holds(const std::string& className, const char* part) {
+  const auto found = std::search(className.begin(), className.end(), part, part + std::strlen(part),
+                                 [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+  return found != className.end();
+}
+
+// A tray icon's picture, after the kind of component its class names.
+void TrayGlyph(QPainter& painter, const QRect& icon, const std::string& className) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QRect inner = icon.adjusted(6, 6, -6, -6);
+  const QColor blue(0x2B, 0x6C, 0xC4), green(0x3A, 0x9D, 0x5D), orange(0xE0, 0x8A, 0x1E), grey(0x55, 0x5F, 0x6B);
+  if (Holds(className, "Menu")) {
+    painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), 4), blue);
+    for (int i = 0; i < 3; ++i)
+      painter.fillRect(QRect(inner.left() + 2, inner.top() + 7 + 4 * i, inner.width() - 6 - 2 * i, 2), grey);
+  } else if (Holds(className, "Dialog")) {
+    painter.setPen(grey);
+    painter.setBrush(Qt::white);
+    painter.drawRect(inner.adjusted(0, 0, -1, -1));
+    painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), 4), blue);
+    painter.fillRect(QRect(inner.right() - 7, inner.bottom() - 5, 6, 3), grey);
+  } else if (Holds(className, "Timer")) {
+    painter.setPen(QPen(orange, 1.6));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(inner);
+    painter.drawLine(inner.center(), QPoint(inner.center().x(), inner.top() + 3));
+    painter.drawLine(inner.center(), QPoint(inner.right() - 4, inner.center().y()));
+  } else if (Holds(className, "Image") || Holds(className, "Icon")) {
+    const int half = inner.width() / 2;
+    painter.fillRect(QRect(inner.left(), inner.top(), half - 1, half - 1), blue);
+    painter.fillRect(QRect(inner.left() + half, inner.top(), half - 1, half - 1), green);
+    painter.fillRect(QRect(inner.left(), inner.top() + half, half - 1, half - 1), orange);
+    painter.fillRect(QRect(inner.left() + half, inner.top() + half, half - 1, half - 1), grey);
+  } else if (Holds(className, "Table") || Holds(className, "Query") || Holds(className, "Data") ||
+             Holds(className, "Connection") || Holds(className, "SQL") || Holds(className, "Transaction") ||
+             Holds(className, "DB")) {
+    painter.setPen(QPen(green.darker(130), 1.2));
+    painter.setBrush(green);
+    const QRectF body(inner.left() + 1, inner.top() + 3, inner.width() - 2, inner.height() - 6);
+    painter.drawRect(body);
+    painter.drawEllipse(QRectF(body.left(), body.bottom() - 3, body.width(), 6));
+    painter.setBrush(green.lighter(140));
+    painter.drawEllipse(QRectF(body.left(), body.top() - 3, body.width(), 6));
+  } else if (Holds(className, "Action")) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(orange);
+    painter.drawPolygon(QPolygon({QPoint(inner.center().x() + 2, inner.top()), QPoint(inner.left() + 3, inner.center().y() + 1),
+                                  QPoint(inner.center().x(), inner.center().y() + 1),
+                                  QPoint(inner.center().x() - 2, inner.bottom()),
+                                  QPoint(inner.right() - 3, inner.center().y() - 1),
+                                  QPoint(inner.center().x(), inner.center().y() - 1)}));
+  } else {
+    // The class's first letters after its T.
+    QString letters = Text(className);
+    if (letters.size() > 1 && letters.front() == QLatin1Char('T')) letters.remove(0, 1);
+    painter.setPen(grey);
+    painter.setFont(SystemFont(11, true));
+    painter.drawText(icon, Qt::AlignCenter, letters.left(3));
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+}  // namespace
+
+FormPainter::FormPainter(const FormLayout& layout) : layout_(layout) {
+  const int border = std::max(1, layout.borderWidth);
+  window_ = QSize(std::max(0, layout.clientWidth) + 2 * border,
+                  border + layout.captionHeight + layout.menuHeight + std::max(0, layout.clientHeight) + border);
+  client_ = QPoint(border, border + layout.captionHeight + layout.menuHeight);
+  picture_ = window_;
+  for (int i = 0; i < static_cast<int>(layout.controls.size()); ++i) controlOf_.emplace(layout.controls[i].component, i);
+  for (int i = 0; i < static_cast<int>(layout.tray.size()); ++i) trayOf_.emplace(layout.tray[i].component, i);
+  if (!layout.tray.empty()) {
+    trayTop_ = window_.height() + kTrayGap;
+    trayColumns_ = std::max(4, (window_.width() - 2 * kTrayMargin) / kCellWidth);
+    const int rows = (static_cast<int>(layout.tray.size()) + trayColumns_ - 1) / trayColumns_;
+    picture_ = QSize(std::max(window_.width(), trayColumns_ * kCellWidth + 2 * kTrayMargin),
+                     trayTop_ + kTrayHeading + rows * kCellHeight + kTrayMargin);
+  }
+}
+
+QRect FormPainter::PictureRect(const LayoutRect& rect) const {
+  return QRect(client_.x() + rect.left, client_.y() + rect.top, rect.width, rect.height);
+}
+
+const QImage& FormPainter::Picture(int control) const {
+  const auto found = pictures_.find(control);
+  if (found != pictures_.end()) return found->second;
+  const LayoutControl& c = layout_.controls[static_cast<std::size_t>(control)];
+  static const char* const kFormats[] = {nullptr, "BMP", "ICO", "PNG", "JPG"};
+  QImage image;
+  if (!c.picture.empty())
+    image.loadFromData(reinterpret_cast<const uchar*>(c.picture.data()), static_cast<int>(c.picture.size()),
+                       kFormats[static_cast<int>(c.pictureFormat)]);
+  return pictures_.emplace(control, std::move(image)).first->second;
+}
+
+void FormPainter::Paint(QPainter& painter, const QRect& area, int highlighted) const {
+  painter.save();
+  painter.setClipRect(area);
+  if (area.intersects(QRect(QPoint(0, 0), window_))) PaintWindow(painter);
+  const QRect client(client_, QSize(layout_.clientWidth, layout_.clientHeight));
+  for (const LayoutControl& control : layout_.controls) {
+    if (!control.shown || control.visible.Empty()) continue;
+    const QRect visible = PictureRect(control.visible) & client & area;
+    if (visible.isEmpty()) continue;
+    painter.save();
+    painter.setClipRect(visible);
+    PaintControl(painter, control);
+    painter.restore();
+  }
+  if (!layout_.tray.empty()) PaintTray(painter, area);
+  if (const QRect rect = ComponentRect(highlighted); !rect.isEmpty()) {
+    // A control is tinted as well; the form, which holds them all, is not.
+    if (highlighted != 0) painter.fillRect(rect, QColor(kSelection.red(), kSelection.green(), kSelection.blue(), 0x28));
+    PaintHandles(painter, rect);
+  }
+  painter.restore();
+}
+
+void FormPainter::PaintWindow(QPainter& painter) const {
+  const QRect window(QPoint(0, 0), window_);
+  painter.fillRect(window, kFrame);
+  Outline(painter, window, kAccent);
+  const int border = client_.x();
+  // The caption bar: the form's icon, its caption, and the three buttons at the right.
+  const QRect bar(border, border, window_.width() - 2 * border, layout_.captionHeight);
+  const QRect icon(bar.left() + 4, bar.center().y() - 7, 16, 14);
+  painter.fillRect(icon, Qt::white);
+  Outline(painter, icon, kAccent);
+  painter.fillRect(QRect(icon.left(), icon.top(), icon.width(), 4), kAccent);
+  painter.setPen(Qt::black);
+  painter.setFont(SystemFont(12));
+  const int buttons = std::min(3 * kCaptionButton, std::max(0, bar.width() - 40));
+  painter.drawText(QRect(icon.right() + 8, bar.top(), bar.width() - buttons - icon.width() - 16, bar.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   painter.fontMetrics().elidedText(Text(layout_.caption), Qt::ElideRight,
+                                                    std::max(0, bar.width() - buttons - icon.width() - 16)));
+  if (buttons == 3 * kCaptionButton) {
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    const int y = bar.center().y();
+    const int minimise = bar.right() - 3 * kCaptionButton + kCaptionButton / 2;
+    painter.drawLine(minimise - 5, y, minimise + 5, y);
+    const int maximise = minimise + kCaptionButton;
+    painter.drawRect(maximise - 5, y - 5, 10, 10);
+    const int close = maximise + kCaptionButton;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.drawLine(close - 5, y - 5, close + 5, y + 5);
+    painter.drawLine(close - 5, y + 5, close + 5, y - 5);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+  }
+  // The menu bar: the main menu's top-level captions.
+  if (layout_.menuHeight > 0) {
+    const QRect menu(border, bar.bottom() + 1, bar.width(), layout_.menuHeight);
+    painter.fillRect(menu, kMenuBar);
+    painter.setPen(Qt::black);
+    painter.setFont(SystemFont(12));
+    int x = menu.left() + 2;
+    for (const std::string& caption : layout_.menu) {
+      const QString text = Text(caption);
+      const int width = painter.fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 14;
+      painter.drawText(QRect(x, menu.top(), width, menu.height()), Qt::AlignCenter | Qt::TextShowMnemonic, text);
+      x += width;
+      if (x > menu.right()) break;
+    }
+    painter.setPen(QColor(0xF0, 0xF0, 0xF0));
+    painter.drawLine(menu.bottomLeft(), menu.bottomRight());
+  }
+  painter.fillRect(QRect(client_, QSize(layout_.clientWidth, layout_.clientHeight)), Colour(layout_.color));
+}
+
+void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) const {
+  const QRect r = PictureRect(control.rect);
+  const QColor fill = Colour(control.color);
+  const QString text = Text(control.text);
+  painter.setFont(MakeFont(control.font));
+  const QColor ink = Colour(control.font.color);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const Qt::Alignment horizontal = Horizontal(control.alignment);
+  const auto caption = [&](const QRect& where, int flags) {
+    painter.setPen(ink);
+    painter.drawText(where, flags | Qt::TextShowMnemonic, text);
+  };
+  // A mark's caption beside it: a check box's or a radio button's.
+  const auto markCaption = [&] { caption(r.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter); };
+  const QRect mark(r.left(), r.center().y() - 6, 13, 13);
+
+  switch (control.look) {
+    case ControlLook::Button:
+      Box(painter, r, kButtonFace, kButtonLine);
+      caption(r, Qt::AlignCenter);
+      break;
+    case ControlLook::Edit:
+      Box(painter, r, fill, kEditLine);
+      caption(r.adjusted(4, 0, -4, 0), static_cast<int>(horizontal | Qt::AlignVCenter));
+      break;
+    case ControlLook::Label: {
+      // A text wider than the label, on a label high enough for more lines, wraps as its WordWrap would.
+      const bool wraps = metrics.horizontalAdvance(text) > r.width() && r.height() >= 2 * metrics.height();
+      caption(r, static_cast<int>(horizontal | Qt::AlignTop) | (wraps ? Qt::TextWordWrap : 0));
+      break;
+    }
+    case ControlLook::CheckBox:
+      Box(painter, mark, Qt::white, QColor(0x33, 0x33, 0x33));
+      if (control.checked) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(0x33, 0x33, 0x33), 1.8));
+        painter.drawPolyline(QPolygonF({QPointF(mark.left() + 3, mark.top() + 6.5), QPointF(mark.left() + 5.5, mark.top() + 9),
+                                        QPointF(mark.left() + 10, mark.top() + 3.5)}));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+      }
+      markCaption();
+      break;
+    case ControlLook::RadioButton:
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setPen(QColor(0x33, 0x33, 0x33));
+      painter.setBrush(Qt::white);
+      painter.drawEllipse(QRectF(mark).adjusted(0.5, 0.5, -0.5, -0.5));
+      if (control.checked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x33, 0x33, 0x33));
+        painter.drawEllipse(QRectF(mark).adjusted(3.5, 3.5, -3.5, -3.5));
+      }
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      markCaption();
+      break;
+    case ControlLook::GroupBox: {
+      painter.fillRect(r, fill);
+      const int top = r.top() + metrics.height() / 2;
+      Outline(painter, QRect(r.left(), top, r.width(), r.bottom() - top + 1), kGroupLine);
+      if (!text.isEmpty()) {
+        const int width = metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 6;
+        const QRect place(r.left() + 6, r.top(), std::min(width, r.width() - 12), metrics.height());
+        painter.fillRect(place, fill);
+        caption(place, Qt::AlignCenter);
+      }
+      break;
+    }
+    case ControlLook::Panel:
+      painter.fillRect(r, fill);
+      Bevel(painter, r.adjusted(0, 0, -1, -1), true);
+      caption(r, Qt::AlignCenter);
+      break;
+    case ControlLook::ListBox:
+      Box(painter, r, fill, kListLine);
+      painter.setPen(ink);
+      TextLines(painter, r.adjusted(3, 2, -2, -2), control.items);
+      break;
+    case ControlLook::ComboBox: {
+      Box(painter, r, fill, kEditLine);
+      const QRect button(r.right() - 16, r.top() + 1, 16, r.height() - 2);
+      Chevron(painter, button.center());
+      caption(r.adjusted(4, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter);
+      break;
+    }
+    case ControlLook::Memo:
+      Box(painter, r, fill, kListLine);
+      painter.setPen(ink);
+      if (!control.items.empty())
+        TextLines(painter, r.adjusted(4, 2, -2, -2), control.items);
+      else
+        caption(r.adjusted(4, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+      break;
+    case ControlLook::Grid: {
+      Box(painter, r, fill, kListLine);
+      const int cellWidth = std::max(4, control.cellWidth) + 1, cellHeight = std::max(4, control.cellHeight) + 1;
+      const int columns = std::min(control.columns, r.width() / cellWidth + 1);
+      const int rows = std::min(control.rows, r.height() / cellHeight + 1);
+      const QRect inner = r.adjusted(1, 1, -1, -1);
+      for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+          const QRect cell(inner.left() + column * cellWidth, inner.top() + row * cellHeight, cellWidth - 1, cellHeight - 1);
+          const bool fixed = row < control.fixedRows || column < control.fixedColumns;
+          painter.fillRect(cell, fixed ? kFixedCell : fill);
+          if (fixed) Bevel(painter, cell.adjusted(0, 0, -1, -1), true);
+          painter.setPen(kGridLine);
+          painter.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
+          painter.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
+        }
+      break;
+    }
+    case ControlLook::Image: {
+      const QImage& picture = Picture(static_cast<int>(&control - layout_.controls.data()));
+      if (!picture.isNull()) {
+        painter.drawImage(r.topLeft(), picture);
+      } else {
+        painter.setPen(QPen(kShadow, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+      }
+      break;
+    }
+    case ControlLook::PageControl: {
+      const int tabHeight = metrics.height() + 8;
+      const QRect page(r.left(), r.top() + tabHeight, r.width(), r.height() - tabHeight);
+      Box(painter, page, Qt::white, kTabLine);
+      int x = r.left() + 2;
+      for (int i = 0; i < static_cast<int>(control.tabs.size()) && x < r.right(); ++i) {
+        const QString tab = Text(control.tabs[static_cast<std::size_t>(i)]);
+        const int width = metrics.horizontalAdvance(QString(tab).remove(QLatin1Char('&'))) + 14;
+        const bool active = i == control.activeTab;
+        const QRect place = active ? QRect(x - 2, r.top(), width + 4, tabHeight + 1)
+                                   : QRect(x, r.top() + 2, width, tabHeight - 2);
+        painter.fillRect(place, active ? QColor(Qt::white) : kFixedCell);
+        painter.setPen(kTabLine);
+        painter.drawLine(place.topLeft(), place.topRight());
+        painter.drawLine(place.topLeft(), place.bottomLeft());
+        painter.drawLine(place.topRight(), place.bottomRight());
+        painter.setPen(ink);
+        painter.drawText(place, Qt::AlignCenter | Qt::TextShowMnemonic, tab);
+        x += width;
+      }
+      break;
+    }
+    case ControlLook::TabSheet:
+      painter.fillRect(r, fill);
+      break;
+    case ControlLook::ScrollBox:
+      Box(painter, r, fill, kListLine);
+      break;
+    case ControlLook::Bevel:
+      Bevel(painter, r.adjusted(0, 0, -1, -1), !control.lowered);
+      Bevel(painter, r.adjusted(1, 1, -2, -2), control.lowered);
+      break;
+    case ControlLook::Shape: {
+      painter.setRenderHint(QPainter::Antialiasing, control.shape != 0);
+      painter.setPen(Qt::black);
+      painter.setBrush(fill);
+      const QRectF shape = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+      if (control.shape == 1)
+        painter.drawEllipse(shape);
+      else if (control.shape == 2)
+        painter.drawRoundedRect(shape, std::min(r.width(), r.height()) / 4.0, std::min(r.width(), r.height()) / 4.0);
+      else
+        painter.drawRect(shape);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      break;
+    }
+    case ControlLook::Box: {
+      // A class without a look of its own: its name and class in a box, as a designer shows a
+      // component whose package it lacks.
+      painter.fillRect(r, QColor(0xFF, 0xFF, 0xFF, 0x90));
+      painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(r.adjusted(0, 0, -1, -1));
+      QFont small = SystemFont(11);
+      painter.setFont(small);
+      const QFontMetrics boxMetrics(small);
+      const QRect inner = r.adjusted(3, 2, -3, -2);
+      const QString name = boxMetrics.elidedText(Text(control.name), Qt::ElideRight, inner.width());
+      const QString className = boxMetrics.elidedText(Text(control.className), Qt::ElideRight, inner.width());
+      const bool both = inner.height() >= 2 * boxMetrics.height();
+      painter.setPen(QColor(0x30, 0x30, 0x30));
+      painter.drawText(inner, Qt::AlignCenter, both ? name + QLatin1Char('\n') + className : name);
+      break;
+    }
+  }
+}
+
+void FormPainter::PaintTray(QPainter& painter, const QRect& area) const {
+  const QRect tray(0, trayTop_, picture_.width(), picture_.height() - trayTop_);
+  if (!tray.intersects(area)) return;
+  Box(painter, tray, kTrayFill, kTrayLine);
+  painter.setPen(kQuiet);
+  painter.setFont(SystemFont(11));
+  painter.drawText(QRect(kTrayMargin, trayTop_, tray.width() - 2 * kTrayMargin, kTrayHeading),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Non-visual components"));
+  // Only the rows the area meets.
+  const int firstRow = std::max(0, (area.top() - trayTop_ - kTrayHeading) / kCellHeight);
+  const int lastRow = (area.bottom() - trayTop_ - kTrayHeading) / kCellHeight;
+  const QFont nameFont = SystemFont(11);
+  const QFontMetrics nameMetrics(nameFont);
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int column = 0; column < trayColumns_; ++column) {
+      const std::size_t index = static_cast<std::size_t>(row * trayColumns_ + column);
+      if (index >= layout_.tray.size()) return;
+      const TrayComponent& component = layout_.tray[index];
+      const QRect cell(kTrayMargin + column * kCellWidth, trayTop_ + kTrayHeading + row * kCellHeight, kCellWidth,
+                       kCellHeight);
+      const QRect icon(cell.center().x() - kIcon / 2, cell.top() + 2, kIcon, kIcon);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+      painter.setBrush(Qt::white);
+      painter.drawRoundedRect(QRectF(icon).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      TrayGlyph(painter, icon, component.className);
+      painter.setFont(nameFont);
+      painter.setPen(Qt::black);
+      painter.drawText(QRect(cell.left() + 2, icon.bottom() + 3, cell.width() - 4, nameMetrics.height()), Qt::AlignCenter,
+                       nameMetrics.elidedText(Text(component.name), Qt::ElideMiddle, cell.width() - 4));
+    }
+}
+
+void FormPainter::PaintHandles(QPainter& painter, const QRect& rect) const {
+  // The designer's selection: a line around the component and eight small squares on it.
+  painter.setPen(kSelection);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect.adjusted(0, 0, -1, -1));
+  constexpr int kHandle = 6;
+  const int xs[] = {rect.left(), rect.center().x(), rect.right()};
+  const int ys[] = {rect.top(), rect.center().y(), rect.bottom()};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      if (i == 1 && j == 1) continue;
+      const QRect handle(xs[i] - kHandle / 2, ys[j] - kHandle / 2, kHandle, kHandle);
+      painter.fillRect(handle, kSelection);
+      Outline(painter, handle, Qt::white);
+    }
+}
+
+int FormPainter::ComponentAt(QPoint point) const {
+  if (QRect(QPoint(0, 0), window_).contains(point)) {
+    const QPoint at = point - client_;
+    if (at.x() >= 0 && at.y() >= 0 && at.x() < layout_.clientWidth && at.y() < layout_.clientHeight)
+      if (const int control = ControlAt(layout_, at.x(), at.y()); control >= 0)
+        return layout_.controls[static_cast<std::size_t>(control)].component;
+    return 0;
+  }
+  if (layout_.tray.empty() || point.y() < trayTop_ + kTrayHeading || point.x() < kTrayMargin) return -1;
+  const int column = (point.x() - kTrayMargin) / kCellWidth;
+  const int row = (point.y() - trayTop_ - kTrayHeading) / kCellHeight;
+  if (column >= trayColumns_) return -1;
+  const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(trayColumns_) + static_cast<std::size_t>(column);
+  return index < layout_.tray.size() ? layout_.tray[index].component : -1;
+}
+
+QRect FormPainter::ComponentRect(int component) const {
+  if (component < 0) return {};
+  if (component == 0) return QRect(QPoint(0, 0), window_);
+  if (const auto control = controlOf_.find(component); control != controlOf_.end()) {
+    const LayoutControl& c = layout_.controls[static_cast<std::size_t>(control->second)];
+    return c.shown ? PictureRect(c.rect) : QRect();
+  }
+  if (const auto tray = trayOf_.find(component); tray != trayOf_.end()) {
+    const int row = tray->second / trayColumns_, column = tray->second % trayColumns_;
+    const QRect cell(kTrayMargin + column * kCellWidth, trayTop_ + kTrayHeading + row * kCellHeight, kCellWidth,
+                     kCellHeight);
+    return QRect(cell.center().x() - kIcon / 2 - 2, cell.top(), kIcon + 4, kIcon + 4);
+  }
+  return {};
+}
+
+QImage FormPainter::Render() const {
+  QImage image(picture_, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  Paint(painter, QRect(QPoint(0, 0), picture_));
+  painter.end();
+  return image;
+}
+
+}  // namespace quarlin::app
