@@ -53,6 +53,11 @@ QFont MakeFont(const LayoutFont& font) {
   return made;
 }
 
+bool SameFont(const LayoutFont& a, const LayoutFont& b) {
+  return a.height == b.height && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+         a.strikeOut == b.strikeOut && a.name == b.name;
+}
+
 // The window's own texts (its title, its menu bar, the tray) in the system's font.
 QFont SystemFont(int pixels, bool bold = false) {
   QFont font(QStringLiteral("Segoe UI"));
@@ -180,7 +185,8 @@ void TrayGlyph(QPainter& painter, const QRect& icon, const std::string& classNam
 
 }  // namespace
 
-FormPainter::FormPainter(const FormLayout& layout) : layout_(layout) {
+FormPainter::FormPainter(const FormLayout& layout)
+    : layout_(layout), smallFont_(SystemFont(11)), smallMetrics_(smallFont_) {
   const int border = std::max(1, layout.borderWidth);
   window_ = QSize(std::max(0, layout.clientWidth) + 2 * border,
                   border + layout.captionHeight + layout.menuHeight + std::max(0, layout.clientHeight) + border);
@@ -218,15 +224,21 @@ void FormPainter::Paint(QPainter& painter, const QRect& area, int highlighted) c
   painter.setClipRect(area);
   if (area.intersects(QRect(QPoint(0, 0), window_))) PaintWindow(painter);
   const QRect client(client_, QSize(layout_.clientWidth, layout_.clientHeight));
+  // Each control sets the pens and brushes it uses, so that none needs the painter's state saved;
+  // only its clip is set anew. Most controls share their font with the one before.
+  const LayoutFont* lastFont = nullptr;
   for (const LayoutControl& control : layout_.controls) {
     if (!control.shown || control.visible.Empty()) continue;
     const QRect visible = PictureRect(control.visible) & client & area;
     if (visible.isEmpty()) continue;
-    painter.save();
     painter.setClipRect(visible);
+    if (lastFont == nullptr || !SameFont(*lastFont, control.font)) {
+      painter.setFont(MakeFont(control.font));
+      lastFont = &control.font;
+    }
     PaintControl(painter, control);
-    painter.restore();
   }
+  painter.setClipRect(area);
   if (!layout_.tray.empty()) PaintTray(painter, area);
   if (const QRect rect = ComponentRect(highlighted); !rect.isEmpty()) {
     // A control is tinted as well; the form, which holds them all, is not.
@@ -291,11 +303,12 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
   const QRect r = PictureRect(control.rect);
   const QColor fill = Colour(control.color);
   const QString text = Text(control.text);
-  painter.setFont(MakeFont(control.font));
   const QColor ink = Colour(control.font.color);
   const QFontMetrics metrics = painter.fontMetrics();
   const Qt::Alignment horizontal = Horizontal(control.alignment);
   const auto caption = [&](const QRect& where, int flags) {
+    // No room for a line of it: nothing would show but a sliver.
+    if (text.isEmpty() || where.height() * 2 < metrics.height() || where.width() < 3) return;
     painter.setPen(ink);
     painter.drawText(where, flags | Qt::TextShowMnemonic, text);
   };
@@ -461,15 +474,17 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(r.adjusted(0, 0, -1, -1));
-      QFont small = SystemFont(11);
-      painter.setFont(small);
-      const QFontMetrics boxMetrics(small);
       const QRect inner = r.adjusted(3, 2, -3, -2);
+      if (inner.width() < 8 || inner.height() < 6) break;  // too small for a letter
+      const QFont kept = painter.font();
+      const QFontMetrics& boxMetrics = smallMetrics_;
+      painter.setFont(smallFont_);
       const QString name = boxMetrics.elidedText(Text(control.name), Qt::ElideRight, inner.width());
       const QString className = boxMetrics.elidedText(Text(control.className), Qt::ElideRight, inner.width());
       const bool both = inner.height() >= 2 * boxMetrics.height();
       painter.setPen(QColor(0x30, 0x30, 0x30));
       painter.drawText(inner, Qt::AlignCenter, both ? name + QLatin1Char('\n') + className : name);
+      painter.setFont(kept);
       break;
     }
   }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -54,6 +56,9 @@ class FormPainter {
   const QImage& Picture(int control) const;
 
   const FormLayout& layout_;
+  // The texts of boxes and of the tray.
+  QFont smallFont_;
+  QFontMetrics smallMetrics_;
   QSize window_;
   QSize picture_;
   QPoint client_;

@@ -627,7 +627,6 @@ void TfmMain::IndexBlocks() {
 
 void TfmMain::SelectComponentLines(int component) {
   if (formModel_ == nullptr) return;
-  RefreshPanes();
   const auto select = [](TListBox* pane, LineSpan lines) {
     QItemSelectionModel* selection = pane->selectionModel();
     if (lines.Empty() || lines.last >= pane->model()->rowCount()) {
