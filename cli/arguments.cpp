@@ -114,7 +114,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     c.help = true;
     return c;
   }
-  if (c.command != "convert" && c.command != "text") throw UsageError("unknown command '" + c.command + "'");
+  if (c.command != "convert" && c.command != "text" && c.command != "preview") throw UsageError("unknown command '" + c.command + "'");
   const bool convert = c.command == "convert";
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   ArgumentReader reader(rest);
@@ -171,6 +171,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         for (const auto page : CodePageNames()) known += (known.empty() ? "" : ", ") + std::string(page);
         throw UsageError("unknown code page '" + name + "'; known are " + known);
       }
+    } else if (arg == "--preview") {
+      convertOnly(arg);
+      reader.NoValue(arg);
+      c.preview = true;
     } else if (arg == "--unit") {
       convertOnly(arg);
       reader.NoValue(arg);

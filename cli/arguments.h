@@ -23,7 +23,7 @@ class UsageError : public std::runtime_error {
 };
 
 struct CommandLine {
-  std::string command;              // "convert" or "text"
+  std::string command;              // "convert", "text" or "preview"
   std::vector<std::string> inputs;  // files and folders, those of @LIST files included
   std::optional<std::string> output;  // -o
   std::optional<std::string> outDir;  // -d
@@ -41,6 +41,8 @@ struct CommandLine {
 
   // convert only
   bool unit = false;
+  // --preview: a batch writes a picture of each form, NAME.svg, beside its result.
+  bool preview = false;
   // The generation options of --strings to --compilable; ConvertForm completes them for each form
   // (its mode, label, paths, classes and code page).
   Settings options;

@@ -74,7 +74,7 @@ int RunBatch(const CommandLine& command, Console& console, const std::vector<Bat
     Outcome& outcome = outcomes[i] = WorkOnForm(items[i], work, prompts, told);
     warningsOf[i] = told.str();
     if (outcome.record.status != FormStatus::Converted) return Worked::Failed;
-    return outcome.writer ? Worked::ToCommit : Worked::Done;
+    return outcome.writer || outcome.previewWriter ? Worked::ToCommit : Worked::Done;
   };
   tasks.commit = [&](std::size_t i) { CommitForm(outcomes[i], OutputPlace::Chosen, console); };
   tasks.finish = [&](std::size_t i, bool last) {

@@ -156,7 +156,8 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
     if (kind != FileKind::Folder) {
       const fs::path folder = command.outDir ? fs::path(*command.outDir) : input.parent_path();
-      items.push_back({given, (folder / OutputName(input, command, !command.outDir)).string(), ""});
+      items.push_back({given, (folder / OutputName(input, command, !command.outDir)).string(), "",
+                       command.preview ? (folder / (input.stem().string() + ".svg")).string() : std::string()});
       continue;
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
@@ -176,6 +177,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
                                 : file.parent_path();
       }
       it->output = normal(folder, OutputName(file, command, !command.outDir));
+      if (command.preview) it->preview = normal(folder, file.stem().string() + ".svg");
     }
   }
 
@@ -190,12 +192,19 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
       if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
   for (const auto& item : items)
     if (item.error.empty()) checks.Add(item.output, PathChecks::Role::Output, item.input);
+  for (const auto& item : items)
+    if (item.error.empty() && !item.preview.empty()) checks.Add(item.preview, PathChecks::Role::Output, item.input);
   if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
   return items;
 }
 
 Plan PlanRun(const CommandLine& command, const FileSystem& files) {
-  if (IsBatch(command, files)) return {PlanBatch(command, files), OutputPlace::Chosen};
+  const bool batch = IsBatch(command, files);
+  if (command.command == "preview" && batch)
+    throw UsageError("preview draws one form; convert --preview draws each form of a batch beside its result");
+  if (command.preview && !batch)
+    throw UsageError("--preview draws the forms of a batch beside their results; quarlin preview FILE draws one form");
+  if (batch) return {PlanBatch(command, files), OutputPlace::Chosen};
   CheckOneFormsPaths(command);
   return {{{command.inputs.front(), command.output ? *command.output : "-", ""}}, OutputPlace::Named};
 }

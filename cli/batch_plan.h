@@ -15,6 +15,7 @@ struct BatchItem {
   std::string input;   // "-" for standard input (a run of one form)
   std::string output;  // "-" for standard output (a run of one form)
   std::string error;   // why the input cannot be had, when planning found it out (it then fails)
+  std::string preview = {};  // with --preview, where the form's picture goes (NAME.svg); else empty
 };
 
 // Where a run's outputs go.

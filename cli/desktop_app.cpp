@@ -30,4 +30,21 @@ int StartDesktopApp(char** argv, std::ostream& err) {
   return 2;
 }
 
+int StartPreviewPainter(const std::string& input, const std::string& output, std::ostream& err) {
+  const std::string app = ProgramDir() + kDesktopAppName;
+  std::string option = "--preview", named = "-o";
+  std::string inputArg = input, outputArg = output;
+  char* arguments[] = {const_cast<char*>(app.c_str()), option.data(), inputArg.data(), named.data(), outputArg.data(),
+                       nullptr};
+  err.flush();
+  ::execv(app.c_str(), arguments);
+  const int error = errno;
+  if (error == ENOENT || error == ENOTDIR)
+    err << "quarlin: PNG needs the desktop app; write .svg instead (there is no " << app << ")\n";
+  else
+    err << "quarlin: cannot start the desktop app " << app << " to paint the PNG: " << SystemErrorText(error)
+        << "; write .svg instead\n";
+  return 1;
+}
+
 }  // namespace quarlin::cli

@@ -8,7 +8,11 @@
 #include "cli/conversion.h"
 #include "cli/output_file.h"
 #include "cli/own_outputs.h"
+#include "files/file_access.h"
+#include "preview/form_layout.h"
+#include "preview/form_svg.h"
 #include "support/errors.h"
+#include "support/line_list.h"
 
 namespace quarlin::cli {
 
@@ -31,10 +35,13 @@ bool Absent(FileKind kind) { return kind == FileKind::Missing || kind == FileKin
 
 // Why the file at the output's place, of `kind`, is not to be replaced, or nothing: it is not a
 // regular file, or quarlin did not write it and --force was not given.
-std::string LeftAsItIs(const FileSystem& files, const std::string& output, FileKind kind, const CommandLine& command) {
+std::string LeftAsItIs(const FileSystem& files, const std::string& output, FileKind kind, const CommandLine& command,
+                       bool preview = false) {
   if (Absent(kind)) return {};
   if (kind != FileKind::Regular) return output + " is not a regular file; it is left as it is";
-  if (command.force || IsQuarlinOutput(files.ReadHead(output, kOwnOutputHead), command.command == "text")) return {};
+  if (command.force) return {};
+  const std::string head = files.ReadHead(output, kOwnOutputHead);
+  if (preview ? IsQuarlinPreview(head) : IsQuarlinOutput(head, command.command == "text")) return {};
   return output + " exists and was not written by quarlin; it is left as it is (--force replaces it)";
 }
 
@@ -72,8 +79,21 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (chosen)
       if (const std::string reason = LeftAsItIs(work.files, item.output, atOutput, command); !reason.empty())
         throw QuarlinError(reason);
+    const bool preview = chosen && !item.preview.empty();
+    const FileKind atPreview = preview ? work.files.Status(item.preview).kind : FileKind::Missing;
+    if (preview)
+      if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty())
+        throw QuarlinError(reason);
     std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
     r.bytesIn = form.size();
+    // The picture is drawn from the form text before the conversion takes the form file.
+    ResultText picture;
+    if (preview) {
+      std::vector<std::string> unheard;  // the conversion tells them
+      LineList lines;
+      lines.AssignText(FormTextOf(form, command, unheard));
+      picture = ResultText(FormSvg(LayOutForm(lines), FileNamePart(item.input)));
+    }
     ResultText text;
     if (command.command == "text") {
       std::vector<std::string> notices;
@@ -100,10 +120,16 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
       text.WriteTo([&](std::string_view piece) { outcome.writer->Write(piece); });
       outcome.writer->Finish();
     }
+    if (preview && (Absent(atPreview) || !SameContent(work.files, item.preview, picture))) {
+      outcome.previewWriter = work.files.Replace(item.preview, false);
+      picture.WriteTo([&](std::string_view piece) { outcome.previewWriter->Write(piece); });
+      outcome.previewWriter->Finish();
+    }
     r.status = FormStatus::Converted;
   } catch (...) {
     Failed(outcome);
     outcome.writer.reset();  // removes what it wrote
+    outcome.previewWriter.reset();
   }
   r.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return outcome;
@@ -113,10 +139,12 @@ void CommitForm(Outcome& outcome, OutputPlace place, Console& console) {
   try {
     if (place == OutputPlace::Named) WriteOutputFile(outcome.record.output, outcome.text, console);
     else if (outcome.writer) outcome.writer->Commit();
+    if (outcome.previewWriter) outcome.previewWriter->Commit();
   } catch (...) {
     Failed(outcome);
   }
   outcome.writer.reset();  // done with; a failed one removes what it wrote
+  outcome.previewWriter.reset();
   outcome.text = ResultText();
 }
 

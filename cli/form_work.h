@@ -29,6 +29,8 @@ struct Outcome {
   // At a chosen place, the result written beside its file, to be renamed over it; none when
   // the file holds the result already.
   std::unique_ptr<OutputFile> writer;
+  // With --preview, the form's picture written beside its file in the same way.
+  std::unique_ptr<OutputFile> previewWriter;
   // At a named place, the result, to be written there.
   ResultText text;
   // What made it fail.

@@ -1,6 +1,7 @@
 #include "cli/own_outputs.h"
 
 #include "generator/generator.h"
+#include "preview/form_svg.h"
 
 namespace quarlin::cli {
 
@@ -35,6 +36,12 @@ bool IsQuarlinOutput(std::string_view head, bool formText) {
   while (NextLine(head, line))
     if (line == "implementation") return NextLine(head, line) && line.empty() && NextLine(head, line) && IsHeaderCommentLine(line);
   return false;
+}
+
+bool IsQuarlinPreview(std::string_view head) {
+  std::string_view line;
+  return NextLine(head, line) && line.substr(0, 5) == "<?xml" && NextLine(head, line) &&
+         line.substr(0, kPreviewSvgMark.size()) == kPreviewSvgMark;
 }
 
 }  // namespace quarlin::cli

@@ -15,4 +15,8 @@ inline constexpr std::size_t kOwnOutputHead = 256 * 1024;
 // `formText` a form's text lines (the first begins with "object", "inherited" or "inline").
 bool IsQuarlinOutput(std::string_view head, bool formText);
 
+// Whether the text that begins with `head` is a picture of a form that quarlin drew: an SVG
+// whose first comment, after its XML declaration, is quarlin's own (form_svg.h).
+bool IsQuarlinPreview(std::string_view head);
+
 }  // namespace quarlin::cli

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/preview_command.h"
 
 namespace quarlin::cli {
 
@@ -14,12 +15,16 @@ std::string HelpText() {
   return R"(Usage: quarlin
   or:  quarlin convert FILE... [OPTION]...
   or:  quarlin text FILE... [OPTION]...
+  or:  quarlin preview FILE [-o OUT.svg|OUT.png]
 Without arguments, quarlin starts the desktop app.
 
 convert reads a form file (binary or text; "-" for standard input) and writes a
 procedure CreateForm_<form> that builds the form at run time, or a unit around it,
 each line ended by CR LF. text writes the form's text lines as the generator reads
-them.
+them. preview draws the form: each control's box where the form puts it, in a
+plain standard look (others as a box with their class and name), and the
+components that are not controls in a row below it; as SVG, or as PNG (OUT ends
+in .png) painted by the desktop app, which must be installed beside quarlin.
 
 One FILE goes to standard output or to -o OUT. Several FILEs, folders (with -r) or
 -d make a batch: each result is written as NAME_rt.pas (text: NAME.txt) beside its
@@ -65,6 +70,10 @@ Options of convert:
   --textheight omit|comment the TextHeight line (default omit)
   --no-showmodal            no ShowModal line at the end
   --no-free                 no Free line at the end
+  --preview                 in a batch, draw each form too, as NAME.svg beside its
+                            result (under OUTDIR with -d); an SVG there that
+                            quarlin did not draw is left as it is (--force
+                            replaces it)
   --compilable              code that compiles and builds the same form: controls get
                             their Parent, non-visual components (dialogs, timers, image
                             and action lists) none and no design-time position, menu
@@ -99,6 +108,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       console.out << HelpText();
       return 0;
     }
+    if (command.command == "preview") return RunPreview(command, console);
     LoadComponentClasses(command);
     return RunForms(command, console);
   } catch (const UsageError& e) {

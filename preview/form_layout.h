@@ -84,6 +84,10 @@ struct LayoutControl {
   // know (whose own code may place or size them) and for sizes made from text metrics (an
   // AutoSize label keeps its designed size here).
   bool exact = true;
+  // Why it is not: its AutoSize makes its size from its text or font (its place still follows
+  // the rules), or its parent (a tool bar, a status bar) arranges it by rules of its own.
+  bool sizedByText = false;
+  bool placedByParent = false;
   std::string text;                // its Caption or Text (UTF-8)
   std::vector<std::string> items;  // a list's or combo box's Items, a memo's Lines
   bool checked = false;
@@ -100,10 +104,16 @@ struct LayoutControl {
   // A grid's columns and rows, fixed ones included, and its default cell size.
   int columns = 0, rows = 0, fixedColumns = 0, fixedRows = 0;
   int cellWidth = 64, cellHeight = 24;
-  // A bevel's or shape's form: for a shape 0 rectangle, 1 ellipse, 2 rounded rectangle; a
+  // A bevel's or shape's form: for a shape 0 rectangle, 1 ellipse, 2 rounded rectangle; for a
+  // bevel 0 box, 1 frame, 2 top line, 3 bottom line, 4 left line, 5 right line, 6 spacer; a
   // bevel's lowered (true) or raised look.
   int shape = 0;
   bool lowered = true;
+  // The item of its items that is chosen (a radio group's, a list's, a combo box's ItemIndex),
+  // -1 for none.
+  int itemIndex = -1;
+  // A shape's brush and pen colours.
+  LayoutColor brushColor = 0xFFFFFF, penColor = 0x000000;
 };
 
 // A component that is not a control (a dialog, a timer, a menu, an image list, a data set):

@@ -1,44 +1,695 @@
-// The layout's rules: where each control lands, from its own properties and its parent's.
+// The layout's rules: where each control lands, from its own properties and its parent's, and
+// what it shows.
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 #include "preview/form_layout.h"
 #include "preview/form_properties.h"
 
 namespace quarlin {
 
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// What the layout knows of a class: its look, whether the LCL sizes it from its text unless its
+// AutoSize is False (and what AutoSize is when the form does not say), and whether it is a
+// component that is no control at all.
+struct ClassRule {
+  ControlLook look = ControlLook::Box;
+  bool known = false;
+  bool textSized = false;     // AutoSize, when on, sizes it from its text or font
+  bool autoSizeOn = false;    // AutoSize's default
+  bool nonVisual = false;
+  bool arrangesChildren = false;  // a tool bar and the like place their children themselves
+};
+
+const std::map<std::string, ClassRule>& ClassRules() {
+  static const std::map<std::string, ClassRule> rules = [] {
+    std::map<std::string, ClassRule> r;
+    auto add = [&](std::initializer_list<const char*> names, ClassRule rule) {
+      rule.known = true;
+      for (const char* name : names) r[Lower(name)] = rule;
+    };
+    add({"TButton", "TBitBtn", "TSpeedButton", "TToggleBox", "TColorButton"}, {ControlLook::Button});
+    add({"TEdit", "TMaskEdit", "TLabeledEdit", "TDBEdit", "TFileNameEdit", "TDirectoryEdit", "TDateEdit",
+         "TEditButton", "TCalcEdit"},
+        {ControlLook::Edit, true, true, true});
+    add({"TSpinEdit", "TFloatSpinEdit", "TSpinEditEx"}, {ControlLook::Edit, true, true, true});
+    add({"TLabel", "TDBText"}, {ControlLook::Label, true, true, true});
+    add({"TStaticText"}, {ControlLook::Label, true, true, false});
+    add({"TCheckBox", "TDBCheckBox"}, {ControlLook::CheckBox, true, true, true});
+    add({"TRadioButton"}, {ControlLook::RadioButton, true, true, true});
+    add({"TGroupBox", "TRadioGroup", "TCheckGroup", "TDBRadioGroup"}, {ControlLook::GroupBox});
+    add({"TPanel", "TFlowPanel", "TGridPanel"}, {ControlLook::Panel});
+    add({"TListBox", "TCheckListBox", "TDBListBox", "TFileListBox", "TDirectoryListBox"}, {ControlLook::ListBox});
+    add({"TComboBox", "TDBComboBox", "TColorBox", "TDriveComboBox", "TFilterComboBox", "TDBLookupComboBox",
+         "TComboBoxEx"},
+        {ControlLook::ComboBox, true, true, true});
+    add({"TMemo", "TDBMemo", "TRichEdit", "TRichMemo"}, {ControlLook::Memo});
+    add({"TStringGrid", "TDrawGrid", "TDBGrid"}, {ControlLook::Grid});
+    add({"TImage", "TDBImage"}, {ControlLook::Image});
+    add({"TPageControl"}, {ControlLook::PageControl});
+    add({"TTabSheet"}, {ControlLook::TabSheet});
+    add({"TScrollBox"}, {ControlLook::ScrollBox});
+    add({"TBevel"}, {ControlLook::Bevel});
+    add({"TShape"}, {ControlLook::Shape});
+    add({"TSplitter", "TTreeView", "TListView", "TProgressBar", "TTrackBar", "TPaintBox", "TUpDown",
+         "THeaderControl", "TTabControl", "TDateTimePicker", "TMonthCalendar", "TCalendar", "TScrollBar",
+         "TAnimate", "TNotebook", "TPage", "THotKey", "TDBNavigator", "TValueListEditor", "TShellTreeView",
+         "TShellListView", "TPairSplitter", "TPairSplitterSide", "TArrow", "TFrame"},
+        {ControlLook::Box});
+    ClassRule arranger{ControlLook::Box};
+    arranger.arrangesChildren = true;
+    add({"TToolBar", "TCoolBar", "TControlBar", "TStatusBar", "TToolButton", "TButtonPanel"}, arranger);
+    ClassRule nonVisual;
+    nonVisual.nonVisual = true;
+    add({"TMainMenu", "TPopupMenu", "TMenuItem", "TOpenDialog", "TSaveDialog", "TFontDialog", "TColorDialog",
+         "TPrintDialog", "TPrinterSetupDialog", "TPageSetupDialog", "TFindDialog", "TReplaceDialog",
+         "TOpenPictureDialog", "TSavePictureDialog", "TSelectDirectoryDialog", "TTimer", "TImageList", "TActionList",
+         "TAction", "TDataSource", "TTable", "TQuery", "TDatabase", "TClientDataSet", "TApplicationEvents",
+         "TXPManifest", "TIdleTimer", "TIniPropStorage", "TXMLPropStorage", "TSQLQuery", "TSQLTransaction",
+         "TSQLite3Connection", "TDbf", "TMemDataset", "TBufDataset", "TPopupNotifier", "TTrayIcon", "TCalculatorDialog",
+         "TCalendarDialog", "TTaskDialog", "TFileOpen", "TFileSaveAs", "TEditCut", "TEditCopy", "TEditPaste"},
+        nonVisual);
+    return r;
+  }();
+  return rules;
+}
+
+ClassRule RuleOf(std::string_view className) {
+  const auto& rules = ClassRules();
+  const auto found = rules.find(Lower(className));
+  return found != rules.end() ? found->second : ClassRule{};
+}
+
+// The Windows system colours by their index, as a standard theme shows them.
+LayoutColor SystemColor(unsigned index) {
+  static const LayoutColor colors[] = {
+      0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000,
+      0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000,
+      0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x0078D7,
+      0xF0F0F0};
+  return index < std::size(colors) ? colors[index] : 0xF0F0F0;
+}
+
+constexpr LayoutColor kBtnFace = 0xF0F0F0, kWindow = 0xFFFFFF;
+
+// A colour value: a name (clRed, clBtnFace), or a number ($00BBGGRR, or a system colour's
+// index with the high byte set). nullopt for none, clNone and clDefault.
+std::optional<LayoutColor> ParseColor(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  static const std::map<std::string, LayoutColor> named = {
+      {"clblack", 0x000000},     {"clmaroon", 0x800000}, {"clgreen", 0x008000},   {"clolive", 0x808000},
+      {"clnavy", 0x000080},      {"clpurple", 0x800080}, {"clteal", 0x008080},    {"clgray", 0x808080},
+      {"clsilver", 0xC0C0C0},    {"clred", 0xFF0000},    {"cllime", 0x00FF00},    {"clyellow", 0xFFFF00},
+      {"clblue", 0x0000FF},      {"clfuchsia", 0xFF00FF}, {"claqua", 0x00FFFF},   {"clwhite", 0xFFFFFF},
+      {"clmoneygreen", 0xC0DCC0}, {"clskyblue", 0xA6CAF0}, {"clcream", 0xFFFBF0}, {"clmedgray", 0xA4A0A0},
+      {"clltgray", 0xC0C0C0},    {"cldkgray", 0x808080}};
+  static const std::map<std::string, unsigned> system = {
+      {"clscrollbar", 0},        {"clbackground", 1},   {"clactivecaption", 2},     {"clinactivecaption", 3},
+      {"clmenu", 4},             {"clwindow", 5},       {"clwindowframe", 6},       {"clmenutext", 7},
+      {"clwindowtext", 8},       {"clcaptiontext", 9},  {"clactiveborder", 10},     {"clinactiveborder", 11},
+      {"clappworkspace", 12},    {"clhighlight", 13},   {"clhighlighttext", 14},    {"clbtnface", 15},
+      {"clbtnshadow", 16},       {"clgraytext", 17},    {"clbtntext", 18},          {"clinactivecaptiontext", 19},
+      {"clbtnhighlight", 20},    {"cl3ddkshadow", 21},  {"cl3dlight", 22},          {"clinfotext", 23},
+      {"clinfobk", 24},          {"clhotlight", 26},    {"clgradientactivecaption", 27},
+      {"clgradientinactivecaption", 28}, {"clmenuhighlight", 29}, {"clmenubar", 30}, {"clform", 15}};
+  const std::string lower = Lower(value);
+  if (const auto found = named.find(lower); found != named.end()) return found->second;
+  if (const auto found = system.find(lower); found != system.end()) return SystemColor(found->second);
+  std::optional<long long> number;
+  if (value.front() == '$') {
+    unsigned long long hex = 0;
+    for (char c : value.substr(1)) {
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+      hex = hex * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    number = static_cast<long long>(hex);
+  } else {
+    number = ParseFormInteger(value);
+  }
+  if (!number) return std::nullopt;
+  const auto bits = static_cast<std::uint32_t>(*number);
+  if (bits == 0x1FFFFFFF || bits == 0x20000000) return std::nullopt;  // clNone, clDefault
+  if (bits & 0xFF000000) return SystemColor(bits & 0xFF);
+  return ((bits & 0xFF) << 16) | (bits & 0xFF00) | ((bits >> 16) & 0xFF);
+}
+
+void ApplyFont(const ComponentProperties& own, LayoutFont& font, int pixelsPerInch) {
+  if (auto name = own.Text("Font.Name")) font.name = *name;
+  if (auto height = own.Integer("Font.Height")) {
+    if (*height < 0) font.height = static_cast<int>(-*height);
+    else if (*height > 0) font.height = static_cast<int>(*height * 4 / 5);
+  } else if (auto size = own.Integer("Font.Size")) {
+    if (*size > 0) font.height = static_cast<int>(*size * pixelsPerInch / 72);
+  }
+  if (auto style = own.Set("Font.Style")) {
+    font.bold = font.italic = font.underline = font.strikeOut = false;
+    for (const std::string& member : *style) {
+      const std::string lower = Lower(member);
+      font.bold = font.bold || lower == "fsbold";
+      font.italic = font.italic || lower == "fsitalic";
+      font.underline = font.underline || lower == "fsunderline";
+      font.strikeOut = font.strikeOut || lower == "fsstrikeout";
+    }
+  }
+  if (auto color = ParseColor(own.Identifier("Font.Color"))) font.color = *color;
+}
+
+// A caption's text as shown: "&" marks the accelerator and is not drawn, "&&" is one "&".
+std::string WithoutAccelerator(std::string_view caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') shown += '&', ++i;
+      continue;
+    }
+    shown += caption[i];
+  }
+  return shown;
+}
+
+// Picture.Data: the graphic's class name (a length byte, then the name), then for some classes
+// the graphic's size in four bytes, then the graphic as its file holds it.
+void ReadPicture(const std::string& data, LayoutControl& control) {
+  if (data.empty()) return;
+  const std::size_t nameLength = static_cast<unsigned char>(data[0]);
+  if (1 + nameLength > data.size()) return;
+  std::string_view rest = std::string_view(data).substr(1 + nameLength);
+  auto format = [](std::string_view bytes) {
+    if (bytes.starts_with("BM")) return PictureFormat::Bmp;
+    if (bytes.starts_with("\x89PNG")) return PictureFormat::Png;
+    if (bytes.starts_with("\xFF\xD8")) return PictureFormat::Jpeg;
+    if (bytes.starts_with(std::string_view("\0\0\1\0", 4))) return PictureFormat::Ico;
+    return PictureFormat::None;
+  };
+  PictureFormat found = format(rest);
+  if (found == PictureFormat::None && rest.size() > 4) {
+    rest.remove_prefix(4);
+    found = format(rest);
+  }
+  if (found == PictureFormat::None) return;
+  control.pictureFormat = found;
+  control.picture = std::string(rest);
+}
+
+enum class Align : std::uint8_t { None, Top, Bottom, Left, Right, Client, Custom };
+
+Align ParseAlign(std::string_view value) {
+  const std::string lower = Lower(value);
+  if (lower == "altop") return Align::Top;
+  if (lower == "albottom") return Align::Bottom;
+  if (lower == "alleft") return Align::Left;
+  if (lower == "alright") return Align::Right;
+  if (lower == "alclient") return Align::Client;
+  if (lower == "alcustom") return Align::Custom;
+  return Align::None;
+}
+
+struct Spacing {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// What the layout needs of a component while it works: its properties, its designed box and its
+// rules.
+struct Node {
+  int component = -1;
+  int control = -1;  // into layout.controls, -1 when it is none
+  int parent = -1;   // the node of its parent control, -1 for the form
+  ComponentProperties own;
+  ClassRule rule;
+  Align align = Align::None;
+  bool anchorLeft = true, anchorTop = true, anchorRight = false, anchorBottom = false;
+  LayoutRect designed;  // relative to its parent's client origin
+  Spacing spacing;      // around an aligned control: the LCL's BorderSpacing, the VCL's Margins
+  bool ownVisible = true;
+  std::vector<int> children;  // nodes
+};
+
+// How far a container's client area lies inside its box: where its children's (0, 0) is, and
+// the part of it that aligned children share.
+struct Insets {
+  int originX = 0, originY = 0;   // where the children's coordinates begin, from its top left
+  int clientRight = 0, clientBottom = 0;  // what the client area leaves at the right and bottom
+  Spacing align;  // the client area less what aligned children leave free (a panel's bevels)
+};
+
+// A page control's tabs and a group box's caption are as high as their font makes them: the
+// font's height and the frame around the text.
+constexpr int kTabFrame = 15;
+constexpr int kGroupCaptionFrame = 5;
+// The main menu's bar.
+constexpr int kMenuBarHeight = 27;
+
+Insets InsetsOf(const Node& node, int fontHeight) {
+  Insets insets;
+  switch (node.rule.look) {
+    case ControlLook::Panel: {
+      int bevel = node.own.IntegerOr("BorderWidth", 0);
+      const int width = node.own.IntegerOr("BevelWidth", 1);
+      const std::string outer = Lower(node.own.Identifier("BevelOuter"));
+      const std::string inner = Lower(node.own.Identifier("BevelInner"));
+      if (outer != "bvnone") bevel += width;
+      if (!inner.empty() && inner != "bvnone") bevel += width;
+      insets.align = {bevel, bevel, bevel, bevel};
+      break;
+    }
+    case ControlLook::GroupBox:
+      insets.originX = 2;
+      insets.originY = fontHeight + kGroupCaptionFrame;
+      insets.clientRight = 2;
+      insets.clientBottom = 2;
+      break;
+    case ControlLook::ScrollBox: {
+      const bool none = Lower(node.own.Identifier("BorderStyle")) == "bsnone";
+      const int border = none ? 0 : 2;
+      insets.originX = insets.originY = insets.clientRight = insets.clientBottom = border;
+      break;
+    }
+    case ControlLook::PageControl:
+      insets.originX = 2;
+      insets.originY = fontHeight + kTabFrame;
+      insets.clientRight = 2;
+      insets.clientBottom = 2;
+      break;
+    default:
+      break;
+  }
+  return insets;
+}
+
+class Layouter {
+ public:
+  Layouter(const FormModel& model, FormLayout& layout) : model_(model), layout_(layout) {}
+
+  void Run();
+
+ private:
+  void ReadForm();
+  void ReadComponents();
+  void FillControl(Node& node, LayoutControl& control, const LayoutControl* parent);
+  void Place(int parentNode, const LayoutRect& clientAbs, const LayoutRect& alignArea, int designWidth,
+             int designHeight, const LayoutRect& clip, bool parentShown, bool parentExact);
+  void PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& clip, bool parentShown, bool parentExact);
+
+  const FormModel& model_;
+  FormLayout& layout_;
+  std::vector<Node> nodes_;
+  std::vector<int> formChildren_;
+  std::vector<int> nodeOfComponent_;
+  int pixelsPerInch_ = 96;
+  // The client size the form's controls were placed in.
+  int designClientWidth_ = 0, designClientHeight_ = 0;
+  ComponentProperties form_;
+};
+
+void Layouter::ReadForm() {
+  const auto& components = model_.Components();
+  form_ = ComponentProperties(model_, 0);
+  layout_.name = components[0].CodeName();
+  layout_.className = std::string(components[0].className);
+  layout_.caption = form_.Text("Caption").value_or("");
+  pixelsPerInch_ = std::max(1, form_.IntegerOr("PixelsPerInch", 96));
+  const std::string border = Lower(form_.Identifier("BorderStyle"));
+  if (border == "bsnone") layout_.captionHeight = layout_.borderWidth = 0;
+  else if (border == "bstoolwindow" || border == "bssizetoolwin") layout_.captionHeight = 17;
+  if (border == "bsdialog" || border == "bssingle" || border == "bstoolwindow") layout_.borderWidth = 3;
+  if (const auto width = form_.Integer("ClientWidth")) layout_.clientWidth = static_cast<int>(*width);
+  else layout_.clientWidth = form_.IntegerOr("Width", 320) - 2 * layout_.borderWidth;
+  layout_.color = ParseColor(form_.Identifier("Color")).value_or(kBtnFace);
+  ApplyFont(form_, layout_.font, pixelsPerInch_);
+
+  // The main menu's bar, above the client area.
+  const std::string menuName = Lower(form_.Identifier("Menu"));
+  for (std::size_t i = 1; !menuName.empty() && i < components.size(); ++i) {
+    if (Lower(components[i].name) != menuName) continue;
+    for (std::size_t j = i + 1; j < components.size(); ++j) {
+      if (components[j].parent != static_cast<int>(i)) continue;
+      const ComponentProperties item(model_, static_cast<int>(j));
+      if (!item.Boolean("Visible", true)) continue;
+      const std::string caption = item.Text("Caption").value_or("");
+      if (caption == "-") continue;
+      layout_.menu.push_back(WithoutAccelerator(caption));
+    }
+    layout_.menuHeight = kMenuBarHeight;
+    break;
+  }
+  // The menu bar takes its height from the client height the form gives, as the LCL shows it;
+  // the controls were placed in the client area the form gives, and anchored ones keep their
+  // distances to its edges.
+  if (const auto height = form_.Integer("ClientHeight")) layout_.clientHeight = static_cast<int>(*height);
+  else layout_.clientHeight = form_.IntegerOr("Height", 240) - 2 * layout_.borderWidth - layout_.captionHeight;
+  designClientWidth_ = std::max(0, layout_.clientWidth);
+  designClientHeight_ = std::max(0, layout_.clientHeight);
+  layout_.clientWidth = std::max(0, layout_.clientWidth);
+  layout_.clientHeight = std::max(0, layout_.clientHeight - layout_.menuHeight);
+}
+
+void Layouter::ReadComponents() {
+  const auto& components = model_.Components();
+  nodeOfComponent_.assign(components.size(), -1);
+  std::vector<bool> underNonControl(components.size(), false);
+  int trayCount = 0;
+  for (std::size_t i = 1; i < components.size(); ++i) {
+    const Component& component = components[i];
+    const int parent = component.parent;
+    if (parent > 0 && (underNonControl[static_cast<std::size_t>(parent)] ||
+                       nodeOfComponent_[static_cast<std::size_t>(parent)] < 0)) {
+      underNonControl[i] = true;  // a menu's items, a data set's fields, an action list's actions
+      continue;
+    }
+    Node node;
+    node.component = static_cast<int>(i);
+    node.own = ComponentProperties(model_, static_cast<int>(i));
+    node.rule = RuleOf(component.className);
+    const bool sized = node.own.Has("Width") || node.own.Has("Height");
+    if (node.rule.nonVisual || (!node.rule.known && !sized)) {
+      underNonControl[i] = true;
+      TrayComponent tray;
+      tray.component = static_cast<int>(i);
+      tray.name = component.CodeName();
+      tray.className = std::string(component.className);
+      const auto left = node.own.Integer("Left"), top = node.own.Integer("Top");
+      tray.designed = left && top;
+      tray.left = tray.designed ? static_cast<int>(*left) : 8 + 40 * trayCount;
+      tray.top = tray.designed ? static_cast<int>(*top) : 8;
+      ++trayCount;
+      layout_.tray.push_back(std::move(tray));
+      continue;
+    }
+    node.parent = parent > 0 ? nodeOfComponent_[static_cast<std::size_t>(parent)] : -1;
+    node.align = ParseAlign(node.own.Identifier("Align"));
+    if (auto anchors = node.own.Set("Anchors")) {
+      node.anchorLeft = node.anchorTop = false;
+      for (const std::string& anchor : *anchors) {
+        const std::string lower = Lower(anchor);
+        node.anchorLeft = node.anchorLeft || lower == "akleft";
+        node.anchorTop = node.anchorTop || lower == "aktop";
+        node.anchorRight = node.anchorRight || lower == "akright";
+        node.anchorBottom = node.anchorBottom || lower == "akbottom";
+      }
+    }
+    node.designed = {node.own.IntegerOr("Left", 0), node.own.IntegerOr("Top", 0), node.own.IntegerOr("Width", 0),
+                     node.own.IntegerOr("Height", 0)};
+    if (!node.own.Has("Width") || !node.own.Has("Height")) {
+      // Sizes the form leaves out are the class's own defaults.
+      const int width = node.rule.look == ControlLook::Label ? 0 : 75;
+      const int height = node.rule.look == ControlLook::Label ? 0 : 25;
+      if (!node.own.Has("Width")) node.designed.width = width;
+      if (!node.own.Has("Height")) node.designed.height = height;
+    }
+    const int around = node.own.IntegerOr("BorderSpacing.Around", 0);
+    node.spacing = {around + node.own.IntegerOr("BorderSpacing.Left", 0),
+                    around + node.own.IntegerOr("BorderSpacing.Top", 0),
+                    around + node.own.IntegerOr("BorderSpacing.Right", 0),
+                    around + node.own.IntegerOr("BorderSpacing.Bottom", 0)};
+    if (node.own.Boolean("AlignWithMargins", false)) {
+      node.spacing.left += node.own.IntegerOr("Margins.Left", 3);
+      node.spacing.top += node.own.IntegerOr("Margins.Top", 3);
+      node.spacing.right += node.own.IntegerOr("Margins.Right", 3);
+      node.spacing.bottom += node.own.IntegerOr("Margins.Bottom", 3);
+    }
+    node.ownVisible = node.own.Boolean("Visible", true);
+    nodeOfComponent_[i] = static_cast<int>(nodes_.size());
+    if (node.parent >= 0) nodes_[static_cast<std::size_t>(node.parent)].children.push_back(static_cast<int>(nodes_.size()));
+    else formChildren_.push_back(static_cast<int>(nodes_.size()));
+    nodes_.push_back(std::move(node));
+  }
+}
+
+void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutControl* parent) {
+  const Component& component = model_.Components()[static_cast<std::size_t>(node.component)];
+  const ComponentProperties& own = node.own;
+  control.component = node.component;
+  control.name = component.CodeName();
+  control.className = std::string(component.className);
+  control.look = node.rule.look;
+  const std::string caption = own.Text("Caption").value_or(own.Text("Text").value_or(""));
+  control.text = node.rule.look == ControlLook::Edit || node.rule.look == ControlLook::ComboBox
+                     ? caption
+                     : WithoutAccelerator(caption);
+  if (!own.Has("Caption") && !own.Has("Text") &&
+      (node.rule.look == ControlLook::Panel || node.rule.look == ControlLook::Button ||
+       node.rule.look == ControlLook::GroupBox || node.rule.look == ControlLook::Label))
+    control.text = node.rule.look == ControlLook::Panel ? "" : control.name;
+  control.items = own.Strings("Items.Strings");
+  if (control.items.empty()) control.items = own.Strings("Lines.Strings");
+  if (control.items.empty() && node.rule.look == ControlLook::Memo && !own.Has("Lines.Strings")) control.items = {control.name};
+  control.itemIndex = own.IntegerOr("ItemIndex", -1);
+  control.checked = own.Boolean("Checked", false) || Lower(own.Identifier("State")) == "cbchecked";
+  const std::string alignment = Lower(own.Identifier("Alignment"));
+  if (alignment == "tacenter") control.alignment = TextAlignment::Center;
+  else if (alignment == "tarightjustify") control.alignment = TextAlignment::Right;
+  else if (alignment.empty() && node.rule.look == ControlLook::Panel) control.alignment = TextAlignment::Center;
+
+  // Fonts and colours come from the parent unless the control gives its own.
+  control.font = parent ? parent->font : layout_.font;
+  if (own.Boolean("ParentFont", true) || own.Has("Font.Name") || own.Has("Font.Height") || own.Has("Font.Size"))
+    ApplyFont(own, control.font, pixelsPerInch_);
+  const LayoutColor inherited = parent ? parent->color : layout_.color;
+  const bool windowColored = node.rule.look == ControlLook::Edit || node.rule.look == ControlLook::ListBox ||
+                             node.rule.look == ControlLook::ComboBox || node.rule.look == ControlLook::Memo ||
+                             node.rule.look == ControlLook::Grid;
+  if (auto color = ParseColor(own.Identifier("Color"))) control.color = *color;
+  else if (windowColored && !own.Boolean("ParentColor", false)) control.color = kWindow;
+  else control.color = inherited;
+
+  if (const FormProperty* picture = own.Find("Picture.Data")) ReadPicture(picture->bytes, control);
+  control.columns = own.IntegerOr("ColCount", 5);
+  control.rows = own.IntegerOr("RowCount", 5);
+  control.fixedColumns = own.IntegerOr("FixedCols", 1);
+  control.fixedRows = own.IntegerOr("FixedRows", 1);
+  control.cellWidth = own.IntegerOr("DefaultColWidth", 64);
+  control.cellHeight = own.IntegerOr("DefaultRowHeight", node.rule.look == ControlLook::Grid ? 24 : 24);
+  if (node.rule.look == ControlLook::Shape) {
+    const std::string shape = Lower(own.Identifier("Shape"));
+    control.shape = shape == "stellipse" || shape == "stcircle" ? 1
+                    : shape == "stroundrect" || shape == "stroundsquare" ? 2
+                                                                          : 0;
+    control.brushColor = ParseColor(own.Identifier("Brush.Color")).value_or(0xFFFFFF);
+    control.penColor = ParseColor(own.Identifier("Pen.Color")).value_or(0x000000);
+  } else if (node.rule.look == ControlLook::Bevel) {
+    static const char* const shapes[] = {"bsbox", "bsframe", "bstopline", "bsbottomline", "bsleftline", "bsrightline", "bsspacer"};
+    const std::string shape = Lower(own.Identifier("Shape"));
+    for (int k = 0; k < 7; ++k)
+      if (shape == shapes[k]) control.shape = k;
+    control.lowered = Lower(own.Identifier("Style")) != "bsraised";
+  }
+}
+
+void Layouter::Run() {
+  ReadForm();
+  ReadComponents();
+  const LayoutRect client{0, 0, layout_.clientWidth, layout_.clientHeight};
+  Place(-1, client, client, designClientWidth_, designClientHeight_, client, true, true);
+}
+
+// Places the children of `parentNode` (-1: the form) in its client area `clientAbs`, aligned
+// ones in `alignArea`; `designWidth` and `designHeight` are the client size the form was designed
+// with, which anchored children keep their distances to.
+void Layouter::Place(int parentNode, const LayoutRect& clientAbs, const LayoutRect& alignArea, int designWidth,
+                     int designHeight, const LayoutRect& clip, bool parentShown, bool parentExact) {
+  const std::vector<int>& children =
+      parentNode < 0 ? formChildren_ : nodes_[static_cast<std::size_t>(parentNode)].children;
+  const int grewX = clientAbs.width - designWidth, grewY = clientAbs.height - designHeight;
+  std::vector<LayoutRect> rects(children.size());
+  // Controls that are not aligned keep their place, moved or stretched by their anchors.
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+    LayoutRect rect = node.designed;
+    if (node.align == Align::None || node.align == Align::Custom) {
+      if (node.anchorRight) {
+        if (node.anchorLeft) rect.width += grewX;
+        else rect.left += grewX;
+      } else if (!node.anchorLeft) {
+        rect.left += grewX / 2;
+      }
+      if (node.anchorBottom) {
+        if (node.anchorTop) rect.height += grewY;
+        else rect.top += grewY;
+      } else if (!node.anchorTop) {
+        rect.top += grewY / 2;
+      }
+      rect.left += clientAbs.left;
+      rect.top += clientAbs.top;
+      rects[k] = rect;
+    }
+  }
+  // Aligned controls share what is left of the client area: top and bottom ones first, then left
+  // and right ones, then the client one, each kind in the order of their designed places.
+  LayoutRect rest{clientAbs.left + alignArea.left, clientAbs.top + alignArea.top, alignArea.width, alignArea.height};
+  auto take = [&](Align align) {
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+      if (node.align == align) order.push_back(k);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const LayoutRect& x = nodes_[static_cast<std::size_t>(children[a])].designed;
+      const LayoutRect& y = nodes_[static_cast<std::size_t>(children[b])].designed;
+      switch (align) {
+        case Align::Top: return x.top < y.top;
+        case Align::Bottom: return x.Bottom() > y.Bottom();
+        case Align::Left: return x.left < y.left;
+        case Align::Right: return x.Right() > y.Right();
+        default: return false;
+      }
+    });
+    for (std::size_t k : order) {
+      const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+      const Spacing& s = node.spacing;
+      LayoutRect rect = node.designed;
+      if (!node.ownVisible) {  // hidden controls take no room
+        rect.left += clientAbs.left;
+        rect.top += clientAbs.top;
+        rects[k] = rect;
+        continue;
+      }
+      const int outerWidth = rect.width + s.left + s.right, outerHeight = rect.height + s.top + s.bottom;
+      switch (align) {
+        case Align::Top:
+          rect = {rest.left + s.left, rest.top + s.top, rest.width - s.left - s.right, rect.height};
+          rest.top += outerHeight;
+          rest.height -= outerHeight;
+          break;
+        case Align::Bottom:
+          rect = {rest.left + s.left, rest.Bottom() - outerHeight + s.top, rest.width - s.left - s.right, rect.height};
+          rest.height -= outerHeight;
+          break;
+        case Align::Left:
+          rect = {rest.left + s.left, rest.top + s.top, rect.width, rest.height - s.top - s.bottom};
+          rest.left += outerWidth;
+          rest.width -= outerWidth;
+          break;
+        case Align::Right:
+          rect = {rest.Right() - outerWidth + s.left, rest.top + s.top, rect.width, rest.height - s.top - s.bottom};
+          rest.width -= outerWidth;
+          break;
+        default:
+          rect = {rest.left + s.left, rest.top + s.top, rest.width - s.left - s.right, rest.height - s.top - s.bottom};
+          break;
+      }
+      rest.width = std::max(0, rest.width);
+      rest.height = std::max(0, rest.height);
+      rects[k] = rect;
+    }
+  };
+  for (Align align : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) take(align);
+
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    Node& node = nodes_[static_cast<std::size_t>(children[k])];
+    LayoutRect rect = rects[k];
+    const int minWidth = node.own.IntegerOr("Constraints.MinWidth", 0), maxWidth = node.own.IntegerOr("Constraints.MaxWidth", 0);
+    const int minHeight = node.own.IntegerOr("Constraints.MinHeight", 0), maxHeight = node.own.IntegerOr("Constraints.MaxHeight", 0);
+    if (maxWidth > 0) rect.width = std::min(rect.width, maxWidth);
+    if (maxHeight > 0) rect.height = std::min(rect.height, maxHeight);
+    rect.width = std::max({rect.width, minWidth, 0});
+    rect.height = std::max({rect.height, minHeight, 0});
+    PlaceNode(children[k], rect, clip, parentShown, parentExact);
+  }
+}
+
+void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& clip, bool parentShown, bool parentExact) {
+  Node& node = nodes_[static_cast<std::size_t>(nodeIndex)];
+  const int parentControl = node.parent >= 0 ? nodes_[static_cast<std::size_t>(node.parent)].control : -1;
+  LayoutControl control;
+  FillControl(node, control,
+              parentControl >= 0 ? &layout_.controls[static_cast<std::size_t>(parentControl)] : nullptr);
+  control.parent = parentControl;
+  control.rect = rectAbs;
+  control.visible = rectAbs.Intersect(clip);
+  control.shown = parentShown && node.ownVisible;
+  const bool textSized = node.rule.textSized && node.own.Boolean("AutoSize", node.rule.autoSizeOn);
+  control.exact = parentExact && node.rule.known && !textSized;
+  control.sizedByText = textSized;
+  const Node* parentNode = node.parent >= 0 ? &nodes_[static_cast<std::size_t>(node.parent)] : nullptr;
+  if (parentNode && parentNode->rule.arrangesChildren) control.exact = false, control.placedByParent = true;
+
+  // A page control shows its active page alone, and its tabs name its pages.
+  if (node.rule.look == ControlLook::PageControl) {
+    const std::string active = Lower(node.own.Identifier("ActivePage"));
+    int first = -1;
+    for (int child : node.children) {
+      const Node& sheet = nodes_[static_cast<std::size_t>(child)];
+      if (sheet.rule.look != ControlLook::TabSheet) continue;
+      if (!sheet.own.Boolean("TabVisible", true)) continue;
+      const Component& component = model_.Components()[static_cast<std::size_t>(sheet.component)];
+      control.tabs.push_back(WithoutAccelerator(sheet.own.Text("Caption").value_or(component.CodeName())));
+      if (first < 0) first = 0;
+      if (!active.empty() && Lower(component.name) == active) control.activeTab = static_cast<int>(control.tabs.size()) - 1;
+    }
+    if (control.activeTab < 0) control.activeTab = node.own.IntegerOr("TabIndex", node.own.IntegerOr("PageIndex", first));
+  }
+  node.control = static_cast<int>(layout_.controls.size());
+  layout_.controls.push_back(control);
+  const bool shown = control.shown;
+  const bool exact = control.exact;
+
+  // Its children, in its client area.
+  const Insets insets = InsetsOf(node, control.font.height);
+  const LayoutRect clientAbs{rectAbs.left + insets.originX, rectAbs.top + insets.originY,
+                             std::max(0, rectAbs.width - insets.originX - insets.clientRight),
+                             std::max(0, rectAbs.height - insets.originY - insets.clientBottom)};
+  const LayoutRect alignArea{insets.align.left, insets.align.top,
+                             std::max(0, clientAbs.width - insets.align.left - insets.align.right),
+                             std::max(0, clientAbs.height - insets.align.top - insets.align.bottom)};
+  // Anchored children keep their distances to the edges of the size the form gives the
+  // container (its DesignSize, which the VCL writes beside, the LCL does not read).
+  int designWidth = std::max(0, node.designed.width - insets.originX - insets.clientRight);
+  int designHeight = std::max(0, node.designed.height - insets.originY - insets.clientBottom);
+  LayoutRect childClip = control.visible;
+  if (node.rule.look == ControlLook::ScrollBox || node.rule.look == ControlLook::PageControl ||
+      node.rule.look == ControlLook::GroupBox)
+    childClip = childClip.Intersect(clientAbs);
+
+  if (node.rule.look == ControlLook::PageControl) {
+    // Every page fills the page control's client area; all but the active one are hidden.
+    int tab = 0;
+    for (int child : node.children) {
+      Node& sheet = nodes_[static_cast<std::size_t>(child)];
+      if (sheet.rule.look != ControlLook::TabSheet) {
+        continue;
+      }
+      const bool tabVisible = sheet.own.Boolean("TabVisible", true);
+      const bool active = tabVisible && tab == layout_.controls[static_cast<std::size_t>(node.control)].activeTab;
+      if (tabVisible) ++tab;
+      const bool wasVisible = sheet.ownVisible;
+      sheet.ownVisible = wasVisible && active;
+      PlaceNode(child, clientAbs, childClip, shown, exact);
+      sheet.ownVisible = wasVisible;
+    }
+    // Anything else on a page control keeps its own place.
+    std::vector<int> others;
+    for (int child : node.children)
+      if (nodes_[static_cast<std::size_t>(child)].rule.look != ControlLook::TabSheet) others.push_back(child);
+    if (!others.empty()) {
+      const std::vector<int> all = node.children;
+      node.children = others;
+      Place(nodeIndex, clientAbs, alignArea, designWidth, designHeight, childClip, shown, exact);
+      nodes_[static_cast<std::size_t>(nodeIndex)].children = all;
+    }
+    return;
+  }
+  if (node.rule.look == ControlLook::TabSheet) {
+    // The page's size is the page control's client area, whatever the form says.
+    designWidth = node.own.Has("ClientWidth") ? node.own.IntegerOr("ClientWidth", 0) : clientAbs.width;
+    designHeight = node.own.Has("ClientHeight") ? node.own.IntegerOr("ClientHeight", 0) : clientAbs.height;
+  }
+  Place(nodeIndex, clientAbs, alignArea, designWidth, designHeight, childClip, shown, exact);
+}
+
+}  // namespace
+
 FormLayout LayOutForm(const FormModel& model) {
   FormLayout layout;
-  const auto& components = model.Components();
-  if (components.empty()) return layout;
-  const ComponentProperties form(model, 0);
-  layout.name = std::string(components[0].name);
-  layout.className = std::string(components[0].className);
-  layout.caption = form.Text("Caption").value_or("");
-  layout.clientWidth = form.IntegerOr("ClientWidth", form.IntegerOr("Width", 320));
-  layout.clientHeight = form.IntegerOr("ClientHeight", form.IntegerOr("Height", 240));
-  std::vector<int> controlOf(components.size(), -1);
-  for (std::size_t i = 1; i < components.size(); ++i) {
-    const ComponentProperties own(model, static_cast<int>(i));
-    if (!own.Has("Width") && !own.Has("Height")) continue;
-    LayoutControl control;
-    control.component = static_cast<int>(i);
-    control.name = components[i].CodeName();
-    control.className = std::string(components[i].className);
-    control.parent = components[i].parent > 0 ? controlOf[static_cast<std::size_t>(components[i].parent)] : -1;
-    control.rect = {own.IntegerOr("Left", 0), own.IntegerOr("Top", 0), own.IntegerOr("Width", 0),
-                    own.IntegerOr("Height", 0)};
-    LayoutRect clip{0, 0, layout.clientWidth, layout.clientHeight};
-    if (control.parent >= 0) {
-      const LayoutControl& parent = layout.controls[static_cast<std::size_t>(control.parent)];
-      control.rect.left += parent.rect.left;
-      control.rect.top += parent.rect.top;
-      clip = parent.visible;
-    }
-    control.visible = control.rect.Intersect(clip);
-    control.text = own.Text("Caption").value_or(own.Text("Text").value_or(""));
-    controlOf[i] = static_cast<int>(layout.controls.size());
-    layout.controls.push_back(std::move(control));
-  }
+  if (model.Components().empty()) return layout;
+  Layouter(model, layout).Run();
   return layout;
 }
 

@@ -23,6 +23,13 @@
 // record). --write-expected records this run's verdicts. --skip-missing: a folder that is not
 // there makes it skip (exit code 77) instead of failing. Run it with an X display (run-with-display):
 // the LCL's gtk2 widgetset needs one to create forms.
+//
+// With --layout, each form the LCL loads is shown instead, and the boxes the LCL gives its
+// controls are compared with our layout's (preview/form_layout.h): one line per form with how
+// many of its boxes agree within 2 pixels, the differences under it, and the totals last.
+// --expected then names the agreements recorded per form ("NAME AGREED COMPARED"), and a form
+// that agrees on fewer fails; --all-agree fails unless every box of every form agrees;
+// --write-expected records this run's; --images DIR saves each shown form's image as DIR/NAME.png.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -38,6 +45,8 @@
 #include <chrono>
 #include <thread>
 
+#include "preview/form_layout.h"
+#include "roundtrip/layout_compare.h"
 #include "roundtrip/lcl_text.h"
 #include "roundtrip/process.h"
 #include "roundtrip/verdicts.h"
@@ -117,6 +126,9 @@ struct Options {
   std::string writeExpected;
   bool allSame = false;
   bool skipMissing = false;
+  bool layout = false;
+  bool allAgree = false;
+  std::string images;
   std::vector<std::string> inputs;
 };
 
@@ -177,6 +189,9 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--write-expected") options.writeExpected = value();
     else if (arg == "--all-same") options.allSame = true;
     else if (arg == "--skip-missing") options.skipMissing = true;
+    else if (arg == "--layout") options.layout = true;
+    else if (arg == "--all-agree") options.allAgree = true;
+    else if (arg == "--images") options.images = fs::absolute(value()).string();
     else if (arg.rfind("--", 0) == 0) Fail("unknown option " + arg);
     else options.inputs.push_back(arg);
   }
@@ -682,6 +697,124 @@ void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, co
   std::cout << passed << " passed, " << (outcomes.size() - passed) << " failed\n";
 }
 
+// The layout program of a form with the classes `classes`: those registered, the original shown.
+std::string LayoutProgram(const Toolchain& tools, const std::set<std::string>& classes) {
+  return ProgramStart(tools, "form_layout", "", classes) + "  LayoutOriginal;\nend.\n";
+}
+
+struct LayoutOutcome {
+  bool loads = false;
+  std::string why;  // why the LCL does not show it
+  LayoutAgreement agreement;
+};
+
+// Shows `form` with the LCL in the folder `dir` and compares the boxes it gives with ours.
+LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
+  FreshFolder(dir);
+  auto file = [&](const char* name) { return (dir / name).string(); };
+  LayoutOutcome outcome;
+  std::string failure;
+  const auto classes = OwnClasses(options, form, dir, failure);
+  if (!classes) {
+    outcome.why = "its text cannot be read: " + failure;
+    return outcome;
+  }
+  WriteFile(file("form_layout.pas"), LayoutProgram(tools, *classes));
+  const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_layout.pas")), dir.string(),
+                                   file("compile.out"), file("compile.err"), kCompileSeconds);
+  if (compiled.exitCode != 0) {
+    if (auto refused = ReadProbeCompilerOutput(ReadFile(file("compile.out")))) outcome.why = LoadabilityText(*refused);
+    else outcome.why = "the layout program did not compile";
+    return outcome;
+  }
+  std::vector<std::string> args{form.string(), file("lcl.tsv")};
+  if (!options.images.empty()) args.push_back((fs::path(options.images) / (form.stem().string() + ".png")).string());
+  const auto ran = RunOnDisplay(file("form_layout"), args, dir.string(), file("run.out"), file("run.err"));
+  if (ran.exitCode != 0) {
+    outcome.why = RunFailure(ran, file("run.err"));
+    return outcome;
+  }
+  try {
+    const auto theirs = ParseLclLayout(ReadFile(file("lcl.tsv")));
+    const quarlin::FormLayout ours = quarlin::LayOutFormFile(ReadFile(form));
+    outcome.agreement = CompareLayouts(ours, theirs);
+    outcome.loads = true;
+  } catch (const std::exception& e) {
+    outcome.why = std::string("cannot be compared: ") + e.what();
+  }
+  return outcome;
+}
+
+// The layout mode's run: every form shown with the LCL and compared, its line printed in the
+// order of the forms, then the totals; the exit code.
+int RunLayouts(const Options& options, const Toolchain& tools, const std::vector<fs::path>& forms) {
+  fs::remove_all(options.work / "layouts");
+  if (!options.images.empty()) fs::create_directories(options.images);
+  std::vector<LayoutOutcome> outcomes(forms.size());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < forms.size();)
+      outcomes[i] = LayOutWithLcl(options, tools, forms[i], options.work / "layouts" / forms[i].filename());
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size()); ++t) threads.emplace_back(worker);
+  for (auto& thread : threads) thread.join();
+
+  std::map<std::string, std::pair<int, int>> expected;
+  if (!options.expected.empty()) {
+    if (!fs::exists(options.expected)) Fail("the expected agreements " + options.expected + " are not there");
+    for (const auto& line : Lines(ReadFile(options.expected))) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string name;
+      int agreed = 0, compared = 0;
+      if (!(fields >> name >> agreed >> compared)) Fail("cannot read the expected agreement line: " + line);
+      expected[name] = {agreed, compared};
+    }
+  }
+  int shown = 0, compared = 0, agreed = 0, positionOnly = 0, leftOut = 0, regressions = 0;
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const std::string name = forms[i].filename().string();
+    const LayoutOutcome& outcome = outcomes[i];
+    if (!outcome.loads) {
+      std::cout << name << ": not shown: " << outcome.why << "\n";
+    } else {
+      const LayoutAgreement& a = outcome.agreement;
+      ++shown;
+      compared += a.compared;
+      agreed += a.agreed;
+      positionOnly += a.positionOnly;
+      leftOut += a.leftOut;
+      std::cout << name << ": " << a.agreed << " of " << a.compared << " agree\n";
+      for (const auto& difference : a.differences) std::cout << "  " << difference << "\n";
+    }
+    const int agreedNow = outcome.loads ? outcome.agreement.agreed : 0;
+    if (const auto found = expected.find(name); found != expected.end() && agreedNow < found->second.first) {
+      std::cout << "REGRESSION: " << name << ": " << agreedNow << " agree, recorded " << found->second.first << "\n";
+      ++regressions;
+    }
+    if (options.allAgree && (!outcome.loads || outcome.agreement.agreed != outcome.agreement.compared)) {
+      std::cout << "REGRESSION: " << name << (outcome.loads ? ": not every box agrees" : ": the LCL does not show it")
+                << "\n";
+      ++regressions;
+    }
+  }
+  if (!options.writeExpected.empty()) {
+    std::ofstream out(options.writeExpected);
+    out << "# The boxes of each form the LCL shows that agree with our layout within 2 pixels, and those\n"
+           "# compared: NAME AGREED COMPARED. The layout test fails when a form agrees on fewer.\n";
+    for (std::size_t i = 0; i < forms.size(); ++i)
+      if (outcomes[i].loads)
+        out << forms[i].filename().string() << " " << outcomes[i].agreement.agreed << " "
+            << outcomes[i].agreement.compared << "\n";
+  }
+  std::cout << "\nthe LCL shows " << shown << " of the " << forms.size() << " forms\n";
+  std::cout << "boxes compared: " << compared << " (" << positionOnly
+            << " by position only, their size made from their text); left out: " << leftOut << "\n";
+  std::cout << "boxes agreeing within 2 pixels: " << agreed << " of " << compared << "\n";
+  return regressions ? 1 : 0;
+}
+
 // A form's line: both verdicts, and why the LCL does not load it, when it does not.
 std::string FormLine(const fs::path& form, const FormOutcome& outcome) {
   std::string line = form.filename().string() + ": default: " + VerdictText(outcome.defaultOutput) +
@@ -699,6 +832,7 @@ int main(int argc, char** argv) {
   fs::create_directories(options.work);
   const Toolchain tools = FindToolchain(options);
   CompilePeer(options, tools);
+  if (options.layout) return RunLayouts(options, tools, forms);
 
   // Three tasks per form, each in a folder of its own: the default output, the compilable
   // output and the probe. The largest forms take longest, and go first, so that none is left

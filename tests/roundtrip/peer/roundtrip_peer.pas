@@ -11,7 +11,15 @@
   the form file ParamStr(1) as RunRoundTrip loads the original, writes it as RunRoundTrip writes
   the original to ParamStr(2), and fails the same way (stage load or free). A form it loads has
   only classes and properties the LCL has; run twice, it tells whether the LCL reads the form
-  the same each time. }
+  the same each time.
+
+  A layout program registers the classes the form uses and calls LayoutOriginal: it loads the
+  form file ParamStr(1) as the probe does, shows it at its designed size and lets the LCL lay it
+  out, then writes to ParamStr(2) one line for each control, parents before children:
+    NAME <tab> CLASS <tab> LEFT <tab> TOP <tab> WIDTH <tab> HEIGHT <tab> SHOWN
+  its bounds in the form's client coordinates, SHOWN 1 when it and its parents are visible; the
+  first line is the form's own: its name, class, 0, 0, client width and height. With a third
+  parameter, the shown form's image is saved there as PNG. It fails as the probe does. }
 unit roundtrip_peer;
 
 {$mode delphi}{$H+}
@@ -23,8 +31,12 @@ uses
 
 procedure RunRoundTrip(CreateForm: TProcedure);
 procedure ProbeOriginal;
+procedure LayoutOriginal;
 
 implementation
+
+uses
+  Graphics;
 
 type
   THandlers = class
@@ -262,6 +274,101 @@ begin
     Original := LoadOriginal(Stream);
     ForgetDesignPositions(Original);
     WriteText(Original, ParamStr(2));
+  except
+    on E: Exception do
+      FailWith('load', E);
+  end;
+  try
+    Stream.Free;
+    Original.Free;
+  except
+    on E: Exception do
+      FailWith('free', E);
+  end;
+end;
+
+{ Where a control's box lies in the form's client coordinates: its bounds are in its parent's
+  client area, which the parent's client origin places on the screen, as the form's does its own. }
+function FormBounds(Form: TCustomForm; Control: TControl): TRect;
+var
+  Origin, FormOrigin: TPoint;
+begin
+  FormOrigin := Form.ClientOrigin;
+  Origin := Control.Parent.ClientOrigin;
+  Result := Control.BoundsRect;
+  Result.Left := Result.Left + Origin.X - FormOrigin.X;
+  Result.Right := Result.Right + Origin.X - FormOrigin.X;
+  Result.Top := Result.Top + Origin.Y - FormOrigin.Y;
+  Result.Bottom := Result.Bottom + Origin.Y - FormOrigin.Y;
+end;
+
+procedure WriteControls(var Output: TextFile; Form: TCustomForm; Parent: TWinControl);
+var
+  I: Integer;
+  Control: TControl;
+  R: TRect;
+begin
+  for I := 0 to Parent.ControlCount - 1 do
+  begin
+    Control := Parent.Controls[I];
+    R := FormBounds(Form, Control);
+    WriteLn(Output, Control.Name, #9, Control.ClassName, #9, R.Left, #9, R.Top, #9, R.Right - R.Left, #9,
+      R.Bottom - R.Top, #9, Ord(Control.IsVisible));
+    if Control is TWinControl then
+      WriteControls(Output, Form, TWinControl(Control));
+  end;
+end;
+
+procedure SaveImage(Form: TCustomForm; const FileName: string);
+var
+  Bitmap: TBitmap;
+  Png: TPortableNetworkGraphic;
+begin
+  Bitmap := Form.GetFormImage;
+  Png := TPortableNetworkGraphic.Create;
+  try
+    Png.Assign(Bitmap);
+    Png.SaveToFile(FileName);
+  finally
+    Png.Free;
+    Bitmap.Free;
+  end;
+end;
+
+procedure LayoutOriginal;
+var
+  Original: TForm;
+  Stream: TMemoryStream;
+  Output: TextFile;
+  I: Integer;
+begin
+  Original := nil;
+  Stream := nil;
+  Application.OnException := Handlers.ApplicationException;
+  try
+    Application.Initialize;
+    Stream := ComponentStream(ParamStr(1));
+    Original := LoadOriginal(Stream);
+    { The form at its designed size: neither maximized nor placed by the screen. }
+    Original.WindowState := wsNormal;
+    Original.Position := poDesigned;
+    Original.Show;
+    for I := 1 to 20 do
+    begin
+      Application.ProcessMessages;
+      Sleep(10);
+    end;
+    AssignFile(Output, ParamStr(2));
+    Rewrite(Output);
+    try
+      WriteLn(Output, Original.Name, #9, Original.ClassName, #9, 0, #9, 0, #9, Original.ClientWidth, #9,
+        Original.ClientHeight, #9, 1);
+      WriteControls(Output, Original, Original);
+    finally
+      CloseFile(Output);
+    end;
+    if ParamCount >= 3 then
+      SaveImage(Original, ParamStr(3));
   except
     on E: Exception do
       FailWith('load', E);

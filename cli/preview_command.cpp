@@ -1,0 +1,48 @@
+#include "cli/preview_command.h"
+
+#include <ostream>
+
+#include "cli/batch_plan.h"
+#include "cli/conversion.h"
+#include "cli/desktop_app.h"
+#include "cli/output_file.h"
+#include "files/file_access.h"
+#include "preview/form_layout.h"
+#include "preview/form_svg.h"
+#include "readers/form_file.h"
+#include "support/line_list.h"
+
+namespace quarlin::cli {
+
+bool IsPngPath(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+int RunPreview(const CommandLine& command, Console& console) {
+  const Plan plan = PlanRun(command);  // one form; the paths checked as convert -o checks them
+  const BatchItem& item = plan.items.front();
+  const bool fromStdin = item.input == "-";
+  if (IsPngPath(item.output)) {
+    if (fromStdin) throw UsageError("a PNG is painted from a form file; standard input can only be drawn as SVG");
+    return StartPreviewPainter(item.input, item.output, console.err);
+  }
+  std::string form;
+  std::vector<std::string> notices;
+  LineList lines;
+  try {
+    form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(item.input, command);
+    lines.AssignText(FormTextOf(form, command, notices));
+  } catch (const EFormFileError& e) {
+    throw EFormFileError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
+  }
+  std::string().swap(form);
+  console.err << NoticeWarnings(notices, fromStdin ? std::string("standard input") : item.input);
+  const std::string svg = FormSvg(LayOutForm(lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
+  WriteOutputFile(item.output, svg, console);
+  return 0;
+}
+
+}  // namespace quarlin::cli
