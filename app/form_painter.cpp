@@ -192,7 +192,11 @@ FormPainter::FormPainter(const FormLayout& layout)
                   border + layout.captionHeight + layout.menuHeight + std::max(0, layout.clientHeight) + border);
   client_ = QPoint(border, border + layout.captionHeight + layout.menuHeight);
   picture_ = window_;
-  for (int i = 0; i < static_cast<int>(layout.controls.size()); ++i) controlOf_.emplace(layout.controls[i].component, i);
+  holdsControls_.assign(layout.controls.size(), false);
+  for (int i = 0; i < static_cast<int>(layout.controls.size()); ++i) {
+    controlOf_.emplace(layout.controls[i].component, i);
+    if (const int parent = layout.controls[i].parent; parent >= 0 && parent < i) holdsControls_[parent] = true;
+  }
   for (int i = 0; i < static_cast<int>(layout.tray.size()); ++i) trayOf_.emplace(layout.tray[i].component, i);
   if (!layout.tray.empty()) {
     trayTop_ = window_.height() + kTrayGap;
@@ -365,6 +369,29 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
         painter.fillRect(place, fill);
         caption(place, Qt::AlignCenter);
       }
+      // A radio group's items, one a row, spread over the frame's inside.
+      if (!control.items.empty()) {
+        const QRect inside(r.left() + 8, top + metrics.height() / 2 + 2, r.width() - 16, r.bottom() - top - metrics.height() / 2 - 4);
+        const int rows = static_cast<int>(control.items.size());
+        const double step = static_cast<double>(inside.height()) / rows;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (int i = 0; i < rows; ++i) {
+          const int centre = inside.top() + static_cast<int>(step * i + step / 2);
+          const QRectF ring(inside.left() + 0.5, centre - 6 + 0.5, 12, 12);
+          painter.setPen(QColor(0x33, 0x33, 0x33));
+          painter.setBrush(Qt::white);
+          painter.drawEllipse(ring);
+          if (i == control.itemIndex) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0x33, 0x33, 0x33));
+            painter.drawEllipse(ring.adjusted(3, 3, -3, -3));
+          }
+          painter.setPen(ink);
+          painter.drawText(QRect(inside.left() + 18, centre - metrics.height() / 2, inside.width() - 18, metrics.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, Text(control.items[static_cast<std::size_t>(i)]));
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+      }
       break;
     }
     case ControlLook::Panel:
@@ -374,14 +401,28 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       break;
     case ControlLook::ListBox:
       Box(painter, r, fill, kListLine);
-      painter.setPen(ink);
-      TextLines(painter, r.adjusted(3, 2, -2, -2), control.items);
+      // The chosen item on the selection's colour.
+      if (control.itemIndex >= 0 && control.itemIndex < static_cast<int>(control.items.size()))
+        painter.fillRect(QRect(r.left() + 1, r.top() + 2 + control.itemIndex * metrics.height(), r.width() - 2, metrics.height()),
+                         kSelection);
+      for (int i = 0; i < static_cast<int>(control.items.size()); ++i) {
+        const int y = r.top() + 2 + i * metrics.height();
+        if (y >= r.bottom()) break;
+        painter.setPen(i == control.itemIndex ? QColor(Qt::white) : ink);
+        painter.drawText(QRect(r.left() + 3, y, r.width() - 5, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         Text(control.items[static_cast<std::size_t>(i)]));
+      }
       break;
     case ControlLook::ComboBox: {
       Box(painter, r, fill, kEditLine);
       const QRect button(r.right() - 16, r.top() + 1, 16, r.height() - 2);
       Chevron(painter, button.center());
-      caption(r.adjusted(4, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter);
+      // Without a text of its own it shows its chosen item.
+      QString shown = text;
+      if (shown.isEmpty() && control.itemIndex >= 0 && control.itemIndex < static_cast<int>(control.items.size()))
+        shown = Text(control.items[static_cast<std::size_t>(control.itemIndex)]);
+      painter.setPen(ink);
+      painter.drawText(r.adjusted(4, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
       break;
     }
     case ControlLook::Memo:
@@ -449,14 +490,35 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
     case ControlLook::ScrollBox:
       Box(painter, r, fill, kListLine);
       break;
-    case ControlLook::Bevel:
-      Bevel(painter, r.adjusted(0, 0, -1, -1), !control.lowered);
-      Bevel(painter, r.adjusted(1, 1, -2, -2), control.lowered);
+    case ControlLook::Bevel: {
+      // A box, a frame, one of its edges, or a spacer (nothing), in two lines of light and shade.
+      const QColor first = control.lowered ? kShadow : QColor(Qt::white);
+      const QColor second = control.lowered ? QColor(Qt::white) : kShadow;
+      const QRect b = r.adjusted(0, 0, -1, -1);
+      const auto edge = [&](QPoint from, QPoint to, QPoint offset) {
+        painter.setPen(first);
+        painter.drawLine(from, to);
+        painter.setPen(second);
+        painter.drawLine(from + offset, to + offset);
+      };
+      switch (control.shape) {
+        case 0: Bevel(painter, b, !control.lowered); break;
+        case 1:
+          Bevel(painter, b, !control.lowered);
+          Bevel(painter, b.adjusted(1, 1, -1, -1), control.lowered);
+          break;
+        case 2: edge(b.topLeft(), b.topRight(), QPoint(0, 1)); break;
+        case 3: edge(b.bottomLeft() - QPoint(0, 1), b.bottomRight() - QPoint(0, 1), QPoint(0, 1)); break;
+        case 4: edge(b.topLeft(), b.bottomLeft(), QPoint(1, 0)); break;
+        case 5: edge(b.topRight() - QPoint(1, 0), b.bottomRight() - QPoint(1, 0), QPoint(1, 0)); break;
+        default: break;
+      }
       break;
+    }
     case ControlLook::Shape: {
       painter.setRenderHint(QPainter::Antialiasing, control.shape != 0);
-      painter.setPen(Qt::black);
-      painter.setBrush(fill);
+      painter.setPen(Colour(control.penColor));
+      painter.setBrush(Colour(control.brushColor));
       const QRectF shape = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
       if (control.shape == 1)
         painter.drawEllipse(shape);
@@ -469,8 +531,10 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
     }
     case ControlLook::Box: {
       // A class without a look of its own: its name and class in a box, as a designer shows a
-      // component whose package it lacks.
-      painter.fillRect(r, QColor(0xFF, 0xFF, 0xFF, 0x90));
+      // component whose package it lacks; one that holds controls names itself in its corner,
+      // where they leave it in view.
+      const QColor face = Colour(control.color);
+      painter.fillRect(r, QColor((face.red() + 2 * 0xFF) / 3, (face.green() + 2 * 0xFF) / 3, (face.blue() + 2 * 0xFF) / 3));
       painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(r.adjusted(0, 0, -1, -1));
@@ -479,11 +543,19 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       const QFont kept = painter.font();
       const QFontMetrics& boxMetrics = smallMetrics_;
       painter.setFont(smallFont_);
-      const QString name = boxMetrics.elidedText(Text(control.name), Qt::ElideRight, inner.width());
-      const QString className = boxMetrics.elidedText(Text(control.className), Qt::ElideRight, inner.width());
-      const bool both = inner.height() >= 2 * boxMetrics.height();
       painter.setPen(QColor(0x30, 0x30, 0x30));
-      painter.drawText(inner, Qt::AlignCenter, both ? name + QLatin1Char('\n') + className : name);
+      const QString name = Text(control.name), className = Text(control.className);
+      if (holdsControls_[static_cast<std::size_t>(&control - layout_.controls.data())]) {
+        painter.setPen(QColor(0x60, 0x60, 0x60));
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop,
+                         boxMetrics.elidedText(name + QStringLiteral(": ") + className, Qt::ElideRight, inner.width()));
+      } else if (inner.height() >= 2 * boxMetrics.height()) {
+        painter.drawText(inner, Qt::AlignCenter,
+                         boxMetrics.elidedText(name, Qt::ElideRight, inner.width()) + QLatin1Char('\n') +
+                             boxMetrics.elidedText(className, Qt::ElideRight, inner.width()));
+      } else {
+        painter.drawText(inner, Qt::AlignCenter, boxMetrics.elidedText(name, Qt::ElideRight, inner.width()));
+      }
       painter.setFont(kept);
       break;
     }

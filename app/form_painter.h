@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QSize>
 #include <unordered_map>
+#include <vector>
 
 #include "preview/form_layout.h"
 
@@ -67,6 +68,8 @@ class FormPainter {
   // Controls and tray icons by their component.
   std::unordered_map<int, int> controlOf_;
   std::unordered_map<int, int> trayOf_;
+  // Whether each control is the parent of others.
+  std::vector<bool> holdsControls_;
   // The pictures decoded so far, by control.
   mutable std::unordered_map<int, QImage> pictures_;
 };
