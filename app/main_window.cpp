@@ -312,10 +312,10 @@ void TfmMain::FormResize() {
   // Stated on the outer width, frame included, in 16-bit arithmetic.
   const qint16 outerWidth = static_cast<qint16>(frameGeometry().width());
   qint16 paneWidth = static_cast<qint16>(outerWidth / 2 - 4);
-  // With the picture shown it takes two fifths of the client area between the panes.
+  // With the picture shown it takes half the client area, between the panes.
   if (formView_->isVisibleTo(this)) {
     const int client = centralWidget()->width();
-    paneWidth = static_cast<qint16>(std::max(0, (client - client * 2 / 5 - 8) / 2));
+    paneWidth = static_cast<qint16>(std::max(0, (client - client / 2 - 8) / 2));
   }
   listDFM->resize(paneWidth, listDFM->height());
   listPAS->resize(paneWidth, listPAS->height());
