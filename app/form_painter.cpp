@@ -646,6 +646,10 @@ QRect FormPainter::ComponentRect(int component) const {
 }
 
 QImage FormPainter::Render() const {
+  // A side longer than the painter's coordinates reach would take gigabytes and draw nothing
+  // more: such a picture is not made.
+  constexpr int kLongestSide = 16384;
+  if (picture_.width() > kLongestSide || picture_.height() > kLongestSide) return QImage();
   QImage image(picture_, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.fill(Qt::transparent);

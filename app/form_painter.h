@@ -44,7 +44,8 @@ class FormPainter {
   // Where a component is drawn in the picture; empty for one that is not drawn.
   QRect ComponentRect(int component) const;
 
-  // The whole picture on an image of its size; a null image when it is too large to make.
+  // The whole picture on an image of its size; a null image when it is too large to make (a
+  // side longer than 16384 pixels).
   QImage Render() const;
 
  private:

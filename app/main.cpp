@@ -70,7 +70,7 @@ int WritePreview(int argc, char** argv, const std::string& file, const std::stri
   const QImage image = painter.Render();
   if (image.isNull()) {
     std::cerr << "quarlin-app: " << file << ": the form is too large to draw (" << painter.PictureSize().width() << " x "
-              << painter.PictureSize().height() << " pixels)\n";
+              << painter.PictureSize().height() << " pixels; at most 16384 a side)\n";
     return 1;
   }
   // Written beside its place and renamed over it once whole.

@@ -261,8 +261,10 @@ TEST_F(AppTest, PreviewWritesAPngOfTheFormsSizeOrSaysWhyNot) {
   const FormLayout layout = LayOutFormFile(Read(form));
   EXPECT_EQ(image.size(), QSize(300 + 2 * layout.borderWidth, 200 + layout.captionHeight + 2 * layout.borderWidth));
 
+  // Missing, no form, and a form too large to draw (which would take gigabytes).
   const std::string missing = Path("MISSING.DFM"), broken = Write("BROKEN.DFM", "no form at all\r\n");
-  for (const std::string& input : {missing, broken}) {
+  const std::string huge = Write("HUGE.DFM", "object Form1: TForm1\r\n  ClientWidth = 40000\r\n  ClientHeight = 30000\r\nend\r\n");
+  for (const std::string& input : {missing, broken, huge}) {
     const std::string out = Path("never.png");
     const Outcome failed = Preview({QString::fromStdString(input), QStringLiteral("-o"), QString::fromStdString(out)});
     EXPECT_EQ(failed.code, 1) << input;
