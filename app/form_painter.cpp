@@ -32,7 +32,7 @@ const QColor kQuiet(0x60, 0x60, 0x60);
 // The tray: a heading, then icons in cells of this size, in rows as wide as the window.
 constexpr int kTrayGap = 10;
 constexpr int kTrayHeading = 20;
-constexpr int kCellWidth = 76;
+constexpr int kCellWidth = 92;
 constexpr int kCellHeight = 54;
 constexpr int kIcon = 28;
 constexpr int kTrayMargin = 8;
