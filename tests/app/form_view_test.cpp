@@ -233,6 +233,80 @@ TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
   }
 }
 
+// The rows of `rect` that hold dark pixels: the height of the ink drawn there.
+int InkHeight(const QImage& image, const QRect& rect) {
+  int top = -1, bottom = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 0x80) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+LayoutControl Control(int component, ControlLook look, LayoutRect rect, std::string text, LayoutFont font = {}) {
+  LayoutControl control;
+  control.component = component;
+  control.name = "Control" + std::to_string(component);
+  control.className = "TSomething";
+  control.look = look;
+  control.rect = control.visible = rect;
+  control.text = std::move(text);
+  control.font = font;
+  return control;
+}
+
+// Each text in its control's font: a large bold caption is drawn large, also after a box in the
+// same font, whose name and class are written in a small font of the painter's own.
+TEST(FormPainter, TextsAreDrawnInTheirControlsFonts) {
+  LayoutFont large;
+  large.name = "Liberation Sans";
+  large.height = 28;
+  large.bold = true;
+  LayoutFont small = large;
+  small.height = 11;
+  small.bold = false;
+  FormLayout layout;
+  layout.clientWidth = 400;
+  layout.clientHeight = 200;
+  layout.controls = {Control(1, ControlLook::Label, {10, 10, 180, 40}, "HHHH", large),
+                     Control(2, ControlLook::Box, {200, 10, 180, 40}, "", large),
+                     Control(3, ControlLook::Label, {10, 60, 180, 40}, "HHHH", large),
+                     Control(4, ControlLook::Label, {10, 110, 180, 40}, "HHHH", small)};
+  const FormPainter painter(layout);
+  const QImage image = painter.Render();
+  const auto ink = [&](int component) { return InkHeight(image, painter.ComponentRect(component)); };
+  EXPECT_GE(ink(1), 18);
+  EXPECT_EQ(ink(3), ink(1));
+  EXPECT_LE(ink(4), 10);
+  EXPECT_GT(ink(4), 4);
+}
+
+// Below the window, in rows as wide as it: a click on an icon finds its component, one beside
+// the last icon finds none.
+TEST(FormPainter, TrayIconsLieBelowTheWindowInRows) {
+  FormLayout layout;
+  layout.clientWidth = 300;
+  layout.clientHeight = 100;
+  for (int i = 0; i < 9; ++i) layout.tray.push_back({10 + i, "Timer" + std::to_string(i), "TTimer", 0, 0, false});
+  const FormPainter painter(layout);
+  EXPECT_GT(painter.PictureSize().height(), painter.WindowSize().height());
+  int rows = 0, lastTop = -1;
+  for (const TrayComponent& icon : layout.tray) {
+    const QRect rect = painter.ComponentRect(icon.component);
+    ASSERT_FALSE(rect.isEmpty()) << icon.name;
+    EXPECT_GT(rect.top(), painter.WindowSize().height());
+    EXPECT_LE(rect.right(), painter.PictureSize().width());
+    EXPECT_EQ(painter.ComponentAt(rect.center()), icon.component) << icon.name;
+    if (rect.top() != lastTop) ++rows, lastTop = rect.top();
+  }
+  EXPECT_GT(rows, 1);
+  const QRect last = painter.ComponentRect(18);
+  EXPECT_EQ(painter.ComponentAt(QPoint(last.right() + 60, last.center().y())), -1);
+}
+
 // The program run offscreen: without a display it sets the platform itself.
 struct Outcome {
   int code;
