@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz roundtrip roundtrip-expected corpus-sums install clean
+.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz roundtrip roundtrip-expected layout layout-expected preview-screenshots corpus-sums install clean
 
 deps:
 	@scripts/install-deps
@@ -73,6 +73,21 @@ roundtrip-expected: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --write-expected tests/roundtrip/expected $(CORPUS)
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/own --all-same --write-expected tests/roundtrip/forms/expected tests/roundtrip/forms
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/apart --write-expected tests/roundtrip/forms/apart/expected tests/roundtrip/forms/apart
+
+# The layout of the form pictures against the LCL's over the corpus: each form the LCL shows,
+# with how many of its controls' boxes agree with our layout's within 2 pixels, the differences,
+# and the totals. Regressions against tests/preview/corpus-layout-expected fail it;
+# layout-expected records this run's agreements there instead.
+layout: build
+	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/layout-report --layout --expected tests/preview/corpus-layout-expected $(CORPUS)
+
+layout-expected: build
+	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/layout-report --layout --write-expected tests/preview/corpus-layout-expected $(CORPUS)
+
+# The README's pictures of three corpus forms: our SVG beside the LCL's own rendering.
+preview-screenshots: build
+	@scripts/install-deps preview
+	@scripts/preview-screenshots $(BUILD) $(CORPUS)
 
 # The sums of what the program makes of the shared corpus, recorded anew after an output was
 # meant to change (tests/corpus/check-outputs compares them in `make test`).

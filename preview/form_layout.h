@@ -133,6 +133,9 @@ struct FormLayout {
   std::string className;
   std::string caption;
   int clientWidth = 0, clientHeight = 0;
+  // The form's AutoSize is on: the LCL makes its size from its controls' (the layout keeps the
+  // size the form gives).
+  bool autoSized = false;
   LayoutColor color = 0xF0F0F0;
   LayoutFont font;
   // The main menu's top-level captions (the form's Menu), and the height of its bar (0 without).

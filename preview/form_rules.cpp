@@ -17,6 +17,19 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
+enum class Align : std::uint8_t { None, Top, Bottom, Left, Right, Client, Custom };
+
+Align ParseAlign(std::string_view value) {
+  const std::string lower = Lower(value);
+  if (lower == "altop") return Align::Top;
+  if (lower == "albottom") return Align::Bottom;
+  if (lower == "alleft") return Align::Left;
+  if (lower == "alright") return Align::Right;
+  if (lower == "alclient") return Align::Client;
+  if (lower == "alcustom") return Align::Custom;
+  return Align::None;
+}
+
 // What the layout knows of a class: its look, whether the LCL sizes it from its text unless its
 // AutoSize is False (and what AutoSize is when the form does not say), and whether it is a
 // component that is no control at all.
@@ -27,6 +40,7 @@ struct ClassRule {
   bool autoSizeOn = false;    // AutoSize's default
   bool nonVisual = false;
   bool arrangesChildren = false;  // a tool bar and the like place their children themselves
+  Align align = Align::None;      // where it goes when the form does not say
 };
 
 const std::map<std::string, ClassRule>& ClassRules() {
@@ -66,7 +80,13 @@ const std::map<std::string, ClassRule>& ClassRules() {
         {ControlLook::Box});
     ClassRule arranger{ControlLook::Box};
     arranger.arrangesChildren = true;
-    add({"TToolBar", "TCoolBar", "TControlBar", "TStatusBar", "TToolButton", "TButtonPanel"}, arranger);
+    add({"TControlBar", "TToolButton"}, arranger);
+    arranger.align = Align::Top;
+    add({"TToolBar", "TCoolBar"}, arranger);
+    // A status bar and the LCL's button panel are as high as their font makes them.
+    arranger.align = Align::Bottom;
+    arranger.textSized = arranger.autoSizeOn = true;
+    add({"TStatusBar", "TButtonPanel"}, arranger);
     ClassRule nonVisual;
     nonVisual.nonVisual = true;
     add({"TMainMenu", "TPopupMenu", "TMenuItem", "TOpenDialog", "TSaveDialog", "TFontDialog", "TColorDialog",
@@ -199,19 +219,6 @@ void ReadPicture(const std::string& data, LayoutControl& control) {
   control.picture = std::string(rest);
 }
 
-enum class Align : std::uint8_t { None, Top, Bottom, Left, Right, Client, Custom };
-
-Align ParseAlign(std::string_view value) {
-  const std::string lower = Lower(value);
-  if (lower == "altop") return Align::Top;
-  if (lower == "albottom") return Align::Bottom;
-  if (lower == "alleft") return Align::Left;
-  if (lower == "alright") return Align::Right;
-  if (lower == "alclient") return Align::Client;
-  if (lower == "alcustom") return Align::Custom;
-  return Align::None;
-}
-
 struct Spacing {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -243,7 +250,7 @@ struct Insets {
 // A page control's tabs and a group box's caption are as high as their font makes them: the
 // font's height and the frame around the text.
 constexpr int kTabFrame = 15;
-constexpr int kGroupCaptionFrame = 5;
+constexpr int kGroupCaptionFrame = 3;
 // The main menu's bar.
 constexpr int kMenuBarHeight = 27;
 
@@ -316,13 +323,18 @@ void Layouter::ReadForm() {
   layout_.className = std::string(components[0].className);
   layout_.caption = form_.Text("Caption").value_or("");
   pixelsPerInch_ = std::max(1, form_.IntegerOr("PixelsPerInch", 96));
+  layout_.autoSized = form_.Boolean("AutoSize", false);
   const std::string border = Lower(form_.Identifier("BorderStyle"));
   if (border == "bsnone") layout_.captionHeight = layout_.borderWidth = 0;
   else if (border == "bstoolwindow" || border == "bssizetoolwin") layout_.captionHeight = 17;
   if (border == "bsdialog" || border == "bssingle" || border == "bstoolwindow") layout_.borderWidth = 3;
+  // A form that gives no client size is as large inside as its Width and Height say, as the LCL
+  // takes them.
   if (const auto width = form_.Integer("ClientWidth")) layout_.clientWidth = static_cast<int>(*width);
-  else layout_.clientWidth = form_.IntegerOr("Width", 320) - 2 * layout_.borderWidth;
+  else layout_.clientWidth = form_.IntegerOr("Width", 320);
   layout_.color = ParseColor(form_.Identifier("Color")).value_or(kBtnFace);
+  // Without a font of its own the form has the LCL's default, as high as a gtk2 desktop's.
+  if (!form_.Has("Font.Height") && !form_.Has("Font.Size")) layout_.font.height = 13;
   ApplyFont(form_, layout_.font, pixelsPerInch_);
 
   // The main menu's bar, above the client area.
@@ -340,13 +352,16 @@ void Layouter::ReadForm() {
     layout_.menuHeight = kMenuBarHeight;
     break;
   }
-  // The menu bar takes its height from the client height the form gives, as the LCL shows it;
-  // the controls were placed in the client area the form gives, and anchored ones keep their
-  // distances to its edges.
-  if (const auto height = form_.Integer("ClientHeight")) layout_.clientHeight = static_cast<int>(*height);
-  else layout_.clientHeight = form_.IntegerOr("Height", 240) - 2 * layout_.borderWidth - layout_.captionHeight;
+  // The menu bar takes its height from the form's, as the LCL shows it: from its Height where it
+  // gives one, else from its ClientHeight. The controls were placed in the client area the form
+  // gives, and anchored ones keep their distances to its edges.
+  const auto height = form_.Integer("Height");
+  if (const auto client = form_.Integer("ClientHeight"); client && !(layout_.menuHeight > 0 && height))
+    layout_.clientHeight = static_cast<int>(*client);
+  else
+    layout_.clientHeight = height ? static_cast<int>(*height) : 240;
   designClientWidth_ = std::max(0, layout_.clientWidth);
-  designClientHeight_ = std::max(0, layout_.clientHeight);
+  designClientHeight_ = std::max(0, form_.IntegerOr("ClientHeight", layout_.clientHeight));
   layout_.clientWidth = std::max(0, layout_.clientWidth);
   layout_.clientHeight = std::max(0, layout_.clientHeight - layout_.menuHeight);
 }
@@ -384,7 +399,7 @@ void Layouter::ReadComponents() {
       continue;
     }
     node.parent = parent > 0 ? nodeOfComponent_[static_cast<std::size_t>(parent)] : -1;
-    node.align = ParseAlign(node.own.Identifier("Align"));
+    node.align = node.own.Has("Align") ? ParseAlign(node.own.Identifier("Align")) : node.rule.align;
     if (auto anchors = node.own.Set("Anchors")) {
       node.anchorLeft = node.anchorTop = false;
       for (const std::string& anchor : *anchors) {
@@ -605,11 +620,19 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   control.rect = rectAbs;
   control.visible = rectAbs.Intersect(clip);
   control.shown = parentShown && node.ownVisible;
-  const bool textSized = node.rule.textSized && node.own.Boolean("AutoSize", node.rule.autoSizeOn);
+  // The LCL sizes a control whose AutoSize is on from its text or its children's sizes, which
+  // the layout does not measure.
+  const bool textSized = node.own.Boolean("AutoSize", node.rule.textSized && node.rule.autoSizeOn);
   control.exact = parentExact && node.rule.known && !textSized;
   control.sizedByText = textSized;
   const Node* parentNode = node.parent >= 0 ? &nodes_[static_cast<std::size_t>(node.parent)] : nullptr;
-  if (parentNode && parentNode->rule.arrangesChildren) control.exact = false, control.placedByParent = true;
+  // A tool bar, and an LCL container that lays out its children in rows (ChildSizing.Layout),
+  // place their children themselves.
+  const bool arranged =
+      parentNode && (parentNode->rule.arrangesChildren ||
+                     (parentNode->own.Has("ChildSizing.Layout") &&
+                      Lower(parentNode->own.Identifier("ChildSizing.Layout")) != "cclnone"));
+  if (arranged) control.exact = false, control.placedByParent = true;
 
   // A page control shows its active page alone, and its tabs name its pages.
   if (node.rule.look == ControlLook::PageControl) {

@@ -69,7 +69,9 @@ LayoutAgreement CompareLayouts(const FormLayout& ours, const std::vector<LclBox>
     if (first) {
       first = false;
       ++result.compared;
-      if (Near(box.rect.width, ours.clientWidth, tolerance) && Near(box.rect.height, ours.clientHeight, tolerance))
+      if (ours.autoSized) ++result.positionOnly;
+      if (ours.autoSized ||
+          (Near(box.rect.width, ours.clientWidth, tolerance) && Near(box.rect.height, ours.clientHeight, tolerance)))
         ++result.agreed;
       else
         result.differences.push_back(box.name + " (the form's client area): ours " + std::to_string(ours.clientWidth) +

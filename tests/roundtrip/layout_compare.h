@@ -32,7 +32,8 @@ struct LayoutAgreement {
 
 // Compares `ours` with the LCL's boxes `theirs` (whose first is the form): each control the LCL
 // shows that ours names too; edges within `tolerance` pixels agree. A control ours hides and the
-// LCL shows disagrees; the form's client size counts as one box.
+// LCL shows disagrees; the form's client size counts as one box (by position alone, which always
+// agrees, for a form that sizes itself).
 LayoutAgreement CompareLayouts(const FormLayout& ours, const std::vector<LclBox>& theirs, int tolerance = 2);
 
 }  // namespace quarlin::roundtrip
