@@ -292,8 +292,8 @@ void FormPainter::PaintWindow(QPainter& painter) const {
     int x = menu.left() + 2;
     for (const std::string& caption : layout_.menu) {
       const QString text = Text(caption);
-      const int width = painter.fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 14;
-      painter.drawText(QRect(x, menu.top(), width, menu.height()), Qt::AlignCenter | Qt::TextShowMnemonic, text);
+      const int width = painter.fontMetrics().horizontalAdvance(text) + 14;
+      painter.drawText(QRect(x, menu.top(), width, menu.height()), Qt::AlignCenter, text);
       x += width;
       if (x > menu.right()) break;
     }
@@ -314,7 +314,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
     // No room for a line of it: nothing would show but a sliver.
     if (text.isEmpty() || where.height() * 2 < metrics.height() || where.width() < 3) return;
     painter.setPen(ink);
-    painter.drawText(where, flags | Qt::TextShowMnemonic, text);
+    painter.drawText(where, flags, text);
   };
   // A mark's caption beside it: a check box's or a radio button's.
   const auto markCaption = [&] { caption(r.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter); };
@@ -364,7 +364,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       const int top = r.top() + metrics.height() / 2;
       Outline(painter, QRect(r.left(), top, r.width(), r.bottom() - top + 1), kGroupLine);
       if (!text.isEmpty()) {
-        const int width = metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 6;
+        const int width = metrics.horizontalAdvance(text) + 6;
         const QRect place(r.left() + 6, r.top(), std::min(width, r.width() - 12), metrics.height());
         painter.fillRect(place, fill);
         caption(place, Qt::AlignCenter);
@@ -388,7 +388,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
           }
           painter.setPen(ink);
           painter.drawText(QRect(inside.left() + 18, centre - metrics.height() / 2, inside.width() - 18, metrics.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, Text(control.items[static_cast<std::size_t>(i)]));
+                           Qt::AlignLeft | Qt::AlignVCenter, Text(control.items[static_cast<std::size_t>(i)]));
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
       }
@@ -469,7 +469,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       int x = r.left() + 2;
       for (int i = 0; i < static_cast<int>(control.tabs.size()) && x < r.right(); ++i) {
         const QString tab = Text(control.tabs[static_cast<std::size_t>(i)]);
-        const int width = metrics.horizontalAdvance(QString(tab).remove(QLatin1Char('&'))) + 14;
+        const int width = metrics.horizontalAdvance(tab) + 14;
         const bool active = i == control.activeTab;
         const QRect place = active ? QRect(x - 2, r.top(), width + 4, tabHeight + 1)
                                    : QRect(x, r.top() + 2, width, tabHeight - 2);
@@ -479,7 +479,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
         painter.drawLine(place.topLeft(), place.bottomLeft());
         painter.drawLine(place.topRight(), place.bottomRight());
         painter.setPen(ink);
-        painter.drawText(place, Qt::AlignCenter | Qt::TextShowMnemonic, tab);
+        painter.drawText(place, Qt::AlignCenter, tab);
         x += width;
       }
       break;
