@@ -114,6 +114,10 @@ void FormView::Highlight(int component) {
   if (!now.isEmpty() && component != 0) ensureVisible(now.center().x(), now.center().y(), now.width() / 2 + 8, now.height() / 2 + 8);
 }
 
+bool FormView::Draws(int component) const {
+  return painter_ != nullptr && !painter_->ComponentRect(component).isEmpty();
+}
+
 QPoint FormView::CanvasPointOf(int component) const {
   if (painter_ == nullptr) return {};
   return ToCanvas(painter_->ComponentRect(component).center());

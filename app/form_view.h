@@ -25,6 +25,8 @@ class FormView : public QScrollArea {
   bool HasForm() const { return painter_ != nullptr; }
   const FormLayout& Layout() const { return layout_; }
 
+  // Whether the picture draws `component` (a control shown, a tray icon, the form).
+  bool Draws(int component) const;
   // Marks `component` (-1: none) and scrolls it into view.
   void Highlight(int component);
   int Highlighted() const { return highlighted_; }

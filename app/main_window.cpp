@@ -644,12 +644,19 @@ void TfmMain::SelectComponentLines(int component) {
 
 void TfmMain::FormLineChosen(int line) {
   if (formModel_ == nullptr || !formView_->isVisibleTo(this) || line < 0) return;
-  formView_->Highlight(ComponentAtFormLine(*formModel_, line));
+  MarkInPicture(ComponentAtFormLine(*formModel_, line));
 }
 
 void TfmMain::CodeLineChosen(int line) {
   if (formModel_ == nullptr || !formView_->isVisibleTo(this) || line < 0) return;
-  if (const int component = withBlocks_.ComponentAtLine(line); component >= 0) formView_->Highlight(component);
+  if (const int component = withBlocks_.ComponentAtLine(line); component >= 0) MarkInPicture(component);
+}
+
+void TfmMain::MarkInPicture(int component) {
+  // A component the picture does not draw (a menu's item, a control on a page not shown) is
+  // marked by the nearest of its parents that it does.
+  while (component > 0 && !formView_->Draws(component)) component = formModel_->Components()[component].parent;
+  formView_->Highlight(component);
 }
 
 void TfmMain::OpenFile(const std::string& path) {

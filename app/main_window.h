@@ -135,6 +135,7 @@ class TfmMain : public QMainWindow {
   void SelectComponentLines(int component);
   void FormLineChosen(int line);
   void CodeLineChosen(int line);
+  void MarkInPicture(int component);
 
   // The dialogs, with both panes brought up to date before each shows.
   bool Execute(TFileDialog& dialog);

@@ -157,6 +157,36 @@ TEST_F(FormViewTest, TheCursorInEitherPaneMarksItsComponent) {
   EXPECT_EQ(View().Highlighted(), control->component);
 }
 
+// A menu's item and a control on a page not shown are not drawn: their lines mark the nearest
+// parent the picture draws (the menu's icon, the page control).
+TEST_F(FormViewTest, ALineOfAComponentNotDrawnMarksItsNearestDrawnParent) {
+  ShowPicture();
+  Open(Write("PAGES.DFM", "object Form1: TForm1\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
+                          "  Menu = MainMenu1\r\n"
+                          "  object Pages: TPageControl\r\n    Left = 0\r\n    Top = 0\r\n    Width = 300\r\n"
+                          "    Height = 200\r\n    ActivePage = First\r\n"
+                          "    object First: TTabSheet\r\n      Caption = 'First'\r\n    end\r\n"
+                          "    object Second: TTabSheet\r\n      Caption = 'Second'\r\n"
+                          "      object Hidden: TButton\r\n        Left = 8\r\n        Top = 8\r\n"
+                          "        Width = 75\r\n        Height = 25\r\n      end\r\n    end\r\n  end\r\n"
+                          "  object MainMenu1: TMainMenu\r\n    object File1: TMenuItem\r\n"
+                          "      Caption = 'File'\r\n    end\r\n  end\r\nend\r\n"));
+  ASSERT_TRUE(dialogs.errors.empty());
+  const FormModel model(window.FormLines());
+  const auto named = [&](std::string_view name) {
+    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
+      if (model.Components()[c].name == name) return c;
+    return -1;
+  };
+  ASSERT_TRUE(View().Draws(named("MainMenu1")));
+  ASSERT_FALSE(View().Draws(named("File1")));
+  ASSERT_FALSE(View().Draws(named("Hidden")));
+  MoveCursor("listDFM", FormLinesOf(named("File1")).first + 1);
+  EXPECT_EQ(View().Highlighted(), named("MainMenu1"));
+  MoveCursor("listDFM", FormLinesOf(named("Hidden")).first + 1);
+  EXPECT_EQ(View().Highlighted(), named("Pages"));
+}
+
 TEST_F(FormViewTest, AFailedLoadLeavesThePictureAsItWas) {
   ShowPicture();
   Open(kCorpusForm);
