@@ -629,6 +629,22 @@ int FormPainter::ComponentAt(QPoint point) const {
   return index < layout_.tray.size() ? layout_.tray[index].component : -1;
 }
 
+QString FormPainter::Describe(int component) const {
+  const auto named = [](const std::string& name, const std::string& className) {
+    return Text(name) + QStringLiteral(": ") + Text(className);
+  };
+  if (component == 0) return named(layout_.name, layout_.className);
+  if (const auto control = controlOf_.find(component); control != controlOf_.end()) {
+    const LayoutControl& c = layout_.controls[static_cast<std::size_t>(control->second)];
+    return named(c.name, c.className);
+  }
+  if (const auto tray = trayOf_.find(component); tray != trayOf_.end()) {
+    const TrayComponent& t = layout_.tray[static_cast<std::size_t>(tray->second)];
+    return named(t.name, t.className);
+  }
+  return {};
+}
+
 QRect FormPainter::ComponentRect(int component) const {
   if (component < 0) return {};
   if (component == 0) return QRect(QPoint(0, 0), window_);

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,8 @@ class FormPainter {
   // The component at a point of the picture: a control's, a tray icon's, the form (component 0)
   // in its window; -1 outside the window and the icons.
   int ComponentAt(QPoint point) const;
+  // "Name: Class" of a component the picture draws; empty for another.
+  QString Describe(int component) const;
   // Where a component is drawn in the picture; empty for one that is not drawn.
   QRect ComponentRect(int component) const;
 

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -50,6 +51,17 @@ class FormView::Surface final : public QWidget {
                            .adjusted(-1, -1, 1, 1);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
     picture.Paint(painter, area, view_.highlighted_);
+  }
+  // The tip names the component under the mouse.
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || view_.painter_ == nullptr) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int component = view_.painter_->ComponentAt(view_.ToPicture(help->pos()));
+    if (const QString tip = component >= 0 ? view_.painter_->Describe(component) : QString(); !tip.isEmpty())
+      QToolTip::showText(help->globalPos(), tip, this);
+    else
+      QToolTip::hideText();
+    return true;
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (view_.painter_ == nullptr || event->button() != Qt::LeftButton) return;

@@ -231,6 +231,9 @@ TEST(FormPainter, AClassWithoutALookIsABoxWithItsNameAndClass) {
   // A click inside it finds it; beside it, the form.
   EXPECT_EQ(painter.ComponentAt(box.center()), layout.controls[0].component);
   EXPECT_EQ(painter.ComponentAt(box.bottomRight() + QPoint(10, 10)), 0);
+  // Its tip, and the form's.
+  EXPECT_EQ(painter.Describe(layout.controls[0].component).toStdString(), "Gauge7: TFancyGauge");
+  EXPECT_EQ(painter.Describe(0).toStdString(), "Form1: TForm1");
 }
 
 TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
