@@ -92,6 +92,7 @@ struct LayoutControl {
   std::vector<std::string> items;  // a list's or combo box's Items, a memo's Lines
   bool checked = false;
   TextAlignment alignment = TextAlignment::Left;
+  bool wordWrap = false;  // its text is broken into lines as wide as it is
   LayoutFont font;
   LayoutColor color = 0xF0F0F0;
   // Its picture's graphic as a file of that format would hold it (Picture.Data less the class

@@ -73,7 +73,10 @@ const std::map<std::string, ClassRule>& ClassRules() {
     add({"TScrollBox"}, {ControlLook::ScrollBox});
     add({"TBevel"}, {ControlLook::Bevel});
     add({"TShape"}, {ControlLook::Shape});
-    add({"TSplitter", "TTreeView", "TListView", "TProgressBar", "TTrackBar", "TPaintBox", "TUpDown",
+    ClassRule splitter{ControlLook::Box};
+    splitter.align = Align::Left;
+    add({"TSplitter"}, splitter);
+    add({"TTreeView", "TListView", "TProgressBar", "TTrackBar", "TPaintBox", "TUpDown",
          "THeaderControl", "TTabControl", "TDateTimePicker", "TMonthCalendar", "TCalendar", "TScrollBar",
          "TAnimate", "TNotebook", "TPage", "THotKey", "TDBNavigator", "TValueListEditor", "TShellTreeView",
          "TShellListView", "TPairSplitter", "TPairSplitterSide", "TArrow", "TFrame"},
@@ -362,8 +365,15 @@ void Layouter::ReadForm() {
     layout_.clientHeight = height ? static_cast<int>(*height) : 240;
   designClientWidth_ = std::max(0, layout_.clientWidth);
   designClientHeight_ = std::max(0, form_.IntegerOr("ClientHeight", layout_.clientHeight));
-  layout_.clientWidth = std::max(0, layout_.clientWidth);
-  layout_.clientHeight = std::max(0, layout_.clientHeight - layout_.menuHeight);
+  // The form's constraints hold its size, as the LCL takes them: for its client area.
+  auto constrain = [&](int size, const char* minimum, const char* maximum) {
+    const int most = form_.IntegerOr(maximum, 0);
+    if (most > 0) size = std::min(size, most);
+    return std::max(size, form_.IntegerOr(minimum, 0));
+  };
+  layout_.clientWidth = std::max(0, constrain(layout_.clientWidth, "Constraints.MinWidth", "Constraints.MaxWidth"));
+  layout_.clientHeight =
+      std::max(0, constrain(layout_.clientHeight, "Constraints.MinHeight", "Constraints.MaxHeight") - layout_.menuHeight);
 }
 
 void Layouter::ReadComponents() {
@@ -457,6 +467,7 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   if (control.items.empty()) control.items = own.Strings("Lines.Strings");
   if (control.items.empty() && node.rule.look == ControlLook::Memo && !own.Has("Lines.Strings")) control.items = {control.name};
   control.itemIndex = own.IntegerOr("ItemIndex", -1);
+  control.wordWrap = own.Boolean("WordWrap", false);
   control.checked = own.Boolean("Checked", false) || Lower(own.Identifier("State")) == "cbchecked";
   const std::string alignment = Lower(own.Identifier("Alignment"));
   if (alignment == "tacenter") control.alignment = TextAlignment::Center;

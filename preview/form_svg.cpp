@@ -153,6 +153,34 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// `text` broken into lines of at most `width` pixels, at blanks where it can be, each character
+// taken as wide as an average one of the font.
+std::vector<std::string> Wrapped(std::string_view text, int width, int fontHeight) {
+  const std::size_t fits = static_cast<std::size_t>(std::max(1, width * 100 / std::max(1, fontHeight * 55)));
+  std::vector<std::string> lines;
+  for (std::string_view paragraph : SplitLines(text)) {
+    std::string line;
+    std::size_t length = 0;  // in characters, not bytes
+    while (!paragraph.empty()) {
+      const std::size_t blank = paragraph.find(' ');
+      const std::string_view word = paragraph.substr(0, blank);
+      paragraph.remove_prefix(blank == std::string_view::npos ? paragraph.size() : blank + 1);
+      std::size_t wordLength = 0;
+      for (char ch : word) wordLength += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+      if (length > 0 && length + 1 + wordLength > fits) {
+        lines.push_back(std::move(line));
+        line.clear();
+        length = 0;
+      }
+      if (length > 0) line += ' ', ++length;
+      line += word;
+      length += wordLength;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 void Drawing::Control(const LayoutControl& c, int index) {
   const LayoutRect& r = c.rect;
   const int baseline = r.top + (r.height + c.font.height * 3 / 4) / 2;
@@ -163,14 +191,20 @@ void Drawing::Control(const LayoutControl& c, int index) {
                                                             : r.left + 2;
   out_ += "<g data-component=\"" + std::to_string(c.component) + "\" data-name=\"" + XmlEscape(c.name) +
           "\" data-class=\"" + XmlEscape(c.className) + "\"";
+  // A control that sizes itself to its text shows all of it, as far as its parent lets it.
+  LayoutRect clip = c.visible;
+  if (c.sizedByText && (c.look == ControlLook::Label || c.look == ControlLook::CheckBox ||
+                        c.look == ControlLook::RadioButton))
+    clip = c.parent >= 0 ? layout_.controls[static_cast<std::size_t>(c.parent)].visible
+                         : LayoutRect{0, 0, layout_.clientWidth, layout_.clientHeight};
   if (c.visible.Empty()) out_ += " display=\"none\"";
   else
     out_ += " clip-path=\"url(#clip" + std::to_string(index) + ")\"";
   out_ += ">\n";
   if (!c.visible.Empty())
-    out_ += "<clipPath id=\"clip" + std::to_string(index) + "\"><rect x=\"" + std::to_string(c.visible.left) + "\" y=\"" +
-            std::to_string(c.visible.top) + "\" width=\"" + std::to_string(c.visible.width) + "\" height=\"" +
-            std::to_string(c.visible.height) + "\"/></clipPath>\n";
+    out_ += "<clipPath id=\"clip" + std::to_string(index) + "\"><rect x=\"" + std::to_string(clip.left) + "\" y=\"" +
+            std::to_string(clip.top) + "\" width=\"" + std::to_string(clip.width) + "\" height=\"" +
+            std::to_string(clip.height) + "\"/></clipPath>\n";
   switch (c.look) {
     case ControlLook::Button:
       Raised(r, c.color == layout_.color ? 0xE1E1E1 : c.color);
@@ -183,7 +217,14 @@ void Drawing::Control(const LayoutControl& c, int index) {
     case ControlLook::Label: {
       if (c.color != layout_.color) Rect(r.left, r.top, r.width, r.height, c.color);
       int y = r.top + c.font.height;
-      for (std::string_view line : SplitLines(c.text)) {
+      const std::vector<std::string> lines =
+          c.wordWrap ? Wrapped(c.text, r.width, c.font.height)
+                     : [&] {
+                         std::vector<std::string> plain;
+                         for (std::string_view line : SplitLines(c.text)) plain.emplace_back(line);
+                         return plain;
+                       }();
+      for (const std::string& line : lines) {
         Text(c.alignment == TextAlignment::Left ? r.left : anchorX, y, line, c.font, anchor);
         y += lineHeight;
       }
@@ -296,11 +337,17 @@ void Drawing::Control(const LayoutControl& c, int index) {
       }
       break;
     case ControlLook::PageControl: {
-      const int tabHeight = 20;
+      // The tabs are as high as the layout made the row above the pages.
+      int tabHeight = c.font.height + 8;
+      for (std::size_t k = static_cast<std::size_t>(index) + 1; k < layout_.controls.size(); ++k)
+        if (layout_.controls[k].parent == index && layout_.controls[k].look == ControlLook::TabSheet) {
+          tabHeight = std::max(4, layout_.controls[k].rect.top - r.top - 2);
+          break;
+        }
       Raised({r.left, r.top + tabHeight, r.width, std::max(0, r.height - tabHeight)}, c.color);
       int x = r.left + 2;
       for (std::size_t i = 0; i < c.tabs.size(); ++i) {
-        const int width = static_cast<int>(c.tabs[i].size()) * c.font.height * 6 / 10 + 14;
+        const int width = static_cast<int>(c.tabs[i].size()) * c.font.height * 55 / 100 + 12;
         const bool active = static_cast<int>(i) == c.activeTab;
         Raised({x, r.top + (active ? 0 : 2), width, tabHeight - (active ? -1 : 1)}, active ? c.color : Shade(c.color, -4));
         Text(x + width / 2, r.top + tabHeight / 2 + c.font.height * 3 / 8 + 1, c.tabs[i], c.font, "middle");

@@ -101,6 +101,23 @@ TEST(FormLayout, AlignedControlsShareTheClientAreaInTheVclsOrder) {
   EXPECT_FALSE(Named(layout, "Gone").shown);
 }
 
+TEST(FormLayout, TheFormsSizeAndTheAlignOfClassesAsTheLclTakesThem) {
+  // A tool bar goes to the top, a status bar to the bottom and a splitter to the left unless
+  // the form says otherwise; a form without ClientWidth is as wide inside as its Width; its
+  // constraints hold its client area.
+  const FormLayout layout = Lay("object F: TForm\n  Width = 300\n  Height = 100\n  Constraints.MinHeight = 200\n" +
+                                Control("Bar", "TToolBar", 0, 0, 300, 26) + Control("Status", "TStatusBar", 0, 0, 300, 20) +
+                                Control("Split", "TSplitter", 90, 0, 5, 10) + Control("Rest", "TPanel", 0, 0, 1, 1, "  Align = alClient\n") +
+                                "end\n");
+  EXPECT_EQ(layout.clientWidth, 300);
+  EXPECT_EQ(layout.clientHeight, 200);
+  EXPECT_EQ(Box(Named(layout, "Bar").rect), "0,0 300x26");
+  EXPECT_EQ(Box(Named(layout, "Status").rect), "0,180 300x20");
+  EXPECT_EQ(Box(Named(layout, "Split").rect), "0,26 5x154");
+  EXPECT_EQ(Box(Named(layout, "Rest").rect), "5,26 295x154");
+  EXPECT_TRUE(Named(layout, "Status").sizedByText);  // as high as its font makes it
+}
+
 TEST(FormLayout, ContainersPlaceTheirChildrenInTheirClientAreas) {
   const struct {
     const char* what;

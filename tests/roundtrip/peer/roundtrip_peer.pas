@@ -319,20 +319,16 @@ begin
   end;
 end;
 
+{ The form's client area as the display shows it, taken from the screen by ImageMagick's import
+  (the form's own GetFormImage misses what gtk2's widgets draw themselves). }
 procedure SaveImage(Form: TCustomForm; const FileName: string);
 var
-  Bitmap: TBitmap;
-  Png: TPortableNetworkGraphic;
+  Origin: TPoint;
 begin
-  Bitmap := Form.GetFormImage;
-  Png := TPortableNetworkGraphic.Create;
-  try
-    Png.Assign(Bitmap);
-    Png.SaveToFile(FileName);
-  finally
-    Png.Free;
-    Bitmap.Free;
-  end;
+  Origin := Form.ClientOrigin;
+  if ExecuteProcess('/usr/bin/import', ['-window', 'root', '-crop', Format('%dx%d+%d+%d',
+    [Form.ClientWidth, Form.ClientHeight, Origin.X, Origin.Y]), '+repage', FileName]) <> 0 then
+    raise Exception.Create('import could not take the image of the screen');
 end;
 
 procedure LayoutOriginal;
@@ -368,7 +364,16 @@ begin
       CloseFile(Output);
     end;
     if ParamCount >= 3 then
+    begin
+      { The image is taken once the display has painted the form. }
+      Original.Repaint;
+      for I := 1 to 30 do
+      begin
+        Application.ProcessMessages;
+        Sleep(10);
+      end;
       SaveImage(Original, ParamStr(3));
+    end;
   except
     on E: Exception do
       FailWith('load', E);
