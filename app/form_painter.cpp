@@ -53,6 +53,17 @@ QFont MakeFont(const LayoutFont& font) {
   return made;
 }
 
+// A radio group's item as its button shows it: "&" marks the accelerator, "&&" stands for "&".
+QString ShownCaption(const std::string& caption) {
+  QString shown;
+  const QString text = Text(caption);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
 bool SameFont(const LayoutFont& a, const LayoutFont& b) {
   return a.height == b.height && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
          a.strikeOut == b.strikeOut && a.name == b.name;
@@ -233,7 +244,12 @@ void FormPainter::Paint(QPainter& painter, const QRect& area, int highlighted) c
   const LayoutFont* lastFont = nullptr;
   for (const LayoutControl& control : layout_.controls) {
     if (!control.shown || control.visible.Empty()) continue;
-    const QRect visible = PictureRect(control.visible) & client & area;
+    // A label sized by its text may run past its designed size, inside its parent.
+    const bool grows = control.look == ControlLook::Label && control.sizedByText;
+    const LayoutRect& room = !grows ? control.visible
+                             : control.parent >= 0 ? layout_.controls[static_cast<std::size_t>(control.parent)].visible
+                                                   : LayoutRect{0, 0, layout_.clientWidth, layout_.clientHeight};
+    const QRect visible = PictureRect(room) & client & area;
     if (visible.isEmpty()) continue;
     painter.setClipRect(visible);
     if (lastFont == nullptr || !SameFont(*lastFont, control.font)) {
@@ -312,7 +328,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
   const Qt::Alignment horizontal = Horizontal(control.alignment);
   const auto caption = [&](const QRect& where, int flags) {
     // No room for a line of it: nothing would show but a sliver.
-    if (text.isEmpty() || where.height() * 2 < metrics.height() || where.width() < 3) return;
+    if (text.isEmpty() || (!control.sizedByText && (where.height() * 2 < metrics.height() || where.width() < 3))) return;
     painter.setPen(ink);
     painter.drawText(where, flags, text);
   };
@@ -329,12 +345,11 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       Box(painter, r, fill, kEditLine);
       caption(r.adjusted(4, 0, -4, 0), static_cast<int>(horizontal | Qt::AlignVCenter));
       break;
-    case ControlLook::Label: {
-      // A text wider than the label, on a label high enough for more lines, wraps as its WordWrap would.
-      const bool wraps = metrics.horizontalAdvance(text) > r.width() && r.height() >= 2 * metrics.height();
-      caption(r, static_cast<int>(horizontal | Qt::AlignTop) | (wraps ? Qt::TextWordWrap : 0));
+    case ControlLook::Label:
+      // A label sized by its text shows it whole, in whatever room our font needs for it.
+      caption(r, static_cast<int>(horizontal | Qt::AlignTop) | (control.wordWrap ? Qt::TextWordWrap : 0) |
+                     (control.sizedByText ? Qt::TextDontClip : 0));
       break;
-    }
     case ControlLook::CheckBox:
       Box(painter, mark, Qt::white, QColor(0x33, 0x33, 0x33));
       if (control.checked) {
@@ -388,7 +403,7 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
           }
           painter.setPen(ink);
           painter.drawText(QRect(inside.left() + 18, centre - metrics.height() / 2, inside.width() - 18, metrics.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter, Text(control.items[static_cast<std::size_t>(i)]));
+                           Qt::AlignLeft | Qt::AlignVCenter, ShownCaption(control.items[static_cast<std::size_t>(i)]));
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
       }
