@@ -21,6 +21,10 @@ void SetUpApplication(QApplication& application) {
                              {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
   QFont::insertSubstitutions(QStringLiteral("System"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   QFont::insertSubstitutions(QStringLiteral("Arial Black"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  // The dialog fonts of later Windows, which the pictures of forms ask for, in the narrow face
+  // nearest to theirs.
+  for (const char* family : {"Tahoma", "Segoe UI", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif"})
+    QFont::insertSubstitutions(QLatin1String(family), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   QFont::insertSubstitutions(QStringLiteral("Bookman Old Style"),
                              {QStringLiteral("URW Bookman"), QStringLiteral("TeX Gyre Bonum"),
                               QStringLiteral("Liberation Serif")});

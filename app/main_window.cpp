@@ -18,6 +18,7 @@
 
 #include "app/about_box.h"
 #include "app/application.h"
+#include "app/form_view.h"
 #include "app/line_list_model.h"
 #include "app/list_box.h"
 #include "app/notice_strip.h"
@@ -26,6 +27,7 @@
 #include "files/file_access.h"
 #include "readers/form_loader.h"
 #include "generator/pas_file.h"
+#include "preview/form_layout.h"
 
 namespace quarlin::app {
 
@@ -153,6 +155,17 @@ void TfmMain::CreateControls() {
   labPAS->setTextFormat(Qt::PlainText);
   labPAS->move(380, 3);
   labPAS->adjustSize();
+  labForm = new QLabel(formViewCaption_, Panel1);
+  labForm->setObjectName(QStringLiteral("labForm"));
+  labForm->setTextFormat(Qt::PlainText);
+  labForm->move(0, 3);
+  labForm->hide();
+
+  // The picture of the form, between the panes once View > Form Picture shows it.
+  formView_ = new FormView(client);
+  formView_->setFocusPolicy(Qt::ClickFocus);
+  formView_->hide();
+  connect(formView_, &FormView::componentClicked, this, [this](int component) { SelectComponentLines(component); });
 
   listDFM = new TListBox(QStringLiteral("listDFM"), 14, QAbstractItemView::SingleSelection, client);
   dfmModel_ = new LineListModel(dfmLines_, this);
@@ -166,6 +179,10 @@ void TfmMain::CreateControls() {
   listDFM->resize(148, listDFM->height());
   listPAS->resize(375, listPAS->height());
   listDFM->setFocus();
+  connect(listDFM->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { FormLineChosen(current.isValid() ? current.row() : -1); });
+  connect(listPAS->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { CodeLineChosen(current.isValid() ? current.row() : -1); });
 }
 
 void TfmMain::CreateMenu() {
@@ -211,6 +228,11 @@ void TfmMain::CreateMenu() {
   m_.Parse1 = parse1;
   m_.ToProc1 = item(parse, "ToProc1", QStringLiteral("To &Procedure"), false);
   m_.ToUnit1 = item(parse, "ToUnit1", QStringLiteral("To &Unit"), false);
+
+  auto [view, view1] = submenu(bar, "View1", QStringLiteral("&View"));
+  m_.View1 = view1;
+  m_.FormView1 = option(view, "FormView1", QStringLiteral("&Form Picture"), false);
+  m_.FormView1->setShortcut(QKeySequence(Qt::Key_F12));
 
   auto [options, options1] = submenu(bar, "Options1", QStringLiteral("&Options"));
   m_.Options1 = options1;
@@ -289,7 +311,12 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfmMain::FormResize() {
   // Stated on the outer width, frame included, in 16-bit arithmetic.
   const qint16 outerWidth = static_cast<qint16>(frameGeometry().width());
-  const qint16 paneWidth = static_cast<qint16>(outerWidth / 2 - 4);
+  qint16 paneWidth = static_cast<qint16>(outerWidth / 2 - 4);
+  // With the picture shown it takes half the client area, between the panes.
+  if (formView_->isVisibleTo(this)) {
+    const int client = centralWidget()->width();
+    paneWidth = static_cast<qint16>(std::max(0, (client - client / 2 - 8) / 2));
+  }
   listDFM->resize(paneWidth, listDFM->height());
   listPAS->resize(paneWidth, listPAS->height());
   const int pasLeft = listDFM->width() + 4;
@@ -307,13 +334,24 @@ void TfmMain::AlignControls() {
   const int paneHeight = std::max(0, client.height() - 2 * kBarHeight);
   listDFM->setGeometry(0, kBarHeight, listDFM->width(), paneHeight);
   listPAS->setGeometry(client.width() - listPAS->width(), kBarHeight, listPAS->width(), paneHeight);
+  if (formView_->isVisibleTo(this)) {
+    const int left = listDFM->width() + 4;
+    formView_->setGeometry(left, kBarHeight, std::max(0, listPAS->x() - 4 - left), paneHeight);
+  }
   FitCaptions();
 }
 
 void TfmMain::FitCaptions() {
   // A caption stands near the middle of its pane; a long one may take the whole pane's width.
   constexpr int kGap = 4;
-  FitCaption(labDFM, dfmCaption_, dfmCaptionPlace_, listDFM->x() + kGap, listPAS->x() - kGap);
+  if (formView_->isVisibleTo(this)) {
+    FitCaption(labDFM, dfmCaption_, dfmCaptionPlace_, listDFM->x() + kGap, formView_->x() - kGap);
+    const int place = formView_->x() + (formView_->width() - labForm->fontMetrics().horizontalAdvance(formViewCaption_)) / 2;
+    FitCaption(labForm, formViewCaption_, std::max(place, formView_->x() + kGap), formView_->x() + kGap,
+               listPAS->x() - kGap);
+  } else {
+    FitCaption(labDFM, dfmCaption_, dfmCaptionPlace_, listDFM->x() + kGap, listPAS->x() - kGap);
+  }
   FitCaption(labPAS, pasCaption_, pasCaptionPlace_, listPAS->x() + kGap, Panel1->contentsRect().right() - kGap);
 }
 
@@ -364,10 +402,16 @@ void TfmMain::MenuClick(QAction* sender) {
     if (sender == m_.Close1) Close();
     if (sender == m_.Save1) Save();
     if (sender == m_.Exit1) close();
-    if (sender == m_.ToProc1) StartGeneration();
-    if (sender == m_.ToUnit1) {
-      mode_ = Mode::Unit;
-      StartGeneration();
+    if (sender == m_.ToProc1 || sender == m_.ToUnit1) {
+      if (sender == m_.ToUnit1) mode_ = Mode::Unit;
+      // The with-blocks are found again in what the run wrote, also when it stopped halfway.
+      try {
+        StartGeneration();
+      } catch (...) {
+        IndexBlocks();
+        throw;
+      }
+      IndexBlocks();
     }
     if (inGroup(stringGroup)) CheckInGroup(sender, stringGroup);
     if (inGroup(blobGroup)) CheckInGroup(sender, blobGroup);
@@ -380,6 +424,7 @@ void TfmMain::MenuClick(QAction* sender) {
     }
     if (sender == m_.Comment1) m_.Comment1->setChecked(!m_.Comment1->isChecked());
     if (sender == m_.Compilable1) m_.Compilable1->setChecked(!m_.Compilable1->isChecked());
+    if (sender == m_.FormView1) ShowPicture(!m_.FormView1->isChecked());
     if (sender == m_.CodePageAuto || std::any_of(m_.codePages.begin(), m_.codePages.end(),
                                                  [sender](const auto& item) { return item.first == sender; }))
       ChooseCodePage(sender);
@@ -401,6 +446,9 @@ void TfmMain::OpenFormFile(const std::string& path) {
   if (!LoadDFM(file, dfmLines_, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
     throw QuarlinError(error);
   formPath_ = path;
+  ForgetForm();
+  pictureStale_ = true;
+  if (formView_->isVisibleTo(this)) DrawPicture();
   loadNotices_.clear();
   if (const std::string told = NotesText(notes); !told.empty())
     loadNotices_ << FromLocal(told) + QStringLiteral(" (Options > Code Page names another)");
@@ -431,6 +479,9 @@ void TfmMain::Close() {
   if (Ask(question) != Answer::Yes) return;
   EnableFileItems(false);
   SetFormCaption(QStringLiteral("DFM File"), QString());
+  ForgetForm();
+  formView_->Clear();
+  pictureStale_ = false;
   dfmLines_.Clear();
   pasLines_.Clear();
   formPath_.clear();
@@ -535,6 +586,77 @@ void TfmMain::dropEvent(QDropEvent* event) {
   if (urls.size() != 1 || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
   OpenFile(ToLocal(urls.front().toLocalFile()));
+}
+
+void TfmMain::ShowPicture(bool shown) {
+  m_.FormView1->setChecked(shown);
+  formView_->setVisible(shown);
+  labForm->setVisible(shown);
+  if (shown && pictureStale_) DrawPicture();
+  FormResize();
+  if (!shown) return;
+  // What the panes' cursors stand on is marked at once.
+  if (const QModelIndex current = listDFM->currentIndex(); current.isValid()) FormLineChosen(current.row());
+}
+
+void TfmMain::ForgetForm() {
+  withBlocks_ = WithBlockIndex();
+  formModel_.reset();
+}
+
+void TfmMain::DrawPicture() {
+  pictureStale_ = false;
+  formView_->Clear();
+  formViewCaption_ = QStringLiteral("Form");
+  // A text the picture cannot read (none of its lines) leaves it empty; the panes show it all the same.
+  try {
+    formModel_ = std::make_unique<FormModel>(dfmLines_);
+    FormLayout layout = LayOutForm(*formModel_);
+    formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
+    formView_->SetLayout(std::move(layout));
+  } catch (const std::exception&) {
+    formModel_.reset();
+  }
+  IndexBlocks();
+  FitCaptions();
+}
+
+void TfmMain::IndexBlocks() {
+  withBlocks_ = formModel_ != nullptr ? WithBlockIndex(*formModel_, pasLines_) : WithBlockIndex();
+}
+
+void TfmMain::SelectComponentLines(int component) {
+  if (formModel_ == nullptr) return;
+  const auto select = [](TListBox* pane, LineSpan lines) {
+    QItemSelectionModel* selection = pane->selectionModel();
+    if (lines.Empty() || lines.last >= pane->model()->rowCount()) {
+      selection->clearSelection();
+      return;
+    }
+    const QModelIndex first = pane->model()->index(lines.first, 0);
+    selection->select(QItemSelection(first, pane->model()->index(lines.last, 0)), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    pane->scrollTo(first, QAbstractItemView::PositionAtTop);
+  };
+  select(listDFM, FormTextLinesOf(*formModel_, component));
+  select(listPAS, withBlocks_.BlockOf(component));
+}
+
+void TfmMain::FormLineChosen(int line) {
+  if (formModel_ == nullptr || !formView_->isVisibleTo(this) || line < 0) return;
+  MarkInPicture(ComponentAtFormLine(*formModel_, line));
+}
+
+void TfmMain::CodeLineChosen(int line) {
+  if (formModel_ == nullptr || !formView_->isVisibleTo(this) || line < 0) return;
+  if (const int component = withBlocks_.ComponentAtLine(line); component >= 0) MarkInPicture(component);
+}
+
+void TfmMain::MarkInPicture(int component) {
+  // A component the picture does not draw (a menu's item, a control on a page not shown) is
+  // marked by the nearest of its parents that it does.
+  while (component > 0 && !formView_->Draws(component)) component = formModel_->Components()[component].parent;
+  formView_->Highlight(component);
 }
 
 void TfmMain::OpenFile(const std::string& path) {

@@ -17,6 +17,8 @@
 #include "support/line_list.h"
 #include "generator/settings.h"
 #include "generator/generator.h"
+#include "model/component_lines.h"
+#include "model/form_model.h"
 
 class QAction;
 class QFrame;
@@ -25,6 +27,7 @@ class QMenu;
 
 namespace quarlin::app {
 
+class FormView;
 class LineListModel;
 class NoticeStrip;
 class TListBox;
@@ -33,6 +36,8 @@ class TListBox;
 struct MainMenuItems {
   QAction *File1, *Open1, *Save1, *Close1, *N2, *Exit1;
   QAction *Parse1, *ToProc1, *ToUnit1;
+  // The picture of the form, beside the panes.
+  QAction *View1, *FormView1;
   QAction *Options1;
   QAction *String1, *IncludeStr, *UnIncludeStr, *N4, *AlwaysPromptStr;
   QAction *Blob1, *IncludeBlob, *UnIncludeBlob, *N5, *AlwaysPromptBlob;
@@ -70,6 +75,8 @@ class TfmMain : public QMainWindow {
   Settings MenuSettings() const;
   // The mode of the last command: procedure, or unit for To Unit.
   Mode RunMode() const { return mode_; }
+  // The picture of the form, shown by View > Form Picture.
+  FormView& Picture() const { return *formView_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +124,19 @@ class TfmMain : public QMainWindow {
   static void CheckInGroup(QAction* clicked, const std::array<QAction*, 3>& group);
   static void FlipPair(QAction* first, QAction* second);
 
+  // The picture of the form: shown or hidden, drawn again from the form text once it shows a
+  // form it has not drawn, and tied both ways to the lines of the panes.
+  void ShowPicture(bool shown);
+  void DrawPicture();
+  void ForgetForm();
+  void IndexBlocks();
+  // A click on a component selects its lines in both panes; the line under either pane's
+  // cursor marks its component in the picture.
+  void SelectComponentLines(int component);
+  void FormLineChosen(int line);
+  void CodeLineChosen(int line);
+  void MarkInPicture(int component);
+
   // The dialogs, with both panes brought up to date before each shows.
   bool Execute(TFileDialog& dialog);
   Answer Ask(const Message& message);
@@ -145,6 +165,11 @@ class TfmMain : public QMainWindow {
   Mode mode_ = Mode::Procedure;
   std::unique_ptr<WindowPrompts> prompts_;
   Generator generator_;
+  // The form text as the picture and the links between the panes read it; rebuilt at each load
+  // once the picture shows, and the with-blocks of the code after each run.
+  std::unique_ptr<FormModel> formModel_;
+  WithBlockIndex withBlocks_;
+  bool pictureStale_ = false;
 
   QFrame* Panel1 = nullptr;
   QLabel* labDFM = nullptr;
@@ -153,6 +178,9 @@ class TfmMain : public QMainWindow {
   NoticeStrip* labNotices = nullptr;
   TListBox* listDFM = nullptr;
   TListBox* listPAS = nullptr;
+  FormView* formView_ = nullptr;
+  QLabel* labForm = nullptr;
+  QString formViewCaption_ = QStringLiteral("Form");
   LineListModel* dfmModel_ = nullptr;
   LineListModel* pasModel_ = nullptr;
   TFileDialog* OpenDialog1 = nullptr;

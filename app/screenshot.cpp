@@ -1,7 +1,8 @@
 // Takes the pictures of the main window that the README shows: opens a form file, generates
 // its unit and saves what the window shows as a PNG file; with --notices, generates its
 // procedure and shows, over the window, the list of notices that a click on the bottom strip
-// opens. Run it through scripts/screenshot.
+// opens; with --picture, shows the picture of the form between the panes as well, with a control
+// clicked in it and its lines selected in both panes. Run it through scripts/screenshot.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 #include "app/application.h"
 #include "app/dialogs.h"
+#include "app/form_view.h"
 #include "app/main_window.h"
 
 namespace {
@@ -94,13 +96,62 @@ QPixmap WithWindowOnTop(QPixmap over, const QPixmap& window, const QString& titl
 
 }  // namespace
 
+// The window with the picture of the form shown, its code generated and the control `name`
+// clicked in the picture.
+int TakePicture(quarlin::app::TfmMain& window, PictureDialogs& dialogs, const char* formFile, const std::string& name,
+                const char* picture) {
+  window.resize(1560, 860);
+  QApplication::processEvents();
+  window.MenuClick(window.Menu().FormView1);
+  window.MenuClick(window.Menu().Open1);
+  window.MenuClick(window.Menu().ToProc1);
+  if (dialogs.failed || window.PascalLines().Empty()) {
+    std::cerr << "quarlin_screenshot: nothing was generated from " << formFile << "\n";
+    return 1;
+  }
+  quarlin::app::FormView& view = window.Picture();
+  int component = -1;
+  for (const quarlin::LayoutControl& control : view.Layout().controls)
+    if (control.name == name) component = control.component;
+  if (component < 0) {
+    std::cerr << "quarlin_screenshot: " << formFile << " shows no control " << name << "\n";
+    return 1;
+  }
+  QApplication::processEvents();
+  const QPointF at = view.CanvasPointOf(component);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view.Canvas()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, view.Canvas()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(view.Canvas(), &press);
+  QApplication::sendEvent(view.Canvas(), &release);
+  // The selected lines a little below the panes' tops, so that what comes before shows too.
+  for (const char* pane : {"listDFM", "listPAS"}) {
+    auto* list = window.findChild<QAbstractItemView*>(QLatin1String(pane));
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.isEmpty()) continue;
+    int first = rows.front().row();
+    for (const QModelIndex& row : rows) first = std::min(first, row.row());
+    list->scrollTo(list->model()->index(std::max(0, first - 3), 0), QAbstractItemView::PositionAtTop);
+  }
+  window.findChild<QWidget*>(QStringLiteral("listPAS"))->setFocus();
+  QApplication::processEvents();
+  if (!window.grab().save(QString::fromLocal8Bit(picture))) {
+    std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const bool notices = argc == 4 && std::strcmp(argv[1], "--notices") == 0;
-  if (argc != 3 && !notices) {
-    std::cerr << "usage: quarlin_screenshot [--notices] FORM.DFM OUT.png\n";
+  const bool withPicture = argc == 5 && std::strcmp(argv[1], "--picture") == 0;
+  if (argc != 3 && !notices && !withPicture) {
+    std::cerr << "usage: quarlin_screenshot [--notices] FORM.DFM OUT.png\n"
+                 "       quarlin_screenshot --picture FORM.DFM CONTROL OUT.png\n";
     return 2;
   }
-  const char* formFile = argv[argc - 2];
+  const char* formFile = argv[withPicture ? 2 : argc - 2];
   const char* picture = argv[argc - 1];
   QApplication application(argc, argv);
   quarlin::app::SetUpApplication(application);
@@ -110,6 +161,7 @@ int main(int argc, char** argv) {
   window.resize(1000, 760);
   window.show();
   QApplication::processEvents();
+  if (withPicture) return TakePicture(window, dialogs, formFile, argv[3], picture);
 
   window.MenuClick(window.Menu().Open1);
   window.MenuClick(notices ? window.Menu().ToProc1 : window.Menu().ToUnit1);

@@ -122,7 +122,7 @@ const std::vector<std::string> kCodePageItems = {
     "CodePagewindows1253", "CodePagewindows1254", "CodePagewindows1255", "CodePagewindows1256", "CodePagewindows1257",
     "CodePagewindows1258", "CodePageiso88591",    "CodePageiso885915"};
 const std::set<std::string> kAlwaysChosen = [] {
-  std::set<std::string> items = {"Open1", "Exit1", "About1", "Help2"};
+  std::set<std::string> items = {"Open1", "Exit1", "FormView1", "About1", "Help2"};
   items.insert(kCodePageItems.begin(), kCodePageItems.end());
   return items;
 }();
@@ -156,9 +156,10 @@ TEST_F(MainWindowTest, StartsWithNoFileOpen) {
 
 TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
   const std::map<std::string, std::vector<std::string>> menus = {
-      {"MainMenu1", {"File1", "Parse1", "Options1", "help1"}},
+      {"MainMenu1", {"File1", "Parse1", "View1", "Options1", "help1"}},
       {"File1", {"Open1", "Save1", "Close1", "N2", "Exit1"}},
       {"Parse1", {"ToProc1", "ToUnit1"}},
+      {"View1", {"FormView1"}},
       {"Options1",
        {"String1", "Blob1", "Events1", "N1", "TextHeight1", "ShowModal1", "FormFree1", "Compilable1", "CodePage1"}},
       {"String1", {"IncludeStr", "UnIncludeStr", "N4", "AlwaysPromptStr"}},
@@ -184,6 +185,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
       {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Save1", "&Save PAS file"},
       {"Close1", "&Close DFM file"}, {"Exit1", "E&xit"},            {"Parse1", "&Parse"},
       {"ToProc1", "To &Procedure"}, {"ToUnit1", "To &Unit"},       {"Options1", "&Options"},
+      {"View1", "&View"},          {"FormView1", "&Form Picture"},
       {"String1", "String Properties"}, {"IncludeStr", "&Include"}, {"UnIncludeStr", "&UnInclude"},
       {"AlwaysPromptStr", "Always &Prompt"}, {"Blob1", "Binary Properties"}, {"IncludeBlob", "&Include"},
       {"UnIncludeBlob", "&UnInclude"}, {"AlwaysPromptBlob", "Always &Prompt"}, {"Events1", "Events"},

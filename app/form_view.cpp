@@ -1,0 +1,173 @@
+#include "app/form_view.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "app/form_painter.h"
+
+namespace quarlin::app {
+
+namespace {
+// The desk the form lies on, as a designer shows it, and the room around the form.
+const QColor kDesk(0xE4, 0xE7, 0xEB);
+constexpr int kMargin = 14;
+constexpr double kSmallest = 0.5;
+}  // namespace
+
+// Paints the part of the picture an update asks for; nothing else.
+class FormView::Surface final : public QWidget {
+ public:
+  explicit Surface(FormView& view) : QWidget(&view), view_(view) {
+    setObjectName(QStringLiteral("formCanvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), kDesk);
+    if (view_.painter_ == nullptr) {
+      painter.setPen(QColor(0x70, 0x70, 0x70));
+      painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
+                       QStringLiteral("The picture of the form opened shows here."));
+      return;
+    }
+    const FormPainter& picture = *view_.painter_;
+    const double scale = view_.scale_;
+    // A soft shadow under the window.
+    const QSize window = picture.WindowSize() * scale;
+    for (int i = 1; i <= 4; ++i)
+      painter.fillRect(QRect(QPoint(kMargin + i, kMargin + i), window), QColor(0, 0, 0, 14));
+    painter.translate(kMargin, kMargin);
+    painter.scale(scale, scale);
+    const QRect area = QRectF(QPointF(event->rect().topLeft() - QPoint(kMargin, kMargin)) / scale,
+                              QSizeF(event->rect().size()) / scale)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+    picture.Paint(painter, area, view_.highlighted_);
+  }
+  // The tip names the component under the mouse.
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || view_.painter_ == nullptr) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int component = view_.painter_->ComponentAt(view_.ToPicture(help->pos()));
+    if (const QString tip = component >= 0 ? view_.painter_->Describe(component) : QString(); !tip.isEmpty())
+      QToolTip::showText(help->globalPos(), tip, this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (view_.painter_ == nullptr || event->button() != Qt::LeftButton) return;
+    const int component = view_.painter_->ComponentAt(view_.ToPicture(event->position().toPoint()));
+    if (component < 0) return;
+    view_.Highlight(component);
+    emit view_.componentClicked(component);
+  }
+
+ private:
+  FormView& view_;
+};
+
+FormView::FormView(QWidget* parent) : QScrollArea(parent), canvas_(new Surface(*this)) {
+  setObjectName(QStringLiteral("formView"));
+  setWidget(canvas_);
+  setWidgetResizable(false);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette desk = palette();
+  desk.setColor(QPalette::Window, kDesk);
+  setPalette(desk);
+  setBackgroundRole(QPalette::Window);
+  Fit();
+}
+
+FormView::~FormView() = default;
+
+QWidget* FormView::Canvas() const { return canvas_; }
+
+void FormView::SetLayout(FormLayout layout) {
+  painter_.reset();
+  layout_ = std::move(layout);
+  painter_ = std::make_unique<FormPainter>(layout_);
+  highlighted_ = -1;
+  Fit();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  canvas_->update();
+}
+
+void FormView::Clear() {
+  painter_.reset();
+  layout_ = FormLayout{};
+  highlighted_ = -1;
+  Fit();
+  canvas_->update();
+}
+
+void FormView::Highlight(int component) {
+  if (component == highlighted_) return;
+  const auto area = [this](int shown) {
+    if (painter_ == nullptr || shown < 0) return QRect();
+    const QRect rect = painter_->ComponentRect(shown);
+    if (rect.isEmpty()) return QRect();
+    // The handles stand out of the rectangle by half their size.
+    return QRect(ToCanvas(rect.topLeft()), ToCanvas(rect.bottomRight() + QPoint(1, 1))).adjusted(-5, -5, 5, 5);
+  };
+  canvas_->update(area(highlighted_));
+  highlighted_ = component;
+  const QRect now = area(component);
+  canvas_->update(now);
+  if (!now.isEmpty() && component != 0) ensureVisible(now.center().x(), now.center().y(), now.width() / 2 + 8, now.height() / 2 + 8);
+}
+
+bool FormView::Draws(int component) const {
+  return painter_ != nullptr && !painter_->ComponentRect(component).isEmpty();
+}
+
+QPoint FormView::CanvasPointOf(int component) const {
+  if (painter_ == nullptr) return {};
+  return ToCanvas(painter_->ComponentRect(component).center());
+}
+
+void FormView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  Fit();
+}
+
+void FormView::Fit() {
+  const QSize room = maximumViewportSize() - QSize(2 * kMargin, 2 * kMargin);
+  if (painter_ == nullptr) {
+    scale_ = 1.0;
+    canvas_->resize(maximumViewportSize());
+    return;
+  }
+  const QSize picture = painter_->PictureSize();
+  double scale = 1.0;
+  if (picture.width() > 0 && picture.height() > 0)
+    scale = std::min({1.0, static_cast<double>(room.width()) / picture.width(),
+                      static_cast<double>(room.height()) / picture.height()});
+  scale_ = std::max(kSmallest, scale);
+  const QSize shown(static_cast<int>(std::ceil(picture.width() * scale_)) + 2 * kMargin,
+                    static_cast<int>(std::ceil(picture.height() * scale_)) + 2 * kMargin);
+  // At least the viewport, so that the desk fills it.
+  canvas_->resize(shown.expandedTo(viewport()->size()));
+  canvas_->update();
+}
+
+QPoint FormView::ToCanvas(QPoint picture) const {
+  return QPoint(kMargin + static_cast<int>(std::lround(picture.x() * scale_)),
+                kMargin + static_cast<int>(std::lround(picture.y() * scale_)));
+}
+
+QPoint FormView::ToPicture(QPoint canvas) const {
+  return QPoint(static_cast<int>(std::floor((canvas.x() - kMargin) / scale_)),
+                static_cast<int>(std::floor((canvas.y() - kMargin) / scale_)));
+}
+
+}  // namespace quarlin::app

@@ -1,0 +1,59 @@
+// The window's picture of the form: one widget that paints the part of the form in view, shrunk
+// to fit where the form is larger than its place (down to half its size; beyond that it
+// scrolls), with the component picked in either pane marked by the designer's handles. A click
+// on a control, the form or a tray icon tells which component it is.
+#pragma once
+
+#include <QScrollArea>
+#include <memory>
+
+#include "preview/form_layout.h"
+
+namespace quarlin::app {
+
+class FormPainter;
+
+class FormView : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit FormView(QWidget* parent = nullptr);
+  ~FormView() override;
+
+  // Shows `layout`, nothing marked; Clear() shows the hint of an empty view.
+  void SetLayout(FormLayout layout);
+  void Clear();
+  bool HasForm() const { return painter_ != nullptr; }
+  const FormLayout& Layout() const { return layout_; }
+
+  // Whether the picture draws `component` (a control shown, a tray icon, the form).
+  bool Draws(int component) const;
+  // Marks `component` (-1: none) and scrolls it into view.
+  void Highlight(int component);
+  int Highlighted() const { return highlighted_; }
+
+  // The widget that paints, and where a component's centre lies on it (for a click there).
+  QWidget* Canvas() const;
+  QPoint CanvasPointOf(int component) const;
+  double Scale() const { return scale_; }
+
+ signals:
+  void componentClicked(int component);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  class Surface;
+  void Fit();
+  // Picture and canvas coordinates.
+  QPoint ToCanvas(QPoint picture) const;
+  QPoint ToPicture(QPoint canvas) const;
+
+  FormLayout layout_;
+  std::unique_ptr<FormPainter> painter_;
+  Surface* canvas_;
+  int highlighted_ = -1;
+  double scale_ = 1.0;
+};
+
+}  // namespace quarlin::app

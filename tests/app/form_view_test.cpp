@@ -1,0 +1,385 @@
+// The picture of the form: filled by opening a form, tied both ways to the lines of the two
+// panes, kept as it was by a load that fails; the painter's looks that a wrong turn would lose
+// (a class without a look, the pictures of images); and the PNG of `quarlin-app --preview`.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <string>
+
+#include "app/form_painter.h"
+#include "app/form_view.h"
+#include "app/list_box.h"
+#include "app_fixture.h"
+#include "model/component_lines.h"
+#include "preview/form_layout.h"
+
+namespace quarlin::app::testing {
+namespace {
+
+const std::string kCorpusForm = std::string(QUARLIN_CORPUS) + "/q109_AlignDemo.dfm";
+
+class FormViewTest : public AppTest {
+ protected:
+  FormView& View() { return window.Picture(); }
+  void ShowPicture() {
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1200, 800);
+    window.show();
+    Click("FormView1");
+    QApplication::processEvents();
+  }
+  // A control that a click at its centre finds, the topmost of the form's controls.
+  const LayoutControl* ClickableControl() {
+    const FormPainter painter(View().Layout());
+    const auto& controls = View().Layout().controls;
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      const QRect rect = painter.ComponentRect(control->component);
+      if (control->shown && rect.width() > 4 && rect.height() > 4 && painter.ComponentAt(rect.center()) == control->component)
+        return &*control;
+    }
+    return nullptr;
+  }
+  void ClickOn(int component) {
+    QTest::mouseClick(View().Canvas(), Qt::LeftButton, Qt::NoModifier, View().CanvasPointOf(component));
+  }
+  // The rows selected in a pane, first to last.
+  std::pair<int, int> SelectedRows(const char* pane) {
+    QModelIndexList rows = Find<TListBox>(pane)->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return {-1, -1};
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return {rows.front().row(), rows.back().row()};
+  }
+  void MoveCursor(const char* pane, int row) {
+    auto* list = Find<TListBox>(pane);
+    list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+  }
+  // The form text's lines of the component, read from the window's own text.
+  LineSpan FormLinesOf(int component) {
+    const FormModel model(window.FormLines());
+    return FormTextLinesOf(model, component);
+  }
+  LineSpan BlockOf(int component) {
+    const FormModel model(window.FormLines());
+    return WithBlockIndex(model, window.PascalLines()).BlockOf(component);
+  }
+};
+
+TEST_F(FormViewTest, OpeningAFormFillsThePictureAndCloseEmptiesIt) {
+  ShowPicture();
+  EXPECT_FALSE(View().HasForm());
+  Open(kCorpusForm);
+  ASSERT_TRUE(dialogs.errors.empty());
+  ASSERT_TRUE(View().HasForm());
+  EXPECT_EQ(View().Layout().name, "AlignForm");
+  EXPECT_GT(View().Layout().controls.size(), 10u);
+  EXPECT_EQ(Caption("labForm").toStdString(), "AlignForm: TAlignForm");
+  // The picture is drawn: the canvas shows more than the desk's one colour.
+  const QImage shown = View().Canvas()->grab().toImage();
+  const QRgb desk = shown.pixel(2, 2);
+  int drawn = 0;
+  for (int y = 0; y < shown.height(); y += 4)
+    for (int x = 0; x < shown.width(); x += 4) drawn += shown.pixel(x, y) != desk;
+  EXPECT_GT(drawn, 1000);
+
+  dialogs.answers = {Answer::Yes};
+  Click("Close1");
+  EXPECT_FALSE(View().HasForm());
+}
+
+TEST_F(FormViewTest, AFormOpenedWhileThePictureIsHiddenShowsWhenItIsShown) {
+  Open(kCorpusForm);
+  EXPECT_FALSE(View().HasForm());
+  ShowPicture();
+  EXPECT_TRUE(View().HasForm());
+  // Between the panes, overlapping neither, under the caption bar.
+  const QRect left = Find("listDFM")->geometry(), right = Find("listPAS")->geometry(), view = View().geometry();
+  EXPECT_LT(left.right(), view.left());
+  EXPECT_LT(view.right(), right.left());
+  EXPECT_EQ(view.top(), left.top());
+  EXPECT_EQ(view.height(), left.height());
+  EXPECT_GT(view.width(), left.width() / 2);
+  // Hidden again, the panes share the width as before.
+  Click("FormView1");
+  EXPECT_FALSE(View().isVisibleTo(&window));
+  EXPECT_FALSE(Item("FormView1")->isChecked());
+  EXPECT_EQ(Find("listDFM")->width(), window.frameGeometry().width() / 2 - 4);
+  EXPECT_EQ(Find("listPAS")->width(), window.frameGeometry().width() / 2 - 4);
+}
+
+TEST_F(FormViewTest, AClickOnAControlSelectsItsLinesAndAfterGenerationItsWithBlock) {
+  ShowPicture();
+  Open(kCorpusForm);
+  const LayoutControl* control = ClickableControl();
+  ASSERT_NE(control, nullptr);
+  SCOPED_TRACE(control->name);
+  const LineSpan lines = FormLinesOf(control->component);
+  ClickOn(control->component);
+  EXPECT_EQ(View().Highlighted(), control->component);
+  EXPECT_EQ(SelectedRows("listDFM"), std::pair(lines.first, lines.last));
+  EXPECT_EQ(window.FormLines().Get(lines.first).find("object " + control->name + ":") != std::string_view::npos, true);
+  EXPECT_EQ(SelectedRows("listPAS"), std::pair(-1, -1));  // no code yet
+
+  Click("ToProc1");
+  const LineSpan block = BlockOf(control->component);
+  ASSERT_FALSE(block.Empty());
+  ClickOn(0);  // the form, then the control again
+  ClickOn(control->component);
+  EXPECT_EQ(SelectedRows("listPAS"), std::pair(block.first, block.last));
+  EXPECT_EQ(window.PascalLines().Get(block.first), "  with " + control->name + " do begin");
+  EXPECT_EQ(SelectedRows("listDFM"), std::pair(lines.first, lines.last));
+}
+
+TEST_F(FormViewTest, TheCursorInEitherPaneMarksItsComponent) {
+  ShowPicture();
+  Open(kCorpusForm);
+  Click("ToProc1");
+  const LayoutControl* control = ClickableControl();
+  ASSERT_NE(control, nullptr);
+  const LineSpan lines = FormLinesOf(control->component);
+  const LineSpan block = BlockOf(control->component);
+  ASSERT_GT(lines.last, lines.first);
+  ASSERT_GT(block.last, block.first);
+
+  // A property line of the component in the form text, then the form's own first line.
+  MoveCursor("listDFM", lines.first + 1);
+  EXPECT_EQ(View().Highlighted(), control->component);
+  MoveCursor("listDFM", 0);
+  EXPECT_EQ(View().Highlighted(), 0);
+  // Inside its with-block in the code; the header comment, in no block, leaves the mark.
+  MoveCursor("listPAS", block.last);
+  EXPECT_EQ(View().Highlighted(), control->component);
+  MoveCursor("listPAS", 0);
+  EXPECT_EQ(View().Highlighted(), control->component);
+}
+
+// A menu's item and a control on a page not shown are not drawn: their lines mark the nearest
+// parent the picture draws (the menu's icon, the page control).
+TEST_F(FormViewTest, ALineOfAComponentNotDrawnMarksItsNearestDrawnParent) {
+  ShowPicture();
+  Open(Write("PAGES.DFM", "object Form1: TForm1\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
+                          "  Menu = MainMenu1\r\n"
+                          "  object Pages: TPageControl\r\n    Left = 0\r\n    Top = 0\r\n    Width = 300\r\n"
+                          "    Height = 200\r\n    ActivePage = First\r\n"
+                          "    object First: TTabSheet\r\n      Caption = 'First'\r\n    end\r\n"
+                          "    object Second: TTabSheet\r\n      Caption = 'Second'\r\n"
+                          "      object Hidden: TButton\r\n        Left = 8\r\n        Top = 8\r\n"
+                          "        Width = 75\r\n        Height = 25\r\n      end\r\n    end\r\n  end\r\n"
+                          "  object MainMenu1: TMainMenu\r\n    object File1: TMenuItem\r\n"
+                          "      Caption = 'File'\r\n    end\r\n  end\r\nend\r\n"));
+  ASSERT_TRUE(dialogs.errors.empty());
+  const FormModel model(window.FormLines());
+  const auto named = [&](std::string_view name) {
+    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
+      if (model.Components()[c].name == name) return c;
+    return -1;
+  };
+  ASSERT_TRUE(View().Draws(named("MainMenu1")));
+  ASSERT_FALSE(View().Draws(named("File1")));
+  ASSERT_FALSE(View().Draws(named("Hidden")));
+  MoveCursor("listDFM", FormLinesOf(named("File1")).first + 1);
+  EXPECT_EQ(View().Highlighted(), named("MainMenu1"));
+  MoveCursor("listDFM", FormLinesOf(named("Hidden")).first + 1);
+  EXPECT_EQ(View().Highlighted(), named("Pages"));
+}
+
+TEST_F(FormViewTest, AFailedLoadLeavesThePictureAsItWas) {
+  ShowPicture();
+  Open(kCorpusForm);
+  const LayoutControl* control = ClickableControl();
+  ASSERT_NE(control, nullptr);
+  ClickOn(control->component);
+  const std::size_t controls = View().Layout().controls.size();
+
+  Open(Write("BROKEN.DFM", "this is no form\r\n"));
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(View().Layout().name, "AlignForm");
+  EXPECT_EQ(View().Layout().controls.size(), controls);
+  EXPECT_EQ(View().Highlighted(), control->component);
+  // Still tied to the form text shown.
+  ClickOn(control->component);
+  EXPECT_EQ(SelectedRows("listDFM").first, FormLinesOf(control->component).first);
+}
+
+// The share of the pixels in `rect` that are darker than `level`.
+double DarkShare(const QImage& image, const QRect& rect, int level = 0x90) {
+  int dark = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) dark += qGray(image.pixel(x, y)) < level;
+  return static_cast<double>(dark) / (rect.width() * rect.height());
+}
+
+TEST(FormPainter, AClassWithoutALookIsABoxWithItsNameAndClass) {
+  LineList text;
+  text.Assign({"object Form1: TForm1", "  ClientWidth = 300", "  ClientHeight = 200", "  object Gauge7: TFancyGauge",
+               "    Left = 20", "    Top = 30", "    Width = 160", "    Height = 80", "  end", "end"});
+  const FormLayout layout = LayOutForm(text);
+  ASSERT_EQ(layout.controls.size(), 1u);
+  EXPECT_EQ(layout.controls[0].look, ControlLook::Box);
+  const FormPainter painter(layout);
+  const QImage image = painter.Render();
+  const QRect box = painter.ComponentRect(layout.controls[0].component);
+  ASSERT_EQ(box, QRect(painter.ClientOrigin() + QPoint(20, 30), QSize(160, 80)));
+  // Its frame is drawn, and text in its middle; the form's face around it is plain.
+  EXPECT_GT(DarkShare(image, QRect(box.left(), box.top(), box.width(), 1), 0xC0), 0.3);
+  EXPECT_GT(DarkShare(image, box.adjusted(20, 20, -20, -20)), 0.02);
+  EXPECT_EQ(DarkShare(image, QRect(box.right() + 10, box.top(), 40, 40)), 0.0);
+  // A click inside it finds it; beside it, the form.
+  EXPECT_EQ(painter.ComponentAt(box.center()), layout.controls[0].component);
+  EXPECT_EQ(painter.ComponentAt(box.bottomRight() + QPoint(10, 10)), 0);
+  // Its tip, and the form's.
+  EXPECT_EQ(painter.Describe(layout.controls[0].component).toStdString(), "Gauge7: TFancyGauge");
+  EXPECT_EQ(painter.Describe(0).toStdString(), "Form1: TForm1");
+}
+
+TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
+  QImage red(12, 10, QImage::Format_RGB32);
+  red.fill(QColor(0xE0, 0x10, 0x10));
+  const std::pair<PictureFormat, const char*> formats[] = {
+      {PictureFormat::Bmp, "BMP"}, {PictureFormat::Png, "PNG"}, {PictureFormat::Jpeg, "JPG"}, {PictureFormat::Ico, "ICO"}};
+  for (const auto& [format, name] : formats) {
+    SCOPED_TRACE(name);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, name));
+    FormLayout layout;
+    layout.clientWidth = 100;
+    layout.clientHeight = 60;
+    LayoutControl image;
+    image.component = 1;
+    image.look = ControlLook::Image;
+    image.rect = image.visible = LayoutRect{30, 20, 40, 30};
+    image.picture = bytes.toStdString();
+    image.pictureFormat = format;
+    layout.controls.push_back(image);
+    const FormPainter painter(layout);
+    const QColor shown = painter.Render().pixelColor(painter.ClientOrigin() + QPoint(35, 25));
+    EXPECT_NEAR(shown.red(), 0xE0, 12);
+    EXPECT_NEAR(shown.green(), 0x10, 12);
+    // Where the picture ends, the form shows.
+    EXPECT_EQ(painter.Render().pixelColor(painter.ClientOrigin() + QPoint(35 + 12, 25)), QColor(0xF0, 0xF0, 0xF0));
+  }
+}
+
+// The rows of `rect` that hold dark pixels: the height of the ink drawn there.
+int InkHeight(const QImage& image, const QRect& rect) {
+  int top = -1, bottom = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 0x80) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+LayoutControl Control(int component, ControlLook look, LayoutRect rect, std::string text, LayoutFont font = {}) {
+  LayoutControl control;
+  control.component = component;
+  control.name = "Control" + std::to_string(component);
+  control.className = "TSomething";
+  control.look = look;
+  control.rect = control.visible = rect;
+  control.text = std::move(text);
+  control.font = font;
+  return control;
+}
+
+// Each text in its control's font: a large bold caption is drawn large, also after a box in the
+// same font, whose name and class are written in a small font of the painter's own.
+TEST(FormPainter, TextsAreDrawnInTheirControlsFonts) {
+  LayoutFont large;
+  large.name = "Liberation Sans";
+  large.height = 28;
+  large.bold = true;
+  LayoutFont small = large;
+  small.height = 11;
+  small.bold = false;
+  FormLayout layout;
+  layout.clientWidth = 400;
+  layout.clientHeight = 200;
+  layout.controls = {Control(1, ControlLook::Label, {10, 10, 180, 40}, "HHHH", large),
+                     Control(2, ControlLook::Box, {200, 10, 180, 40}, "", large),
+                     Control(3, ControlLook::Label, {10, 60, 180, 40}, "HHHH", large),
+                     Control(4, ControlLook::Label, {10, 110, 180, 40}, "HHHH", small)};
+  const FormPainter painter(layout);
+  const QImage image = painter.Render();
+  const auto ink = [&](int component) { return InkHeight(image, painter.ComponentRect(component)); };
+  EXPECT_GE(ink(1), 18);
+  EXPECT_EQ(ink(3), ink(1));
+  EXPECT_LE(ink(4), 10);
+  EXPECT_GT(ink(4), 4);
+}
+
+// Below the window, in rows as wide as it: a click on an icon finds its component, one beside
+// the last icon finds none.
+TEST(FormPainter, TrayIconsLieBelowTheWindowInRows) {
+  FormLayout layout;
+  layout.clientWidth = 300;
+  layout.clientHeight = 100;
+  for (int i = 0; i < 9; ++i) layout.tray.push_back({10 + i, "Timer" + std::to_string(i), "TTimer", 0, 0, false});
+  const FormPainter painter(layout);
+  EXPECT_GT(painter.PictureSize().height(), painter.WindowSize().height());
+  int rows = 0, lastTop = -1;
+  for (const TrayComponent& icon : layout.tray) {
+    const QRect rect = painter.ComponentRect(icon.component);
+    ASSERT_FALSE(rect.isEmpty()) << icon.name;
+    EXPECT_GT(rect.top(), painter.WindowSize().height());
+    EXPECT_LE(rect.right(), painter.PictureSize().width());
+    EXPECT_EQ(painter.ComponentAt(rect.center()), icon.component) << icon.name;
+    if (rect.top() != lastTop) ++rows, lastTop = rect.top();
+  }
+  EXPECT_GT(rows, 1);
+  const QRect last = painter.ComponentRect(18);
+  EXPECT_EQ(painter.ComponentAt(QPoint(last.right() + 60, last.center().y())), -1);
+}
+
+// The program run offscreen: without a display it sets the platform itself.
+struct Outcome {
+  int code;
+  std::string err;
+};
+Outcome Preview(const QStringList& arguments) {
+  QProcess app;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QLatin1String(name));
+  app.setProcessEnvironment(environment);
+  app.start(QStringLiteral(QUARLIN_APP), QStringList{QStringLiteral("--preview")} + arguments);
+  EXPECT_TRUE(app.waitForFinished(60000));
+  return {app.exitCode(), app.readAllStandardError().toStdString()};
+}
+
+TEST_F(AppTest, PreviewWritesAPngOfTheFormsSizeOrSaysWhyNot) {
+  const std::string form = Write("SMALL.DFM", "object Form1: TForm1\r\n  Caption = 'Small'\r\n  ClientWidth = 300\r\n"
+                                              "  ClientHeight = 200\r\n  object Button1: TButton\r\n    Left = 8\r\n"
+                                              "    Top = 8\r\n    Width = 75\r\n    Height = 25\r\n  end\r\nend\r\n");
+  const std::string png = Path("small.png");
+  const Outcome run = Preview({QString::fromStdString(form), QStringLiteral("-o"), QString::fromStdString(png)});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(png), "PNG"));
+  const FormLayout layout = LayOutFormFile(Read(form));
+  EXPECT_EQ(image.size(), QSize(300 + 2 * layout.borderWidth, 200 + layout.captionHeight + 2 * layout.borderWidth));
+
+  // Missing, no form, and a form too large to draw (which would take gigabytes).
+  const std::string missing = Path("MISSING.DFM"), broken = Write("BROKEN.DFM", "no form at all\r\n");
+  const std::string huge = Write("HUGE.DFM", "object Form1: TForm1\r\n  ClientWidth = 40000\r\n  ClientHeight = 30000\r\nend\r\n");
+  for (const std::string& input : {missing, broken, huge}) {
+    const std::string out = Path("never.png");
+    const Outcome failed = Preview({QString::fromStdString(input), QStringLiteral("-o"), QString::fromStdString(out)});
+    EXPECT_EQ(failed.code, 1) << input;
+    EXPECT_NE(failed.err.find(input), std::string::npos) << failed.err;
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+  }
+}
+
+}  // namespace
+}  // namespace quarlin::app::testing
