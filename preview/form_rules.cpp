@@ -459,13 +459,10 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   control.text = node.rule.look == ControlLook::Edit || node.rule.look == ControlLook::ComboBox
                      ? caption
                      : WithoutAccelerator(caption);
-  if (!own.Has("Caption") && !own.Has("Text") &&
-      (node.rule.look == ControlLook::Panel || node.rule.look == ControlLook::Button ||
-       node.rule.look == ControlLook::GroupBox || node.rule.look == ControlLook::Label))
-    control.text = control.name;  // a caption the form does not store is the control's name
+  // A caption, text or memo the form does not store is empty: naming a control copies its name
+  // into its text only when it is named outside loading, and a form is loaded.
   control.items = own.Strings("Items.Strings");
   if (control.items.empty()) control.items = own.Strings("Lines.Strings");
-  if (control.items.empty() && node.rule.look == ControlLook::Memo && !own.Has("Lines.Strings")) control.items = {control.name};
   control.itemIndex = own.IntegerOr("ItemIndex", -1);
   control.wordWrap = own.Boolean("WordWrap", false);
   control.checked = own.Boolean("Checked", false) || Lower(own.Identifier("State")) == "cbchecked";

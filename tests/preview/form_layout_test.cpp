@@ -216,7 +216,10 @@ TEST(FormLayout, WhatEachControlShows) {
       Control("List", "TListBox", 0, 0, 10, 10, "  Items.Strings = (\n    'x'\n    'y')\n  ItemIndex = 1\n") +
       Control("Mine", "TMyWidget", 0, 0, 10, 10) +
       Control("Auto", "TLabel", 0, 0, 10, 10, "  Caption = 'L'\n") +
-      Control("Fixed", "TLabel", 0, 0, 10, 10, "  AutoSize = False\n  Font.Color = -16777201\n")));
+      Control("Fixed", "TLabel", 0, 0, 10, 10, "  AutoSize = False\n  Font.Color = -16777201\n") +
+      // Loading a form copies no name into a text: what the form does not store is empty.
+      Control("Button1", "TButton", 0, 0, 10, 10) + Control("Panel1", "TPanel", 0, 0, 10, 10) +
+      Control("Memo1", "TMemo", 0, 0, 10, 10)));
   EXPECT_EQ(Named(layout, "Bmp").pictureFormat, PictureFormat::Bmp);
   EXPECT_EQ(Named(layout, "Bmp").picture, bitmap);
   EXPECT_EQ(Named(layout, "Png").pictureFormat, PictureFormat::Png);
@@ -240,6 +243,9 @@ TEST(FormLayout, WhatEachControlShows) {
   EXPECT_TRUE(Named(layout, "Fixed").exact);
   EXPECT_EQ(Named(layout, "Fixed").font.color, 0xF0F0F0u);  // a system colour by its number
   EXPECT_EQ(Named(layout, "Fixed").color, 0xF0F0F0u);
+  EXPECT_EQ(Named(layout, "Button1").text, "");
+  EXPECT_EQ(Named(layout, "Panel1").text, "");
+  EXPECT_THAT(Named(layout, "Memo1").items, ElementsAre());
 }
 
 TEST(FormLayout, TheHitTestFindsTheTopmostShownControlInItsVisiblePart) {
