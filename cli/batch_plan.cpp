@@ -8,6 +8,7 @@
 
 #include "cli/output_file.h"
 #include "cli/path_checks.h"
+#include "files/utf8_path.h"
 #include "support/errors.h"
 #include "generator/uses_import.h"
 
@@ -16,7 +17,11 @@ namespace quarlin::cli {
 namespace fs = std::filesystem;
 
 std::string_view FolderPart(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+#else
   const std::size_t slash = path.rfind('/');
+#endif
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
@@ -38,8 +43,17 @@ bool IsFormFileName(std::string_view name) {
 // Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
 // every Delphi and Lazarus project. Under an output folder it is NAME.pas.
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
-  return input.stem().string() + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
+  return TextOf(input.stem()) + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
 }
+
+// What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts).
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+#endif
 
 // The order of std::filesystem::path, which compares paths name by name, for the paths of one
 // folder walk, without taking them apart: they all begin with the walked folder and have single
@@ -51,7 +65,7 @@ bool NameByName(const BatchItem& a, const BatchItem& b) {
   std::size_t at = 0;
   while (at < common && x[at] == y[at]) ++at;
   if (at == common) return x.size() < y.size();
-  if (x[at] == '/' || y[at] == '/') return x[at] == '/';
+  if (IsSeparator(x[at]) || IsSeparator(y[at])) return IsSeparator(x[at]);
   return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
 }
 
@@ -64,7 +78,7 @@ class NormalInFolder {
     if (!known_ || folder.native() != folder_.native()) {
       folder_ = folder;
       known_ = true;
-      prefix_ = (folder / "x").lexically_normal().string();
+      prefix_ = TextOf((folder / "x").lexically_normal());
       prefix_.pop_back();
     }
     return prefix_ + std::string(name);
@@ -100,7 +114,7 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
       found.push_back({folder, "", "cannot read the folder: " + reason});
       continue;
     }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    const std::string prefix = IsSeparator(folder.back()) ? folder : folder + kSeparator;
     for (FolderEntry& entry : entries) {
       std::string path = prefix + entry.name;
       if (entry.folder) {
@@ -151,12 +165,12 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   std::vector<BatchItem> items;
   for (const auto& given : command.inputs) {
     if (given == "-") throw UsageError("standard input can only be converted on its own");
-    const fs::path input(given);
+    const fs::path input = PathOf(given);
     const FileKind kind = files.Status(given).kind;
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
     if (kind != FileKind::Folder) {
-      const fs::path folder = command.outDir ? fs::path(*command.outDir) : input.parent_path();
-      items.push_back({given, (folder / OutputName(input, command, !command.outDir)).string(), ""});
+      const fs::path folder = command.outDir ? PathOf(*command.outDir) : input.parent_path();
+      items.push_back({given, TextOf(folder / OutputName(input, command, !command.outDir)), ""});
       continue;
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
@@ -168,11 +182,11 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     fs::path folder;
     for (auto it = items.begin() + static_cast<std::ptrdiff_t>(first); it != items.end(); ++it) {
       if (!it->error.empty()) continue;
-      const fs::path file(it->input);
+      const fs::path file = PathOf(it->input);
       const std::string_view fileFolder = FolderPart(it->input);
       if (lastFolder.data() == nullptr || fileFolder != lastFolder) {
         lastFolder = fileFolder;
-        folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
+        folder = command.outDir ? PathOf(*command.outDir) / file.parent_path().lexically_relative(input)
                                 : file.parent_path();
       }
       it->output = normal(folder, OutputName(file, command, !command.outDir));
