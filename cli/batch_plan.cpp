@@ -48,11 +48,20 @@ std::string OutputName(const fs::path& input, const CommandLine& command, bool b
 
 // What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts).
 #ifdef _WIN32
-constexpr char kSeparator = '\\';
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+// A path made from `base` is written as `base` is: with "/" when that has "/" and no "\\" (as
+// scripts of the Unix-like shells of Windows write them), else with "\\".
+char SeparatorOf(std::string_view base) {
+  return base.find('/') != std::string_view::npos && base.find('\\') == std::string_view::npos ? '/' : '\\';
+}
+std::string InStyleOf(std::string made, std::string_view base) {
+  if (SeparatorOf(base) == '/') std::replace(made.begin(), made.end(), '\\', '/');
+  return made;
+}
 #else
-constexpr char kSeparator = '/';
 bool IsSeparator(char c) { return c == '/'; }
+char SeparatorOf(std::string_view) { return '/'; }
+std::string InStyleOf(std::string made, std::string_view) { return made; }
 #endif
 
 // The order of std::filesystem::path, which compares paths name by name, for the paths of one
@@ -114,7 +123,7 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
       found.push_back({folder, "", "cannot read the folder: " + reason});
       continue;
     }
-    const std::string prefix = IsSeparator(folder.back()) ? folder : folder + kSeparator;
+    const std::string prefix = IsSeparator(folder.back()) ? folder : folder + SeparatorOf(root);
     for (FolderEntry& entry : entries) {
       std::string path = prefix + entry.name;
       if (entry.folder) {
@@ -170,7 +179,9 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
     if (kind != FileKind::Folder) {
       const fs::path folder = command.outDir ? PathOf(*command.outDir) : input.parent_path();
-      items.push_back({given, TextOf(folder / OutputName(input, command, !command.outDir)), ""});
+      items.push_back({given, InStyleOf(TextOf(folder / PathOf(OutputName(input, command, !command.outDir))),
+                                        command.outDir ? *command.outDir : given),
+                       ""});
       continue;
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
@@ -189,7 +200,8 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
         folder = command.outDir ? PathOf(*command.outDir) / file.parent_path().lexically_relative(input)
                                 : file.parent_path();
       }
-      it->output = normal(folder, OutputName(file, command, !command.outDir));
+      it->output = InStyleOf(normal(folder, OutputName(file, command, !command.outDir)),
+                             command.outDir ? *command.outDir : given);
     }
   }
 

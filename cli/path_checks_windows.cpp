@@ -37,13 +37,44 @@ std::string Folded(const std::wstring& path) {
   return Utf8(upper);
 }
 
+// The folder `full` (a full path) as the system names it with its links and junctions
+// resolved, where it exists; as it is where it does not (the run makes it).
+std::wstring ResolvedFolder(const std::wstring& full) {
+  const HANDLE folder = ::CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return full;
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(folder, resolved.data(), static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+  if (length >= resolved.size()) {
+    resolved.resize(length + 1);
+    length = ::GetFinalPathNameByHandleW(folder, resolved.data(), static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+  }
+  ::CloseHandle(folder);
+  if (length == 0 || length >= resolved.size()) return full;
+  resolved.resize(length);
+  // The system's long form: \\?\C:\src, \\?\UNC\server\share.
+  if (resolved.rfind(L"\\\\?\\UNC\\", 0) == 0) resolved = L"\\\\" + resolved.substr(8);
+  else if (resolved.rfind(L"\\\\?\\", 0) == 0) resolved = resolved.substr(4);
+  return resolved;
+}
+
 }  // namespace
 
 std::string PathChecks::Resolved(const std::string& path) {
   std::wstring full = FullPath(Wide(path));
   // A folder's trailing "\" does not make it another.
   while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-  return Folded(full);
+  const std::size_t slash = full.rfind(L'\\');
+  if (slash == std::wstring::npos) return Folded(full);
+  // Worked out once a folder: the paths of one folder come one after another.
+  const std::string folder = Utf8(full.substr(0, slash + 1));
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) {
+    std::wstring resolved = ResolvedFolder(full.substr(0, slash + 1));
+    if (resolved.empty() || resolved.back() != L'\\') resolved += L'\\';
+    found = folders_.emplace(folder, Folded(resolved)).first;
+  }
+  return found->second + Folded(full.substr(slash + 1));
 }
 
 void PathChecks::Add(const std::string& path, Role role, const std::string& owner) {
