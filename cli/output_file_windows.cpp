@@ -27,16 +27,18 @@ void WriteToStream(std::ostream& stream, const Pieces& pieces, const std::string
 // path names none (a file, a folder, nothing).
 HANDLE OpenDevice(const std::string& path) {
   const std::wstring wide = Wide(path);
-  const HANDLE probe = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-  const bool device = ::GetFileType(probe) != FILE_TYPE_DISK;
-  ::CloseHandle(probe);
-  if (!device) return INVALID_HANDLE_VALUE;
-  const HANDLE device_handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (device_handle == INVALID_HANDLE_VALUE) throw EFCreateError(path, WindowsErrorText(::GetLastError()));
-  return device_handle;
+  if (!IsPipePath(path)) {
+    const HANDLE probe = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+    const bool device = ::GetFileType(probe) != FILE_TYPE_DISK;
+    ::CloseHandle(probe);
+    if (!device) return INVALID_HANDLE_VALUE;
+  }
+  const HANDLE device = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device == INVALID_HANDLE_VALUE) throw EFCreateError(path, WindowsErrorText(::GetLastError()));
+  return device;
 }
 
 void WritePieces(const std::string& path, const Pieces& pieces, Console& console) {

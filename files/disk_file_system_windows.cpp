@@ -31,6 +31,10 @@ class DiskFileSystem final : public FileSystem {
   FileStatus Status(const std::string& path) const override {
     FileStatus status;
     if (path.empty()) return status;
+    if (IsPipePath(path)) {
+      status.kind = FileKind::Special;
+      return status;
+    }
     const std::wstring wide = Wide(path);
     // No access asked: only what the file is, which even a file open elsewhere tells.
     const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -15,4 +15,8 @@ std::string Utf8(std::wstring_view wide);
 // end and full stop, as strerror gives it on Linux.
 std::string WindowsErrorText(unsigned long error);
 
+// Whether `path` names a named pipe (\\.\pipe\NAME): opening one, even only to look at it,
+// takes the connection its server offers, so it is known by its name instead.
+bool IsPipePath(std::string_view path);
+
 }  // namespace quarlin

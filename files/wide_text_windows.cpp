@@ -36,4 +36,14 @@ std::string WindowsErrorText(unsigned long error) {
   return Utf8(message);
 }
 
+bool IsPipePath(std::string_view path) {
+  if (path.size() < 9 || (path[0] != '\\' && path[0] != '/') || (path[1] != '\\' && path[1] != '/') ||
+      (path[2] != '.' && path[2] != '?') || (path[3] != '\\' && path[3] != '/'))
+    return false;
+  std::string pipe(path.substr(4, 5));
+  for (char& c : pipe)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return pipe == "pipe\\" || pipe == "pipe/";
+}
+
 }  // namespace quarlin
