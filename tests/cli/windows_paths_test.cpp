@@ -58,6 +58,13 @@ TEST(WindowsPaths, BackslashesAndDriveLettersNameTheFilesAndTheHeaderNamesTheFor
   Cli toFile({"convert", OnDrive(form), "-o", OnDrive(folder / "out.pas"), "--unit"});
   EXPECT_EQ(toFile.code, 0) << toFile.err.str();
   EXPECT_THAT(ReadFile(folder / "out.pas"), StartsWith("unit out;\r\n"));
+
+  // Names in the arguments come as UTF-16 from the system and are UTF-8 inside.
+  const std::string named = folder.Write("src/Fen\xC3\xAAtre.dfm", ButtonForm("Fenetre"));
+  Cli unicode({"convert", OnDrive(named), "-o", OnDrive(folder / "Sortie \xC3\xA9.pas")});
+  EXPECT_EQ(unicode.code, 0) << unicode.err.str();
+  EXPECT_THAT(ReadFile(folder / "Sortie \xC3\xA9.pas"),
+              StartsWith("{** Runtime Form Creation Procedure - Parsed from Fen\xC3\xAAtre.dfm **}\r\n"));
 }
 
 TEST(WindowsPaths, ABatchWritesBesideTheFormsAndMirrorsFoldersWithBackslashesAndUtf8Names) {
