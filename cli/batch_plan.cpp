@@ -46,9 +46,10 @@ std::string OutputName(const fs::path& input, const CommandLine& command, bool b
   return TextOf(input.stem()) + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
 }
 
-// What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts).
+// What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts)
+// and the ":" after a drive letter.
 #ifdef _WIN32
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 // A path made from `base` is written as `base` is: with "/" when that has "/" and no "\\" (as
 // scripts of the Unix-like shells of Windows write them), else with "\\".
 char SeparatorOf(std::string_view base) {
