@@ -9,7 +9,9 @@ PORT ?= 8000
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected layout layout-expected preview-screenshots corpus-sums install clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected layout layout-expected preview-screenshots corpus-sums install clean windows dist
 
 # With what the web page's tests need (Emscripten, Chromium, Node.js), so that `make test` runs
 # them too.
@@ -27,7 +29,10 @@ build: configure
 run: build
 	$(BUILD)/quarlin-app
 
+# With the Windows build's tools at hand, the tests include quarlin.exe's under Wine.
 test: build
+	@scripts/install-deps windows
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -114,5 +119,18 @@ corpus-sums: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# quarlin.exe, the command line for 64-bit Windows, cross-built with mingw-w64 and linked
+# statically: it needs no DLL but Windows' own.
+windows:
+	@scripts/install-deps windows
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DQUARLIN_GUI=OFF -DQUARLIN_BUILD_TESTS=OFF -DQUARLIN_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The release archives in dist/: quarlin.exe for Windows in a zip, the Linux programs in a
+# tarball, with their SHA-256 sums in SHA256SUMS.
+dist: build windows
+	@scripts/make-dist $(BUILD) $(WINDOWS_BUILD) dist
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) dist

@@ -17,7 +17,12 @@
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "cli/terminal_prompts.h"
+#include "files/utf8_path.h"
 #include "readers/form_file.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quarlin::cli {
 
@@ -34,7 +39,7 @@ void MakeOutputFolders(const std::vector<BatchItem>& items) {
     if (lastFolder == folder) continue;  // made, or tried, just now
     lastFolder = folder;
     std::error_code ignored;
-    fs::create_directories(fs::path(item.output).parent_path(), ignored);
+    fs::create_directories(PathOf(item.output).parent_path(), ignored);
   }
 }
 
@@ -50,6 +55,10 @@ std::vector<std::size_t> OutputFolders(const std::vector<BatchItem>& items) {
 
 std::size_t ThreadsFor(const CommandLine& command) {
   if (command.jobs > 0) return static_cast<std::size_t>(command.jobs);
+#ifdef _WIN32
+  // Every processor group's cores, where hardware_concurrency counts those of one group.
+  if (const unsigned long cores = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); cores > 0) return cores;
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

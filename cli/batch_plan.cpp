@@ -8,6 +8,7 @@
 
 #include "cli/output_file.h"
 #include "cli/path_checks.h"
+#include "files/utf8_path.h"
 #include "support/errors.h"
 #include "generator/uses_import.h"
 
@@ -16,7 +17,11 @@ namespace quarlin::cli {
 namespace fs = std::filesystem;
 
 std::string_view FolderPart(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+#else
   const std::size_t slash = path.rfind('/');
+#endif
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
@@ -38,8 +43,27 @@ bool IsFormFileName(std::string_view name) {
 // Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
 // every Delphi and Lazarus project. Under an output folder it is NAME.pas.
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
-  return input.stem().string() + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
+  return TextOf(input.stem()) + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
 }
+
+// What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts)
+// and the ":" after a drive letter.
+#ifdef _WIN32
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+// A path made from `base` is written as `base` is: with "/" when that has "/" and no "\\" (as
+// scripts of the Unix-like shells of Windows write them), else with "\\".
+char SeparatorOf(std::string_view base) {
+  return base.find('/') != std::string_view::npos && base.find('\\') == std::string_view::npos ? '/' : '\\';
+}
+std::string InStyleOf(std::string made, std::string_view base) {
+  if (SeparatorOf(base) == '/') std::replace(made.begin(), made.end(), '\\', '/');
+  return made;
+}
+#else
+bool IsSeparator(char c) { return c == '/'; }
+char SeparatorOf(std::string_view) { return '/'; }
+std::string InStyleOf(std::string made, std::string_view) { return made; }
+#endif
 
 // The order of std::filesystem::path, which compares paths name by name, for the paths of one
 // folder walk, without taking them apart: they all begin with the walked folder and have single
@@ -51,7 +75,7 @@ bool NameByName(const BatchItem& a, const BatchItem& b) {
   std::size_t at = 0;
   while (at < common && x[at] == y[at]) ++at;
   if (at == common) return x.size() < y.size();
-  if (x[at] == '/' || y[at] == '/') return x[at] == '/';
+  if (IsSeparator(x[at]) || IsSeparator(y[at])) return IsSeparator(x[at]);
   return static_cast<unsigned char>(x[at]) < static_cast<unsigned char>(y[at]);
 }
 
@@ -64,7 +88,7 @@ class NormalInFolder {
     if (!known_ || folder.native() != folder_.native()) {
       folder_ = folder;
       known_ = true;
-      prefix_ = (folder / "x").lexically_normal().string();
+      prefix_ = TextOf((folder / "x").lexically_normal());
       prefix_.pop_back();
     }
     return prefix_ + std::string(name);
@@ -100,7 +124,7 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
       found.push_back({folder, "", "cannot read the folder: " + reason});
       continue;
     }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    const std::string prefix = IsSeparator(folder.back()) ? folder : folder + SeparatorOf(root);
     for (FolderEntry& entry : entries) {
       std::string path = prefix + entry.name;
       if (entry.folder) {
@@ -151,13 +175,16 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   std::vector<BatchItem> items;
   for (const auto& given : command.inputs) {
     if (given == "-") throw UsageError("standard input can only be converted on its own");
-    const fs::path input(given);
+    const fs::path input = PathOf(given);
     const FileKind kind = files.Status(given).kind;
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
     if (kind != FileKind::Folder) {
-      const fs::path folder = command.outDir ? fs::path(*command.outDir) : input.parent_path();
-      items.push_back({given, (folder / OutputName(input, command, !command.outDir)).string(), "",
-                       command.preview ? (folder / (input.stem().string() + ".svg")).string() : std::string()});
+      const fs::path folder = command.outDir ? PathOf(*command.outDir) : input.parent_path();
+      const std::string& style = command.outDir ? *command.outDir : given;
+      items.push_back({given, InStyleOf(TextOf(folder / PathOf(OutputName(input, command, !command.outDir))), style),
+                       "",
+                       command.preview ? InStyleOf(TextOf(folder / PathOf(TextOf(input.stem()) + ".svg")), style)
+                                       : std::string()});
       continue;
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
@@ -169,15 +196,16 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     fs::path folder;
     for (auto it = items.begin() + static_cast<std::ptrdiff_t>(first); it != items.end(); ++it) {
       if (!it->error.empty()) continue;
-      const fs::path file(it->input);
+      const fs::path file = PathOf(it->input);
       const std::string_view fileFolder = FolderPart(it->input);
       if (lastFolder.data() == nullptr || fileFolder != lastFolder) {
         lastFolder = fileFolder;
-        folder = command.outDir ? fs::path(*command.outDir) / file.parent_path().lexically_relative(input)
+        folder = command.outDir ? PathOf(*command.outDir) / file.parent_path().lexically_relative(input)
                                 : file.parent_path();
       }
-      it->output = normal(folder, OutputName(file, command, !command.outDir));
-      if (command.preview) it->preview = normal(folder, file.stem().string() + ".svg");
+      const std::string& style = command.outDir ? *command.outDir : given;
+      it->output = InStyleOf(normal(folder, OutputName(file, command, !command.outDir)), style);
+      if (command.preview) it->preview = InStyleOf(normal(folder, TextOf(file.stem()) + ".svg"), style);
     }
   }
 

@@ -12,6 +12,36 @@ namespace quarlin::cli {
 
 namespace {
 
+#ifdef _WIN32
+// GCC 12's std::latch waits through the library's own table of waiters where the system has no
+// futex, and there a thread can miss the count reaching zero and wait for good: the gate is a
+// mutex and a condition instead.
+class StartGate {
+ public:
+  explicit StartGate(std::ptrdiff_t count) : count_(count) {}
+  void count_down(std::ptrdiff_t n) {
+    std::lock_guard lock(mutex_);
+    if ((count_ -= n) <= 0) open_.notify_all();
+  }
+  void arrive_and_wait() {
+    std::unique_lock lock(mutex_);
+    if (--count_ <= 0) open_.notify_all();
+    open_.wait(lock, [&] { return count_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  std::ptrdiff_t count_;
+};
+#else
+using StartGate = std::latch;
+#endif
+
+}  // namespace
+
+namespace {
+
 struct Slot {
   bool worked = false;   // its work is over
   Worked result = Worked::Failed;
@@ -132,7 +162,7 @@ std::size_t RunPieces(const PieceRun& run, const PieceTasks& tasks) {
 
   // All threads are made before any starts: making one changes the process's memory map, which
   // waits for the page faults of the threads already at work, and took up to 20 ms for 14.
-  std::latch start(static_cast<std::ptrdiff_t>(threads));
+  StartGate start(static_cast<std::ptrdiff_t>(threads));
   std::vector<std::thread> pool;
   pool.reserve(threads - 1);
   for (std::size_t i = 1; i < threads; ++i) {

@@ -9,7 +9,6 @@
 
 #include "support/errors.h"
 #include "files/file_access.h"
-#include "generator/pas_file.h"
 
 namespace quarlin::cli {
 
@@ -63,25 +62,6 @@ bool IsStandardOutput(const std::string& path) {
 
 void WriteOutputFile(const std::string& path, std::string_view text, Console& console) {
   WritePieces(path, [&](const std::function<void(std::string_view)>& write) { write(text); }, console);
-}
-
-std::size_t ResultText::Size() const {
-  return isLines_ ? lines_.CharacterCount() + 2 * static_cast<std::size_t>(lines_.Count()) : text_.size();
-}
-
-void ResultText::WriteTo(const std::function<void(std::string_view)>& write) const {
-  if (isLines_) WriteLines(lines_, write);
-  else write(text_);
-}
-
-bool ResultText::Same(std::string_view content) const {
-  if (content.size() != Size()) return false;
-  bool same = true;
-  WriteTo([&](std::string_view piece) {
-    same = same && content.substr(0, piece.size()) == piece;
-    content.remove_prefix(piece.size());
-  });
-  return same;
 }
 
 void WriteOutputFile(const std::string& path, const ResultText& result, Console& console) {

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Written(PathChecks::Role role) { return role == PathChecks::Role::Output || role == PathChecks::Role::Report; }
-
 std::string Folded(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -72,34 +70,12 @@ void PathChecks::Add(const std::string& path, Role role, const std::string& owne
     if (Written(before.role) || Written(role)) Clash(before, entry);
   };
   if (exists) {
-    const auto [it, added] = byIdentity_.emplace(std::make_pair(info.st_dev, info.st_ino), index);
+    const auto [it, added] = byIdentity_.emplace(std::make_pair(std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)), index);
     if (!added) check(it->second);
   }
   const auto [it, added] = byPath_.emplace(Resolved(path), index);
   if (!added) check(it->second);
   entries_.push_back(entry);
-}
-
-void PathChecks::Clash(const Entry& earlier, const Entry& later) const {
-  // Told from the side of the file that would be written.
-  const bool laterWrites = Written(later.role) && !(later.role == Role::Output && earlier.role == Role::Report);
-  const Entry& writer = laterWrites ? later : earlier;
-  const Entry& other = laterWrites ? earlier : later;
-  if (writer.role == Role::Output && other.role == Role::Output)
-    throw UsageError(earlier.owner + " and " + later.owner + " would both write " + later.path);
-  if (writer.role == Role::Output && other.role == Role::Input && other.path == writer.owner)
-    throw UsageError("the output of " + writer.owner + " would replace the file itself");
-  const std::string subject = writer.role == Role::Output ? "the output of " + writer.owner : "the report " + writer.path;
-  std::string what;
-  switch (other.role) {
-    case Role::Input: what = "the input " + other.path; break;
-    case Role::Read:
-      what = other.path + (other.owner.empty() ? ", which the run reads" : ", which is read for " + other.owner);
-      break;
-    case Role::Output: what = "the output of " + other.owner + " (" + other.path + ")"; break;
-    case Role::Report: what = "the report " + other.path; break;
-  }
-  throw UsageError(subject + " would replace " + what);
 }
 
 }  // namespace quarlin::cli

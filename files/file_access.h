@@ -8,9 +8,11 @@
 
 namespace quarlin {
 
-// The text after the last "/" (the whole path when it has none).
+// The text after the last "/" (the whole path when it has none); on Windows a "\\" or the ":"
+// after a drive letter ends a folder as well.
 std::string FileNamePart(std::string_view path);
-// Everything up to and including the last "/" (empty when there is none).
+// Everything up to and including the last "/" (empty when there is none), or on Windows the last
+// "\\" or drive's ":".
 std::string DirectoryPart(std::string_view path);
 
 // The most ReadWholeFile takes when not told otherwise: all there is.

@@ -202,7 +202,11 @@ TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
 
   Cli missing({"convert", folder / "None.dfm"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err.str(), "quarlin: Cannot open file " + (folder / "None.dfm") + ": No such file or directory\n");
+  // The reason is the system's own text: strerror's on Linux, FormatMessage's on Windows.
+  if (UnderWine())
+    EXPECT_THAT(missing.err.str(), ::testing::MatchesRegex("quarlin: Cannot open file " + (folder / "None.dfm") + ": [^:.\n]+\n"));
+  else
+    EXPECT_EQ(missing.err.str(), "quarlin: Cannot open file " + (folder / "None.dfm") + ": No such file or directory\n");
 
   // The output is the input itself, or the companion file the unit reads: refused beforehand.
   Cli itself({"convert", form, "-o", form});
@@ -276,13 +280,13 @@ TEST(ConvertCommand, TheProgramReadsStandardInputAndReportsItsExitCode) {
   TempFolder folder;
   const std::string form = folder.Write("In.dfm", kForm);
   const std::string out = folder / "out.pas";
-  const std::string command = std::string(QUARLIN_EXECUTABLE) + " convert - < " + form + " > " + out + " 2>/dev/null";
+  const std::string command = ProgramCommand() + " convert - < " + form + " > " + out + " 2>/dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_THAT(ReadFile(out), HasSubstr("Procedure CreateForm_Form1;\r\n"));
 
-  const int usage = std::system((std::string(QUARLIN_EXECUTABLE) + " convert 2>/dev/null").c_str());
+  const int usage = std::system((ProgramCommand() + " convert 2>/dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(usage), 2);
 }
 

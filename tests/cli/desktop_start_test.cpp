@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/cli_run.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -41,6 +42,7 @@ struct Installed {
 };
 
 TEST(DesktopStart, TheAppBesideTheProgramIsStartedWithTheArgumentsPassedOn) {
+  QUARLIN_SKIP_UNDER_WINE("the Linux program hands over to the desktop app; the Windows build has none (WindowsPaths)");
   Installed installed;
   installed.FakeApp("bin/quarlin-app");
   EXPECT_EQ(installed.Run(installed.quarlin), 7);  // the app's own exit code: it took the process over
@@ -63,6 +65,7 @@ TEST(DesktopStart, TheAppBesideTheProgramIsStartedWithTheArgumentsPassedOn) {
 }
 
 TEST(DesktopStart, WithoutTheAppBesideItTheProgramSaysSoAndPointsToItsHelp) {
+  QUARLIN_SKIP_UNDER_WINE("the Linux program hands over to the desktop app; the Windows build has none (WindowsPaths)");
   Installed installed;
   // One on the PATH and one in the working folder are not it.
   installed.FakeApp("path/quarlin-app");

@@ -200,6 +200,7 @@ TEST(UserFiles, WhatQuarlinWroteIsToldApartFromTheUsersFiles) {
 }
 
 TEST(UserFiles, OnlyRegularFilesAreReplaced) {
+  QUARLIN_SKIP_UNDER_WINE("FIFOs, sockets, /dev/stdout and symbolic links to files are POSIX's; the Windows cases are in WindowsPaths");
   TempFolder folder;
   const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
 
@@ -290,6 +291,7 @@ TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
 }
 
 TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
+  QUARLIN_SKIP_UNDER_WINE("signals are POSIX's; the Linux program is the one stopped");
   TempFolder folder;
   // The first input is a FIFO that nothing writes: the batch waits on it with the results of the
   // others written beside their files, to be renamed once the first is done.
@@ -316,6 +318,7 @@ TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
 }
 
 TEST(UserFiles, AFileSizeLimitEndsTheRunWithItsMessage) {
+  QUARLIN_SKIP_UNDER_WINE("a file-size limit (RLIMIT_FSIZE) is POSIX's");
   TempFolder folder;
   const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
   Child child({"convert", form, "-o", folder / "out.pas"}, folder / "err", {.fileSizeLimit = 150});
@@ -325,6 +328,7 @@ TEST(UserFiles, AFileSizeLimitEndsTheRunWithItsMessage) {
 }
 
 TEST(UserFiles, AFolderThatCannotBeReadFailsAndALinkInALoopFailsItsEntryAlone) {
+  QUARLIN_SKIP_UNDER_WINE("permissions by mode bits and links in a loop are POSIX's");
   TempFolder folder;
   folder.Write("src/A.dfm", ButtonForm("A"));
   folder.Write("src/locked/B.dfm", ButtonForm("B"));
@@ -360,7 +364,8 @@ TEST(UserFiles, MessagesNameTheFileAndTheReason) {
   EXPECT_EQ(noClause.err.str(), "quarlin: List index out of bounds: " + (folder / "Main.pas") +
                                     " has no uses clause (no line holds \"uses\")\n");
 
-  // Names that are not UTF-8 keep the report valid JSON.
+  // Names that are not UTF-8 keep the report valid JSON; on Windows every name is UTF-16.
+  if (UnderWine()) return;
   const std::string latin1 = folder.Write("Caf\xE9.dfm", ButtonForm("Cafe"));
   Cli report({"convert", latin1, "-d", folder / "out", "--report", folder / "r.json", "-q"});
   ASSERT_EQ(report.code, 0) << report.err.str();
