@@ -145,7 +145,7 @@ ComponentProperties::ComponentProperties(const FormModel& model, int index) {
       continue;
     }
     if (value == "(") {
-      property.value = "(";
+      property.value.assign(1, '(');  // GCC 12 on mingw warns (-Wrestrict) of a one-letter literal here
       std::string pending;
       for (++i; i < end; ++i) {
         std::string_view item = Trim(model.Line(i));
@@ -160,7 +160,7 @@ ComponentProperties::ComponentProperties(const FormModel& model, int index) {
         if (last) break;
       }
     } else if (value == "{") {
-      property.value = "{";
+      property.value.assign(1, '{');
       for (++i; i < end; ++i) {
         std::string_view data = Trim(model.Line(i));
         const bool last = data.ends_with('}');
