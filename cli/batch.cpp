@@ -57,7 +57,8 @@ int RunBatch(const CommandLine& command, Console& console, const std::vector<Bat
   KeepHeapsBetweenForms();
   MakeOutputFolders(items);
   const std::size_t total = items.size();
-  const FormWork work{command, Disk(), OutputPlace::Chosen};
+  const FormWork work{command, Disk(), OutputPlace::Chosen, nullptr,
+                      total == 1 ? static_cast<unsigned>(ThreadsFor(command)) : 1u};
   std::vector<Outcome> outcomes(total);
   std::vector<std::string> warningsOf(total);
 
@@ -118,7 +119,7 @@ int RunOne(const CommandLine& command, Console& console, const BatchItem& item) 
   GiveLargeBlocksBack();
   const auto start = std::chrono::steady_clock::now();
   const bool fromStdin = item.input == "-";
-  const FormWork work{command, Disk(), OutputPlace::Named, &console.in};
+  const FormWork work{command, Disk(), OutputPlace::Named, &console.in, static_cast<unsigned>(ThreadsFor(command))};
   // Questions are answered at the terminal; with the form on standard input, that is the
   // terminal itself rather than standard input.
   TerminalPrompts prompts(fromStdin ? console.terminal : &console.in, console.err);

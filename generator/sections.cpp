@@ -26,6 +26,25 @@ void Section::Reserve(std::size_t lines) {
   AdviseLargePages(lines_.data(), lines_.capacity() * sizeof(LineList::Span));
 }
 
+void Section::Append(Section&& other, std::size_t skip) {
+  if (other.lines_.size() > skip) {
+    const auto base = static_cast<std::uint32_t>(pieces_.size());
+    for (std::string& piece : other.pieces_) pieces_.push_back(std::move(piece));
+    const std::size_t lines = lines_.size() + other.lines_.size() - skip;
+    if (lines > lines_.capacity()) Reserve(std::max(lines, 2 * lines_.capacity()));
+    for (std::size_t k = skip; k < other.lines_.size(); ++k) {
+      LineList::Span line = other.lines_[k];
+      line.chunk += base;
+      lines_.push_back(line);
+    }
+    // Lines written after these go on in the last piece taken over.
+    pieceSize_ = other.pieceSize_;
+  }
+  other.pieces_.clear();
+  other.lines_.clear();
+  other.pieceSize_ = 0;
+}
+
 void Section::MoveInto(LineList& output) {
   output.AddTexts(std::move(pieces_), std::move(lines_));
   pieces_.clear();

@@ -52,6 +52,9 @@ class Section {
   void Visit(int first, Visitor&& visit) const {
     for (int i = first; i < Count(); ++i) visit(Line(i));
   }
+  // Takes the pieces and lines of `other` over to the end of this one, its first `skip` lines
+  // left out; `other` is empty after.
+  void Append(Section&& other, std::size_t skip = 0);
   // Hands the pieces and their lines over to the end of `output`; the section is empty after.
   void MoveInto(LineList& output);
   // Room for the records of `lines` lines in all.

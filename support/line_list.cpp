@@ -12,6 +12,7 @@
 
 #include "support/errors.h"
 #include "support/large_pages.h"
+#include "support/parallel.h"
 
 namespace quarlin {
 
@@ -218,6 +219,70 @@ void LineList::AssignText(std::string text) {
     lines.push_back({0, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)});
     at = end;
     if (at < size) at += data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
+  }
+  count_ = static_cast<int>(lines.size());
+  liveBytes_ = 0;
+  for (const Line& line : lines) liveBytes_ += line.size;
+  deadBytes_ = size - liveBytes_;
+}
+
+namespace {
+// The lines of `text`, chunk `chunk`, appended to `lines`.
+template <typename Lines>
+void SplitLines(const std::string& text, std::uint32_t chunk, Lines& lines) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t end = FindLineEnd(data, at, size);
+    lines.push_back({chunk, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)});
+    at = end;
+    if (at < size) at += data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
+  }
+}
+}  // namespace
+
+void LineList::AssignTexts(std::vector<std::string> texts, unsigned threads) {
+  bool apart = threads > 1 && texts.size() > 1;
+  for (std::size_t k = 0; apart && k + 1 < texts.size(); ++k) apart = texts[k].ends_with('\n');
+  if (!apart) {
+    // A line that two parts share is one line: the parts are joined.
+    std::string text;
+    for (std::string& part : texts) {
+      if (text.empty()) text = std::move(part);
+      else text += part;
+    }
+    AssignText(std::move(text));
+    return;
+  }
+  Clear();
+  std::size_t size = 0;
+  for (std::string& text : texts) {
+    Narrow(text.size());
+    size += text.size();
+    chunks_.push_back(std::move(text));
+    chunkData_.push_back(chunks_.back().data());
+  }
+  room_ = 0;
+  std::vector<std::vector<Line>> found(chunks_.size());
+  RunJobs(static_cast<unsigned>(chunks_.size()), [&](unsigned k) {
+    const std::string& chunk = chunks_[k];
+    found[k].reserve(chunk.size() / 16 + 1);
+    SplitLines(chunk, k, found[k]);
+  });
+  std::size_t count = 0;
+  for (const auto& lines : found) count += lines.size();
+  if (count == 0) {
+    Clear();
+    return;
+  }
+  Narrow(count);
+  std::vector<Line>& lines = segments_.emplace_back();
+  lines.reserve(count);
+  AdviseLargePages(lines.data(), lines.capacity() * sizeof(Line));
+  for (auto& part : found) {
+    lines.insert(lines.end(), part.begin(), part.end());
+    std::vector<Line>().swap(part);
   }
   count_ = static_cast<int>(lines.size());
   liveBytes_ = 0;
