@@ -18,6 +18,7 @@ constexpr SectionName kOnce[] = {SectionName::TypeHead, SectionName::TypeEnd, Se
 struct Range {
   std::size_t begin = 0, end = 0;
   int firstConstant = 1;
+  std::size_t components = 0;  // the object lines among its elements
   LineList unshown;  // what its sections would show, which nothing asks them to
   Sections sections{unshown};
   RunRecord record;
@@ -28,6 +29,9 @@ struct Range {
     try {
       record.usesNameVariants = usesNameVariants;
       writer = make(sections, record);
+      // A line of the body for most elements, a few more for each component, as for one writer.
+      sections[SectionName::Body].Reserve(end - begin + 6 * components + 64);
+      sections[SectionName::Declarations].Reserve(components + 1);
       if (!first) writer->StartBetweenChildren(firstConstant);
       writer->WriteElements(begin, end);
     } catch (...) {
@@ -72,8 +76,10 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
     range.begin = cuts[r];
     range.end = r + 1 < count ? cuts[r + 1] : elements.size();
     range.firstConstant = constants;
-    if (settings.binary != Inclusion::Omit)
-      for (std::size_t k = range.begin; k < range.end; ++k) constants += elements[k].kind == ElementKind::BinaryEnd;
+    for (std::size_t k = range.begin; k < range.end; ++k) {
+      range.components += elements[k].kind == ElementKind::Object;
+      if (settings.binary != Inclusion::Omit) constants += elements[k].kind == ElementKind::BinaryEnd;
+    }
   }
   const bool usesNameVariants = record.usesNameVariants;
   RunJobs(count, [&](unsigned r) { ranges[r]->Write(make, r == 0, usesNameVariants); });
@@ -98,6 +104,7 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
       fresh->begin = ranges[r]->begin;
       fresh->end = ranges[r]->end;
       fresh->firstConstant = firsts[r];
+      fresh->components = ranges[r]->components;
       ranges[r] = std::move(fresh);
     }
     RunJobs(static_cast<unsigned>(again.size()),

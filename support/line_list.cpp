@@ -227,7 +227,7 @@ void LineList::AssignText(std::string text) {
 }
 
 namespace {
-// The lines of `text`, chunk `chunk`, appended to `lines`.
+// The lines of `text`, chunk `chunk`, handed in order to `lines.push_back`.
 template <typename Lines>
 void SplitLines(const std::string& text, std::uint32_t chunk, Lines& lines) {
   const char* data = text.data();
@@ -264,26 +264,35 @@ void LineList::AssignTexts(std::vector<std::string> texts, unsigned threads) {
     chunkData_.push_back(chunks_.back().data());
   }
   room_ = 0;
-  std::vector<std::vector<Line>> found(chunks_.size());
-  RunJobs(static_cast<unsigned>(chunks_.size()), [&](unsigned k) {
-    const std::string& chunk = chunks_[k];
-    found[k].reserve(chunk.size() / 16 + 1);
-    SplitLines(chunk, k, found[k]);
+  // The lines of each part are counted, then written into their places in the one segment, each
+  // part on a thread of its own.
+  const auto parts = static_cast<unsigned>(chunks_.size());
+  std::vector<std::size_t> first(parts + 1, 0);
+  RunJobs(parts, [&](unsigned k) {
+    struct Counter {
+      std::size_t count = 0;
+      void push_back(const Line&) { ++count; }
+    } counter;
+    SplitLines(chunks_[k], k, counter);
+    first[k + 1] = counter.count;
   });
-  std::size_t count = 0;
-  for (const auto& lines : found) count += lines.size();
-  if (count == 0) {
+  for (unsigned k = 0; k < parts; ++k) first[k + 1] += first[k];
+  if (first[parts] == 0) {
     Clear();
     return;
   }
-  Narrow(count);
+  Narrow(first[parts]);
   std::vector<Line>& lines = segments_.emplace_back();
-  lines.reserve(count);
+  lines.reserve(first[parts]);
   AdviseLargePages(lines.data(), lines.capacity() * sizeof(Line));
-  for (auto& part : found) {
-    lines.insert(lines.end(), part.begin(), part.end());
-    std::vector<Line>().swap(part);
-  }
+  lines.resize(first[parts]);
+  RunJobs(parts, [&](unsigned k) {
+    struct Placer {
+      Line* at;
+      void push_back(const Line& line) { *at++ = line; }
+    } placer{lines.data() + first[k]};
+    SplitLines(chunks_[k], k, placer);
+  });
   count_ = static_cast<int>(lines.size());
   liveBytes_ = 0;
   for (const Line& line : lines) liveBytes_ += line.size;
