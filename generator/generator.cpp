@@ -50,7 +50,7 @@ bool Generator::StartGeneration(const Settings& settings) {
 }
 
 void Generator::GenerateSource(const Settings& settings) {
-  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr});
+  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr, settings.threads});
   // Compilable code takes some property lines that end with "(" otherwise than the default
   // output does; where there are any, the form is read again by its rule.
   std::optional<ComponentKinds> kinds;
