@@ -120,7 +120,12 @@ struct FormModel::Found {
 class FormModel::LineReader {
  public:
   LineReader(const FormModel& model, const Reading& reading, Found& found)
-      : model_(model), lines_(model.lines_), start_(model.start_), reading_(reading), rule_(reading.rule), found_(found) {}
+      : model_(model),
+        lines_(model.lines_),
+        start_(model.start_),
+        reading_(reading),
+        rule_(reading.rule),
+        found_(found) {}
 
   void ReadLines(int first, int last) {
     for (int i = first; i < last; ++i) ReadLine(i);
