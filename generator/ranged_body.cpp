@@ -11,6 +11,9 @@ namespace quarlin {
 
 namespace {
 
+// Up to this many ranges hand their bodies on whole; more are copied into one.
+constexpr unsigned kBodiesKeptWhole = 16;
+
 constexpr SectionName kOnce[] = {SectionName::TypeHead, SectionName::TypeEnd, SectionName::HexFunction,
                                  SectionName::VarStream};
 
@@ -128,6 +131,7 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
   // Joined in order; what is written once a run is kept from the first range that wrote it.
   for (std::size_t s = 0; s < static_cast<std::size_t>(SectionName::Count); ++s) {
     const auto name = static_cast<SectionName>(s);
+    if (name == SectionName::Body && count <= kBodiesKeptWhole) continue;
     std::size_t lines = static_cast<std::size_t>(sections[name].Count());
     for (const auto& range : ranges) lines += static_cast<std::size_t>(range->sections[name].Count());
     sections[name].Reserve(lines);
@@ -141,8 +145,11 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
       bool once = false;
       for (const SectionName o : kOnce) once = once || o == name;
       if ((once && hexType) || (name == SectionName::Reader && reader)) continue;
-      // "const" heads the constants of the first range that writes any.
-      sections[name].Append(std::move(part), name == SectionName::Const && hexType && part.Count() > 0 ? 1 : 0);
+      // The bodies are taken over whole, each a run of the output's own (a few dozen at most,
+      // which the output keeps apart without copying); "const" heads the constants of the
+      // first range that writes any.
+      if (name == SectionName::Body && part.Count() > 0 && count <= kBodiesKeptWhole) sections[name].Adopt(std::move(part));
+      else sections[name].Append(std::move(part), name == SectionName::Const && hexType && part.Count() > 0 ? 1 : 0);
     }
     hexType = hexType || range->writer->WroteHexType();
     reader = reader || range->writer->WroteReader();

@@ -91,7 +91,7 @@ TEST(RangedBody, GivesWhatOneWriterGives) {
   }
 }
 
-TEST(RangedBody, NumbersConstantsAsOneWriterWhereAnEarlierRangeWritesFewer) {
+TEST(RangedBody, NumbersConstantsAsOneWriterWhereAnEarlierRangeWritesFewerAndShowsTheJoinedBodies) {
   // The second range expects the first one's binary value to be written; it is not, so the
   // range is written again with the constant's true number.
   LineList text;
@@ -106,8 +106,12 @@ TEST(RangedBody, NumbersConstantsAsOneWriterWhereAnEarlierRangeWritesFewer) {
       model, settings, 2,
       [&](Sections& into, RunRecord& told) { return std::make_unique<DefaultWriter>(model, settings, prompts, into, told); },
       sections, record));
-  sections.ShowLast();
+  // The ranges' bodies are taken over whole: shown line by line, as before a question, and
+  // handed on at the end, they are the same lines.
+  sections.Show();
   const Lines lines = output.ToVector();
+  sections.ShowLast();
+  EXPECT_EQ(output.ToVector(), lines);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "    Glyph.LoadFromStream(HextoStream(GlyphData1));"), lines.end());
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "const"), 1);
 }
