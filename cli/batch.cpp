@@ -62,11 +62,19 @@ std::size_t ThreadsFor(const CommandLine& command) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The threads a form alone may take: those of -j, no more than the machine's cores, which are
+// all a conversion's parts can keep busy.
+unsigned FormThreadsFor(const CommandLine& command) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min(ThreadsFor(command), cores));
+}
+
 int RunBatch(const CommandLine& command, Console& console, const std::vector<BatchItem>& items) {
   KeepHeapsBetweenForms();
   MakeOutputFolders(items);
   const std::size_t total = items.size();
-  const FormWork work{command, Disk(), OutputPlace::Chosen};
+  const FormWork work{command, Disk(), OutputPlace::Chosen, nullptr,
+                      total == 1 ? FormThreadsFor(command) : 1u};
   std::vector<Outcome> outcomes(total);
   std::vector<std::string> warningsOf(total);
 
@@ -127,7 +135,7 @@ int RunOne(const CommandLine& command, Console& console, const BatchItem& item) 
   GiveLargeBlocksBack();
   const auto start = std::chrono::steady_clock::now();
   const bool fromStdin = item.input == "-";
-  const FormWork work{command, Disk(), OutputPlace::Named, &console.in};
+  const FormWork work{command, Disk(), OutputPlace::Named, &console.in, FormThreadsFor(command)};
   // Questions are answered at the terminal; with the form on standard input, that is the
   // terminal itself rather than standard input.
   TerminalPrompts prompts(fromStdin ? console.terminal : &console.in, console.err);

@@ -9,6 +9,7 @@
 #include "files/file_access.h"
 #include "readers/form_file.h"
 #include "support/line_list.h"
+#include "support/parallel.h"
 #include "generator/pas_file.h"
 #include "generator/generator.h"
 
@@ -42,22 +43,35 @@ std::string ReadFormFile(std::istream& in, const CommandLine& command) {
   return form;
 }
 
-std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices) {
+namespace {
+std::vector<std::string> FormTextInParts(std::string_view formFile, const CommandLine& command,
+                                         std::vector<std::string>& notices, unsigned threads) {
   TextFormOptions options;
   options.codePage = command.codePage;
+  options.threads = threads;
   FormFileNotes notes;
-  std::string text = ConvertFormFile(formFile, options, &notes);
+  std::vector<std::string> parts = ConvertFormFileInParts(formFile, options, &notes);
   if (const std::string told = NotesText(notes); !told.empty()) notices.push_back(told + " (--codepage names another)");
+  return parts;
+}
+}  // namespace
+
+std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices,
+                       unsigned threads) {
+  std::vector<std::string> parts = FormTextInParts(formFile, command, notices, threads);
+  std::string text = std::move(parts.front());
+  for (std::size_t k = 1; k < parts.size(); ++k) text += parts[k];
   return text;
 }
 
 Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
-                       const CommandLine& command, Prompts& prompts) {
+                       const CommandLine& command, Prompts& prompts, unsigned threads) {
   std::vector<std::string> notices;
+  threads = ThreadsForForm(formFile.size(), threads);
   LineList formText;
-  std::string text = FormTextOf(formFile, command, notices);
+  std::vector<std::string> text = FormTextInParts(formFile, command, notices, threads);
   std::string().swap(formFile);
-  formText.AssignText(std::move(text));
+  formText.AssignTexts(std::move(text), threads);
   LineList output;
   Settings settings = command.options;
   settings.mode = command.unit ? Mode::Unit : Mode::Procedure;
@@ -66,6 +80,7 @@ Conversion ConvertForm(std::string&& formFile, const std::string& formPath, cons
   if (command.uses) settings.usesFile = *command.uses;
   settings.classes = command.componentClasses.get();
   settings.codePage = command.codePage;
+  settings.threads = threads;
   Generator generator(formText, output, prompts);
   generator.StartGeneration(settings);
   formText.Clear();  // not beside the output while that is written

@@ -19,7 +19,8 @@ std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
 // The form text of a form file, every line ended by CR LF. What the user should hear about how
 // it was read (a text form that is not UTF-8) is added to `notices`.
-std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices);
+std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices,
+                       unsigned threads = 1);
 
 struct Conversion {
   LineList lines;  // the generated lines, each to be followed by CR LF
@@ -40,6 +41,6 @@ std::string ConversionWarnings(const Conversion& conversion, const std::string& 
 // output has no file, or after the form when neither has one. The form file's bytes are let go
 // as soon as its form text is made, and the form text once the lines are generated.
 Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
-                       const CommandLine& command, Prompts& prompts);
+                       const CommandLine& command, Prompts& prompts, unsigned threads = 1);
 
 }  // namespace quarlin::cli

@@ -13,6 +13,7 @@
 #include "preview/form_svg.h"
 #include "support/errors.h"
 #include "support/line_list.h"
+#include "support/parallel.h"
 
 namespace quarlin::cli {
 
@@ -97,7 +98,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     ResultText text;
     if (command.command == "text") {
       std::vector<std::string> notices;
-      text = ResultText(FormTextOf(form, command, notices));
+      text = ResultText(FormTextOf(form, command, notices, ThreadsForForm(form.size(), work.threads)));
       std::string().swap(form);  // not beside its text while that is written
       warnings << NoticeWarnings(notices, named);
     } else {
@@ -105,7 +106,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
         warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
                     "it; the unit has no uses clause (name one with --uses)\n";
       Conversion conversion = ConvertForm(std::move(form), fromStdin ? std::string() : item.input,
-                                          toStdout ? std::string() : item.output, command, prompts);
+                                          toStdout ? std::string() : item.output, command, prompts, work.threads);
       text = ResultText(std::move(conversion.lines));
       r.components = conversion.components;
       warnings << ConversionWarnings(conversion, named);

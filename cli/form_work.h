@@ -22,6 +22,9 @@ struct FormWork {
   FileSystem& files;
   OutputPlace place;
   std::istream* standardInput = nullptr;  // the form of the input "-"
+  // The threads a large form may take: those of the machine for a form alone, 1 in a batch of
+  // many, whose forms have the threads already.
+  unsigned threads = 1;
 };
 
 struct Outcome {

@@ -173,7 +173,19 @@ void ReplacingFileWriter::WriteFailed(int error) const { throw EWriteError(path_
 
 void ReplacingFileWriter::Flush() {
   if (!WriteAll(fd_, buffer_)) WriteFailed(errno);
+  Wrote(buffer_.size());
   buffer_.clear();
+}
+
+void ReplacingFileWriter::Wrote(std::size_t bytes) {
+  written_ += bytes;
+  // A file that must reach the disk before it replaces the target is sent on its way a few
+  // megabytes at a time while the rest is written, so that the sync at the end waits for less.
+  // Whether it went is for that sync to tell.
+  constexpr std::size_t kSendEvery = std::size_t{4} << 20;
+  if (!durable_ || written_ - sent_ < kSendEvery) return;
+  (void)::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
+  sent_ = written_;
 }
 
 void ReplacingFileWriter::Write(std::string_view data) {
@@ -181,6 +193,7 @@ void ReplacingFileWriter::Write(std::string_view data) {
     Flush();
     if (data.size() > kWriteBuffer) {
       if (!WriteAll(fd_, data)) WriteFailed(errno);
+      Wrote(data.size());
       return;
     }
   }

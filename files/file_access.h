@@ -62,6 +62,7 @@ class ReplacingFileWriter {
 
  private:
   void Flush();
+  void Wrote(std::size_t bytes);
   [[noreturn]] void WriteFailed(int error) const;
   std::string path_;    // as given, for messages
   std::string target_;  // the file replaced: the path, or the file its link names
@@ -70,6 +71,8 @@ class ReplacingFileWriter {
   std::string tempPath_;
   int fd_ = -1;
   std::string buffer_;
+  std::size_t written_ = 0;  // the bytes written to the file so far
+  std::size_t sent_ = 0;     // those of them sent on to the disk ahead of the sync
 };
 
 }  // namespace quarlin

@@ -299,9 +299,10 @@ void CompilableWriter::AppendValue(std::string& out, std::string_view text, std:
 void CompilableWriter::NeedsVariants() {
   if (variantsTold_ || record_.usesNameVariants) return;
   variantsTold_ = true;
-  record_.notices.push_back("Null, the value on line " + std::to_string(Line() + 1) +
-                            " of the form text, is declared in the unit Variants: the code compiles where the uses "
-                            "clause names Variants");
+  Notice("Null, the value on line " + std::to_string(Line() + 1) +
+             " of the form text, is declared in the unit Variants: the code compiles where the uses clause names "
+             "Variants",
+         "Variants");
 }
 
 void CompilableWriter::WriteListItems(const std::string& prefix, int first, int last, std::size_t indentation) {
@@ -351,6 +352,17 @@ void CompilableWriter::WriteFinal() {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& order : tabOrders_) Write(order.second);
   for (const std::string& line : itemIndexes_) Write(line);
+}
+
+void CompilableWriter::TakeFinalsOf(ProcedureWriter& before) {
+  ProcedureWriter::TakeFinalsOf(before);
+  auto& earlier = static_cast<CompilableWriter&>(before);
+  tabOrders_.insert(tabOrders_.begin(), std::make_move_iterator(earlier.tabOrders_.begin()),
+                    std::make_move_iterator(earlier.tabOrders_.end()));
+  itemIndexes_.insert(itemIndexes_.begin(), std::make_move_iterator(earlier.itemIndexes_.begin()),
+                      std::make_move_iterator(earlier.itemIndexes_.end()));
+  earlier.tabOrders_.clear();
+  earlier.itemIndexes_.clear();
 }
 
 }  // namespace quarlin

@@ -54,6 +54,8 @@ class CompilableWriter final : public ProcedureWriter {
   bool Streamed(std::string_view path) const override;
   void WriteHeld() override;
   void WriteFinal() override;
+  void TakeFinalsOf(ProcedureWriter& before) override;
+  bool Holding() const override { return !held_.empty(); }
 
   // A value Null was written: the code needs the unit Variants, which declares it. Told once a
   // run, unless the unit's own uses clause names Variants.

@@ -8,6 +8,7 @@
 #include "generator/compilable_writer.h"
 #include "generator/default_writer.h"
 #include "generator/pascal_text.h"
+#include "generator/ranged_body.h"
 #include "generator/uses_import.h"
 #include "model/form_model.h"
 #include "support/letter_case.h"
@@ -49,7 +50,7 @@ bool Generator::StartGeneration(const Settings& settings) {
 }
 
 void Generator::GenerateSource(const Settings& settings) {
-  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr});
+  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr, settings.threads});
   // Compilable code takes some property lines that end with "(" otherwise than the default
   // output does; where there are any, the form is read again by its rule.
   std::optional<ComponentKinds> kinds;
@@ -129,10 +130,14 @@ void Generator::GenerateSource(const Settings& settings) {
 
   record_.notices.clear();
   try {
-    std::unique_ptr<ProcedureWriter> writer;
-    if (kinds) writer = std::make_unique<CompilableWriter>(model, *kinds, settings, prompts_, sections, record_);
-    else writer = std::make_unique<DefaultWriter>(model, settings, prompts_, sections, record_);
-    writer->WriteBody();
+    const WriterMaker make = [&](Sections& into, RunRecord& record) -> std::unique_ptr<ProcedureWriter> {
+      if (kinds) return std::make_unique<CompilableWriter>(model, *kinds, settings, prompts_, into, record);
+      return std::make_unique<DefaultWriter>(model, settings, prompts_, into, record);
+    };
+    // A run that asks questions asks them in order, on one thread.
+    const bool asks = settings.strings == Inclusion::Ask || settings.binary == Inclusion::Ask;
+    if (settings.threads <= 1 || asks || !WriteBodyInRanges(model, settings, settings.threads, make, sections, record_))
+      make(sections, record_)->WriteBody();
   } catch (...) {
     // The right pane keeps what was written, in its places.
     sections.Show();

@@ -1,6 +1,8 @@
 #include "generator/procedure_writer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "generator/binary_data.h"
 #include "generator/pascal_text.h"
@@ -41,8 +43,13 @@ ProcedureWriter::ProcedureWriter(const FormModel& model, const Settings& setting
       names_{model.Components().front().CodeName()} {}
 
 void ProcedureWriter::WriteBody() {
+  WriteElements(0, model_.Elements().size());
+  Finish();
+}
+
+void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
   const std::vector<Element>& elements = model_.Elements();
-  for (std::size_t k = 0; k < elements.size(); ++k) {
+  for (std::size_t k = begin; k < end; ++k) {
     const Element& element = elements[k];
     line_ = element.line;
     switch (element.kind) {
@@ -109,9 +116,8 @@ void ProcedureWriter::WriteBody() {
         // A list or binary data among the items has no add call to become: the whole property
         // is left out.
         if (valueHasLine_) sections_.DropPending();
-        record_.notices.push_back("the list on line " + std::to_string(valueStart_ + 1) +
-                                  " of the form text holds lists or binary values, which no add call can take; it "
-                                  "is left out");
+        Notice("the list on line " + std::to_string(valueStart_ + 1) +
+               " of the form text holds lists or binary values, which no add call can take; it is left out");
         assignedLine_ = -1;
         valueStart_ = -1;
         valueHasLine_ = false;
@@ -139,11 +145,35 @@ void ProcedureWriter::WriteBody() {
         break;
     }
   }
+}
+
+void ProcedureWriter::Finish() {
   // A list or binary value still open here was cut off: what was written for its first line
   // would break the code after it.
   if (model_.ValueOpenAtEnd() && valueHasLine_) throw BrokenValue(valueStart_);
   WriteFinal();
   for (const std::string& line : deferred_) Write(line);
+}
+
+void ProcedureWriter::StartBetweenChildren(int nextConstant) {
+  justClosed_ = true;
+  hexConstCounter_ = nextConstant;
+}
+
+bool ProcedureWriter::BetweenChildren() const {
+  return open_.size() == 1 && collections_.empty() && justClosed_ && assignedLine_ == -1 && valueStart_ == -1 &&
+         !valueHasLine_ && !sections_.HasPending() && indent_.size() == 4 && !Holding();
+}
+
+void ProcedureWriter::TakeFinalsOf(ProcedureWriter& before) {
+  deferred_.insert(deferred_.begin(), std::make_move_iterator(before.deferred_.begin()),
+                   std::make_move_iterator(before.deferred_.end()));
+  before.deferred_.clear();
+}
+
+void ProcedureWriter::Notice(std::string text, std::string once) {
+  if (!once.empty()) onceNotices_.emplace_back(record_.notices.size(), std::move(once));
+  record_.notices.push_back(std::move(text));
 }
 
 void ProcedureWriter::Property(const Element& element, bool claimed) {
@@ -365,10 +395,10 @@ void ProcedureWriter::NoteOtherForm(std::string_view text, std::size_t equals, i
   otherForms_.push_back(lowered);
   std::string_view path = text.substr(0, equals);
   path.remove_suffix(path.size() - (path.find_last_not_of(' ') + 1));
-  record_.notices.push_back("refers to another form: " + std::string(form) + " (" + std::string(path) + " = " +
-                            std::string(value) + " on line " + std::to_string(line + 1) +
-                            " of the form text); the procedure compiles where the unit that declares " +
-                            std::string(form) + " is used");
+  Notice("refers to another form: " + std::string(form) + " (" + std::string(path) + " = " + std::string(value) +
+             " on line " + std::to_string(line + 1) + " of the form text); the procedure compiles where the unit "
+             "that declares " + std::string(form) + " is used",
+         "form " + lowered);
 }
 
 }  // namespace quarlin

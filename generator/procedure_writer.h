@@ -35,6 +35,30 @@ class ProcedureWriter {
   // exists.
   void WriteBody();
 
+  // The same in parts: the elements [begin, end), range after range, then Finish().
+  void WriteElements(std::size_t begin, std::size_t end);
+  void Finish();
+
+  // A large form's body is written in ranges of elements by writers of their own, each range
+  // but the first beginning with the object line of a child of the form. Such a writer starts
+  // where the walk stands between two children of the form (their blocks closed, nothing
+  // pending, open or held), its binary constants numbered from `nextConstant`.
+  void StartBetweenChildren(int nextConstant);
+  // The walk stands there now.
+  bool BetweenChildren() const;
+  // The number the next binary constant gets.
+  int NextConstant() const { return hexConstCounter_; }
+  // The range wrote what comes once a run: THex with HexToStream, MStream and "const"; the
+  // nested ReadBinaryProperty.
+  bool WroteHexType() const { return !hexTypePending_; }
+  bool WroteReader() const { return !readerPending_; }
+  // Takes over what the writer of the range before leaves to the end (the forward references,
+  // and what the writer sets once every component exists), before this one's own.
+  virtual void TakeFinalsOf(ProcedureWriter& before);
+  // The notices a run gives only once, by their index in the record's notices and what they are
+  // of: a range gives them once for itself, and the ranges joined keep the first.
+  const std::vector<std::pair<std::size_t, std::string>>& OnceNotices() const { return onceNotices_; }
+
  protected:
   // The lines that create component `index` named `name`, its with-line and what follows it.
   virtual void OpenComponent(int index, const std::string& name) = 0;
@@ -84,6 +108,10 @@ class ProcedureWriter {
   // The name in the code of the component whose block the current one opens in.
   const std::string& ParentName() const { return names_[names_.size() - 2]; }
   int Line() const { return line_; }
+  // A notice for the record; `once` names what it tells of where the run tells it once.
+  void Notice(std::string text, std::string once = {});
+  // Lines are held back to the end of the current with-block.
+  virtual bool Holding() const { return false; }
 
   const FormModel& model_;
   const Settings& settings_;
@@ -125,6 +153,7 @@ class ProcedureWriter {
   std::string digits_;
   std::vector<std::string> deferred_;
   std::vector<std::string> otherForms_;  // those NoteOtherForm noted, in lower case
+  std::vector<std::pair<std::size_t, std::string>> onceNotices_;
 };
 
 }  // namespace quarlin

@@ -21,9 +21,36 @@ void Section::NewPiece() {
 }
 
 void Section::Reserve(std::size_t lines) {
+  if (!parts_.empty()) return parts_.back().Reserve(lines);
   if (lines <= lines_.capacity()) return;
   lines_.reserve(std::max<std::size_t>(lines, 256));
   AdviseLargePages(lines_.data(), lines_.capacity() * sizeof(LineList::Span));
+}
+
+void Section::Adopt(Section&& other) {
+  if (!parts_.empty()) return parts_.back().Adopt(std::move(other));
+  parts_.push_back(std::move(other));
+  other = Section();
+}
+
+void Section::Append(Section&& other, std::size_t skip) {
+  if (!parts_.empty()) return parts_.back().Append(std::move(other), skip);
+  if (other.lines_.size() > skip) {
+    const auto base = static_cast<std::uint32_t>(pieces_.size());
+    for (std::string& piece : other.pieces_) pieces_.push_back(std::move(piece));
+    const std::size_t lines = lines_.size() + other.lines_.size() - skip;
+    if (lines > lines_.capacity()) Reserve(std::max(lines, 2 * lines_.capacity()));
+    for (std::size_t k = skip; k < other.lines_.size(); ++k) {
+      LineList::Span line = other.lines_[k];
+      line.chunk += base;
+      lines_.push_back(line);
+    }
+    // Lines written after these go on in the last piece taken over.
+    pieceSize_ = other.pieceSize_;
+  }
+  other.pieces_.clear();
+  std::vector<LineList::Span>().swap(other.lines_);  // its room goes as this one's fills
+  other.pieceSize_ = 0;
 }
 
 void Section::MoveInto(LineList& output) {
@@ -32,6 +59,8 @@ void Section::MoveInto(LineList& output) {
   lines_.clear();
   pieceSize_ = 0;
   lineOpen_ = false;
+  for (Section& part : parts_) part.MoveInto(output);
+  parts_.clear();
 }
 
 void Sections::Show() {

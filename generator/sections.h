@@ -24,6 +24,7 @@ class Section {
   }
   // A line made piece by piece: append to Text(), then End() it.
   std::string& Text() {
+    if (!parts_.empty()) return parts_.back().Text();
     if (!lineOpen_) {
       if (pieces_.empty() || pieces_.back().size() >= pieceSize_) NewPiece();
       lineStart_ = pieces_.back().size();
@@ -32,6 +33,7 @@ class Section {
     return pieces_.back();
   }
   void End() {
+    if (!parts_.empty()) return parts_.back().End();
     std::string& piece = pieces_.back();
     if (lines_.size() == lines_.capacity()) Reserve(2 * lines_.size());
     lines_.push_back({static_cast<std::uint32_t>(pieces_.size() - 1), static_cast<std::uint32_t>(lineStart_),
@@ -42,16 +44,35 @@ class Section {
     lineOpen_ = false;
   }
 
-  int Count() const { return static_cast<int>(lines_.size()); }
+  int Count() const {
+    int count = static_cast<int>(lines_.size());
+    for (const Section& part : parts_) count += part.Count();
+    return count;
+  }
   std::string_view Line(int index) const {
+    if (static_cast<std::size_t>(index) >= lines_.size() && !parts_.empty()) {
+      index -= static_cast<int>(lines_.size());
+      for (const Section& part : parts_) {
+        if (index < part.Count()) return part.Line(index);
+        index -= part.Count();
+      }
+    }
     const LineList::Span& line = lines_[static_cast<std::size_t>(index)];
     return {pieces_[line.chunk].data() + line.offset, line.size};
   }
   // Visits the lines from `first` on, in order.
   template <typename Visitor>
   void Visit(int first, Visitor&& visit) const {
-    for (int i = first; i < Count(); ++i) visit(Line(i));
+    const int count = Count();
+    for (int i = first; i < count; ++i) visit(Line(i));
   }
+  // Takes the pieces and lines of `other` over to the end of this one, its first `skip` lines
+  // left out; `other` is empty after.
+  void Append(Section&& other, std::size_t skip = 0);
+  // Takes the whole of `other` over after this one's lines without copying its records: its
+  // pieces and records reach the output as a run of their own. Lines written after it go on at
+  // its end.
+  void Adopt(Section&& other);
   // Hands the pieces and their lines over to the end of `output`; the section is empty after.
   void MoveInto(LineList& output);
   // Room for the records of `lines` lines in all.
@@ -67,6 +88,7 @@ class Section {
   std::vector<LineList::Span> lines_;  // in the pieces, as the output keeps them
   std::size_t lineStart_ = 0;
   bool lineOpen_ = false;
+  std::vector<Section> parts_;  // taken over whole after these lines (Adopt)
 };
 
 enum class SectionName {

@@ -44,6 +44,9 @@ struct Settings {
   // Null (automatic) for Windows-1252, which is also what an automatic reading gives text forms
   // that are not UTF-8; a text form that is UTF-8 has only ASCII 8-bit strings.
   const CodePage* codePage = nullptr;
+  // The threads the run may take for a large form (1: the calling thread alone). The output is
+  // the same whatever it is.
+  unsigned threads = 1;
 };
 
 }  // namespace quarlin

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/large_pages.h"
+#include "support/parallel.h"
 #include "support/letter_case.h"
 
 namespace quarlin {
@@ -98,76 +99,54 @@ void FormModel::ParseHeader(std::string_view line, Component& component, int& un
   if (component.name.empty()) component.unnamed = ++unnamedCounter;
 }
 
-void FormModel::Read(const Reading& reading) {
-  const int count = LineCount();
-  const ListRule* const rule = reading.rule;
-  // Most lines give one element, at most one in a few a component; untouched room costs nothing.
-  const auto lines = static_cast<std::size_t>(count);
-  elements_.reserve(lines + lines / 2 + 4);
-  AdviseLargePages(elements_.data(), elements_.capacity() * sizeof(Element));
-  components_.reserve(lines / 2 + 2);
-  AdviseLargePages(components_.data(), components_.capacity() * sizeof(Component));
-  int unnamedCounter = 0;
+// What reading a run of lines finds. Indexes of components and survey entries count from the
+// run's own, whose entry 0 stands for the form; lines are those of the whole text.
+struct FormModel::Found {
+  std::vector<Element> elements;
+  std::vector<Component> components;
+  std::vector<SurveyedComponent> surveyed;
+  std::vector<Property> properties;
+  std::vector<std::pair<std::string_view, int>> headers;
+  int unnamed = 0;  // the UnnamedN numbers given so far
+  bool listRuleCandidates = false;
+  bool valueOpen = false;  // a list or binary value is open after the run's last line
+  // The run ended between two children of the form: no value, collection, item or object but
+  // the form open, in the translation's reading and in the survey's.
+  bool betweenChildren = false;
+};
 
-  Component form;
-  ParseHeader(lines_[0], form, unnamedCounter);
-  if (form.word == HeaderWord::None) {
-    // Text that does not start with a header: the whole of it is the block of a form with a
-    // made-up name.
-    form = Component();
-    form.word = HeaderWord::None;
-    form.unnamed = ++unnamedCounter;
-    start_ = 0;
-  } else {
-    form.headerLine = 0;
-    start_ = 1;
-  }
-  form.surveyed = 0;
-  components_.push_back(form);
-  SurveyedComponent formSurvey;
-  if (start_ > 0) {
-    const std::string_view header = lines_[0];
-    const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
-    formSurvey.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
-  }
-  surveyed_.push_back(formSurvey);
+// The readings of the lines, the translation's, GivesText's and the survey's, and the headers by
+// name, line after line, from where a text begins or where a child of the form begins.
+class FormModel::LineReader {
+ public:
+  LineReader(const FormModel& model, const Reading& reading, Found& found)
+      : model_(model),
+        lines_(model.lines_),
+        start_(model.start_),
+        reading_(reading),
+        rule_(reading.rule),
+        found_(found) {}
 
-  // --- The translation's reading.
-  bool strBlockOpen = false, binBlockOpen = false;
-  int blockStart = -1;
-  int listDepth = 0;
-  bool listNested = false;
-  std::vector<bool> collections;  // an item open in each collection around the line
-  std::vector<int> open{0};       // the components open around the line
-  auto add = [&](ElementKind kind, int line) -> Element& {
-    elements_.push_back(Element{kind, false, 0, line, -1});
-    return elements_.back();
-  };
-  auto openBlock = [&](int start, int line) {
+  void ReadLines(int first, int last) {
+    for (int i = first; i < last; ++i) ReadLine(i);
+    found_.valueOpen = strBlockOpen || binBlockOpen;
+    found_.betweenChildren = !strBlockOpen && !binBlockOpen && collections.empty() && open.size() == 1 &&
+                             surveyOpen.size() == 1 && surveyCollections.empty() && !surveyInList && !surveyInBinary;
+  }
+
+ private:
+  Element& add(ElementKind kind, int line) {
+    found_.elements.push_back(Element{kind, false, 0, line, -1});
+    return found_.elements.back();
+  }
+  void openBlock(int start, int line) {
     blockStart = start;
     listDepth = 0;
     listNested = false;
     add(ElementKind::BlockOpen, line).first = start;
-  };
+  }
 
-  // --- GivesText: the objects whose own property lines are still being looked through.
-  struct TextScan {
-    int component;
-    std::size_t depth;
-  };
-  std::vector<TextScan> textScans;
-
-  // --- The survey's reading.
-  std::vector<int> surveyOpen{0};
-  std::vector<bool> surveyCollections;
-  bool surveyInList = false, surveyInBinary = false;
-  int surveyListDepth = 0;
-
-  // --- The headers by name.
-  std::vector<std::pair<std::string_view, int>>& headers = headerNames_;
-  headers.clear();
-
-  for (int i = 0; i < count; ++i) {
+  void ReadLine(int i) {
     const std::string_view line = lines_[i];
     const bool hasEquals = line.find('=') != std::string_view::npos;
     const std::size_t blankLead = line.find_first_not_of(' ');
@@ -178,7 +157,7 @@ void FormModel::Read(const Reading& reading) {
         const std::size_t nameStart = blankLead + word + 1;
         const std::size_t colon = line.find(':', nameStart);
         if (colon != std::string_view::npos && colon > nameStart)
-          headers.emplace_back(line.substr(nameStart, colon - nameStart), i);
+          found_.headers.emplace_back(line.substr(nameStart, colon - nameStart), i);
       }
     }
 
@@ -194,14 +173,14 @@ void FormModel::Read(const Reading& reading) {
       } else if (text.starts_with("Caption = ") || text.starts_with("Text = ")) {
         std::erase_if(textScans, [&](const TextScan& scan) {
           if (lead != scan.depth) return false;
-          components_[static_cast<std::size_t>(scan.component)].givesTextLine = true;
+          found_.components[static_cast<std::size_t>(scan.component)].givesTextLine = true;
           return true;
         });
       }
     }
 
     int surveyedHere = -1;
-    if (reading.survey && i >= start_ && blankLead != std::string_view::npos) {
+    if (reading_.survey && i >= start_ && blankLead != std::string_view::npos) {
       // The survey steps over blank lines, and takes a value's "(" or "{" from the end of its
       // property line alone.
       bool done = false;
@@ -238,7 +217,7 @@ void FormModel::Read(const Reading& reading) {
           }
           if (surveyCollections.empty()) {
             const int index = surveyOpen.back();
-            SurveyedComponent& info = surveyed_[static_cast<std::size_t>(index)];
+            SurveyedComponent& info = found_.surveyed[static_cast<std::size_t>(index)];
             const std::string_view path = Trimmed(text.substr(0, text.find('=')));
             if (SameText(path, "width")) info.givesWidth = true;
             if (SameText(path, "height")) info.givesHeight = true;
@@ -246,9 +225,9 @@ void FormModel::Read(const Reading& reading) {
             if (SameText(path, "left")) info.left = true;
             if (SameText(path, "top")) info.top = true;
             if (SameText(path, "caption") || SameText(path, "text")) info.givesText = true;
-            const int property = static_cast<int>(properties_.size());
-            properties_.push_back({i, -1});
-            if (info.lastProperty >= 0) properties_[static_cast<std::size_t>(info.lastProperty)].next = property;
+            const int property = static_cast<int>(found_.properties.size());
+            found_.properties.push_back({i, -1});
+            if (info.lastProperty >= 0) found_.properties[static_cast<std::size_t>(info.lastProperty)].next = property;
             else info.firstProperty = property;
             info.lastProperty = property;
           }
@@ -260,8 +239,8 @@ void FormModel::Read(const Reading& reading) {
           info.className = HeaderClass(line, blankLead + word);
           info.parent = surveyOpen.back();
           info.headerLine = i;
-          surveyedHere = static_cast<int>(surveyed_.size());
-          surveyed_.push_back(info);
+          surveyedHere = static_cast<int>(found_.surveyed.size());
+          found_.surveyed.push_back(info);
           surveyOpen.push_back(surveyedHere);
         } else if (SameText(text, "end") && surveyOpen.size() > 1) {
           surveyOpen.pop_back();
@@ -269,7 +248,7 @@ void FormModel::Read(const Reading& reading) {
       }
     }
 
-    if (i < start_) continue;
+    if (i < start_) return;
 
     // --- The translation's reading of the line.
     if (strBlockOpen) {
@@ -284,7 +263,7 @@ void FormModel::Read(const Reading& reading) {
         blockStart = -1;
         strBlockOpen = false;
       }
-      continue;
+      return;
     }
 
     if (!collections.empty() && !binBlockOpen) {
@@ -292,7 +271,7 @@ void FormModel::Read(const Reading& reading) {
       if (!collections.back() && ItemLine(word)) {
         collections.back() = true;
         add(ElementKind::ItemOpen, i).depth = static_cast<std::uint16_t>(collections.size());
-        continue;
+        return;
       }
       if (collections.back() && (word == "end" || word == "end>")) {
         Element& element = add(ElementKind::ItemEnd, i);
@@ -302,14 +281,14 @@ void FormModel::Read(const Reading& reading) {
           element.flag = true;
           collections.pop_back();
         }
-        continue;
+        return;
       }
     }
 
     if (hasEquals) {
       if (binBlockOpen) {
         add(ElementKind::PropertyInBinary, i);
-        continue;
+        return;
       }
       const std::string_view text = line.substr(blankLead);
       const bool opensCollection = text.size() >= 3 && text.substr(text.size() - 3) == "= <";
@@ -317,12 +296,12 @@ void FormModel::Read(const Reading& reading) {
       if (opensCollection || emptyCollection) {
         add(opensCollection ? ElementKind::Collection : ElementKind::EmptyCollection, i);
         if (opensCollection) collections.push_back(false);
-        continue;
+        return;
       }
       bool opensList = EndsWith(line, '(');
       if (opensList && collections.empty() && ListRuleCandidate(text)) {
-        listRuleCandidates_ = true;
-        if (rule != nullptr && rule->OpensNoList(components_[static_cast<std::size_t>(open.back())].surveyed, text))
+        found_.listRuleCandidates = true;
+        if (rule_ != nullptr && rule_->OpensNoList(found_.components[static_cast<std::size_t>(open.back())].surveyed, text))
           opensList = false;
       }
       add(ElementKind::Property, i).flag = opensList;
@@ -330,7 +309,7 @@ void FormModel::Read(const Reading& reading) {
         strBlockOpen = true;
         openBlock(i, i);
       }
-      continue;
+      return;
     }
 
     // The leading blanks, and the first six other characters of the line.
@@ -376,14 +355,14 @@ void FormModel::Read(const Reading& reading) {
 
     if (objectLine) {
       Component component;
-      ParseHeader(line, component, unnamedCounter);
+      model_.ParseHeader(line, component, found_.unnamed);
       int created = -1;
       // A header word behind a carriage return is an object line, but no header.
       if (component.word != HeaderWord::None) {
         component.parent = open.back();
         component.headerLine = i;
-        created = static_cast<int>(components_.size());
-        components_.push_back(component);
+        created = static_cast<int>(found_.components.size());
+        found_.components.push_back(component);
         textScans.push_back({created, std::min(line.find_first_not_of(' '), line.size()) + 2});
       }
       add(ElementKind::Object, i).first = created;
@@ -391,14 +370,212 @@ void FormModel::Read(const Reading& reading) {
     } else if (endLine) {
       add(ElementKind::End, i);
       if (open.size() > 1) {
-        components_[static_cast<std::size_t>(open.back())].endLine = i;
+        found_.components[static_cast<std::size_t>(open.back())].endLine = i;
         open.pop_back();
       }
     }
-    if (surveyedHere >= 0 && objectLine && elements_.back().first >= 0)
-      components_[static_cast<std::size_t>(elements_.back().first)].surveyed = surveyedHere;
+    if (surveyedHere >= 0 && objectLine && found_.elements.back().first >= 0)
+      found_.components[static_cast<std::size_t>(found_.elements.back().first)].surveyed = surveyedHere;
   }
-  valueOpenAtEnd_ = strBlockOpen || binBlockOpen;
+
+  const FormModel& model_;
+  const LineList::Reader& lines_;
+  const int start_;
+  const Reading& reading_;
+  const ListRule* const rule_;
+  Found& found_;
+
+  // --- The translation's reading.
+  bool strBlockOpen = false, binBlockOpen = false;
+  int blockStart = -1;
+  int listDepth = 0;
+  bool listNested = false;
+  std::vector<bool> collections;  // an item open in each collection around the line
+  std::vector<int> open{0};       // the components open around the line
+
+  // --- GivesText: the objects whose own property lines are still being looked through.
+  struct TextScan {
+    int component;
+    std::size_t depth;
+  };
+  std::vector<TextScan> textScans;
+
+  // --- The survey's reading.
+  std::vector<int> surveyOpen{0};
+  std::vector<bool> surveyCollections;
+  bool surveyInList = false, surveyInBinary = false;
+  int surveyListDepth = 0;
+};
+
+void FormModel::Read(const Reading& reading) {
+  const int count = LineCount();
+  // Most lines give one element, at most one in a few a component; untouched room costs nothing.
+  const auto lines = static_cast<std::size_t>(count);
+  elements_.reserve(lines + lines / 2 + 4);
+  AdviseLargePages(elements_.data(), elements_.capacity() * sizeof(Element));
+  components_.reserve(lines / 2 + 2);
+  AdviseLargePages(components_.data(), components_.capacity() * sizeof(Component));
+  int unnamedCounter = 0;
+
+  Component form;
+  ParseHeader(lines_[0], form, unnamedCounter);
+  if (form.word == HeaderWord::None) {
+    // Text that does not start with a header: the whole of it is the block of a form with a
+    // made-up name.
+    form = Component();
+    form.word = HeaderWord::None;
+    form.unnamed = ++unnamedCounter;
+    start_ = 0;
+  } else {
+    form.headerLine = 0;
+    start_ = 1;
+  }
+  form.surveyed = 0;
+  components_.push_back(form);
+  SurveyedComponent formSurvey;
+  if (start_ > 0) {
+    const std::string_view header = lines_[0];
+    const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
+    formSurvey.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
+  }
+  surveyed_.push_back(formSurvey);
+  headerNames_.clear();
+
+  if (reading.threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInRuns(reading)) {
+    // One run over every line, straight into the model.
+    Found found;
+    found.elements = std::move(elements_);
+    found.components = std::move(components_);
+    found.surveyed = std::move(surveyed_);
+    found.properties = std::move(properties_);
+    found.headers = std::move(headerNames_);
+    found.unnamed = unnamedCounter;
+    LineReader(*this, reading, found).ReadLines(0, count);
+    elements_ = std::move(found.elements);
+    components_ = std::move(found.components);
+    surveyed_ = std::move(found.surveyed);
+    properties_ = std::move(found.properties);
+    headerNames_ = std::move(found.headers);
+    listRuleCandidates_ = found.listRuleCandidates;
+    valueOpenAtEnd_ = found.valueOpen;
+  }
+  IndexHeaders();
+}
+
+bool FormModel::ReadInRuns(const Reading& reading) {
+  // The runs begin at the headers of children of the form, as the form text writes them, the
+  // first at or after each of equal steps through the lines; each must end where the next
+  // begins, between two children of the form.
+  const int count = LineCount();
+  const unsigned threads = reading.threads;
+  std::vector<int> starts{0};
+  for (unsigned k = 1; k < threads; ++k) {
+    int i = std::max(static_cast<int>(PieceStart(static_cast<std::size_t>(count), threads, k)), starts.back() + 1);
+    for (; i < count; ++i) {
+      const std::string_view line = lines_[i];
+      if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && line[2] != ' ' && HeaderWordLength(line, 2) > 0 &&
+          line.find('=') == std::string_view::npos)
+        break;
+    }
+    if (i >= count) break;
+    starts.push_back(i);
+  }
+  if (starts.size() < 2) return false;
+  const auto runs = static_cast<unsigned>(starts.size());
+  std::vector<Found> found(runs);
+  std::vector<char> failed(runs, 0);
+  RunJobs(runs, [&](unsigned k) {
+    Found& run = found[k];
+    const int first = starts[k];
+    const int last = k + 1 < runs ? starts[k + 1] : count;
+    try {
+      const auto lines = static_cast<std::size_t>(last - first);
+      run.elements.reserve(lines + lines / 2 + 4);
+      run.components.reserve(lines / 2 + 2);
+      // Entry 0 stands for the form, in the components and in the survey.
+      run.components.emplace_back();
+      run.surveyed.emplace_back();
+      LineReader(*this, reading, run).ReadLines(first, last);
+    } catch (...) {
+      failed[k] = 1;
+    }
+  });
+  for (unsigned k = 0; k < runs; ++k)
+    if (failed[k] || (k + 1 < runs && !found[k].betweenChildren)) return false;
+  // Where each run's elements, components, survey entries, property lines and headers go:
+  // after those of the runs before it, each run taken over on a thread of its own.
+  std::vector<Offsets> at(runs);
+  Offsets total{elements_.size(), components_.size() - 1, surveyed_.size() - 1, properties_.size(),
+                headerNames_.size(), components_.front().unnamed};
+  for (unsigned k = 0; k < runs; ++k) {
+    at[k] = total;
+    total.elements += found[k].elements.size();
+    total.components += found[k].components.size() - 1;
+    total.surveyed += found[k].surveyed.size() - 1;
+    total.properties += found[k].properties.size();
+    total.headers += found[k].headers.size();
+    total.unnamed += found[k].unnamed;
+  }
+  elements_.resize(total.elements);
+  components_.resize(total.components + 1);
+  surveyed_.resize(total.surveyed + 1);
+  properties_.resize(total.properties);
+  headerNames_.resize(total.headers);
+  RunJobs(runs, [&](unsigned k) { TakeRun(found[k], at[k]); });
+  // The form's own property lines of each run go on the form's chain, in order.
+  SurveyedComponent& form = surveyed_.front();
+  for (unsigned k = 0; k < runs; ++k) {
+    const SurveyedComponent& ofForm = found[k].surveyed.front();
+    form.givesText = form.givesText || ofForm.givesText;
+    form.givesWidth = form.givesWidth || ofForm.givesWidth;
+    form.givesHeight = form.givesHeight || ofForm.givesHeight;
+    form.constrained = form.constrained || ofForm.constrained;
+    form.left = form.left || ofForm.left;
+    form.top = form.top || ofForm.top;
+    if (ofForm.firstProperty >= 0) {
+      const auto first = static_cast<int>(at[k].properties) + ofForm.firstProperty;
+      if (form.lastProperty >= 0) properties_[static_cast<std::size_t>(form.lastProperty)].next = first;
+      else form.firstProperty = first;
+      form.lastProperty = static_cast<int>(at[k].properties) + ofForm.lastProperty;
+    }
+    listRuleCandidates_ = listRuleCandidates_ || found[k].listRuleCandidates;
+  }
+  valueOpenAtEnd_ = found.back().valueOpen;
+  return true;
+}
+
+void FormModel::TakeRun(Found& run, const Offsets& at) {
+  // The run's own indexes, 1 on, follow those of the runs before it; its 0 is the form's.
+  const auto component = [&](int index) { return index > 0 ? index + static_cast<int>(at.components) : index; };
+  const auto survey = [&](int index) { return index > 0 ? index + static_cast<int>(at.surveyed) : index; };
+  const auto property = [&](int index) { return index >= 0 ? index + static_cast<int>(at.properties) : index; };
+  Element* element = elements_.data() + at.elements;
+  for (const Element& found : run.elements) {
+    *element = found;
+    if (found.kind == ElementKind::Object) element->first = component(found.first);
+    ++element;
+  }
+  for (std::size_t c = 1; c < run.components.size(); ++c) {
+    Component& taken = components_[at.components + c] = run.components[c];
+    taken.parent = component(taken.parent);
+    taken.surveyed = survey(taken.surveyed);
+    if (taken.unnamed > 0) taken.unnamed += at.unnamed;
+  }
+  for (std::size_t p = 0; p < run.properties.size(); ++p)
+    properties_[at.properties + p] = {run.properties[p].line, property(run.properties[p].next)};
+  for (std::size_t s = 1; s < run.surveyed.size(); ++s) {
+    SurveyedComponent& taken = surveyed_[at.surveyed + s] = run.surveyed[s];
+    taken.parent = survey(taken.parent);
+    taken.firstProperty = property(taken.firstProperty);
+    taken.lastProperty = property(taken.lastProperty);
+  }
+  std::copy(run.headers.begin(), run.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
+  std::vector<Element>().swap(run.elements);
+  std::vector<Component>().swap(run.components);
+}
+
+void FormModel::IndexHeaders() {
+  const std::vector<std::pair<std::string_view, int>>& headers = headerNames_;
   std::size_t bits = 1024;
   while (bits < 16 * headers.size()) bits *= 2;
   headerFilter_.assign(bits / 64, 0);

@@ -104,6 +104,9 @@ class FormModel {
     bool survey = false;
     // The compilable output's rule for property lines that end with "(".
     const ListRule* rule = nullptr;
+    // The threads a large form may be read on, in runs of lines cut at the children of the
+    // form (without a rule). The model is the same whatever it is.
+    unsigned threads = 1;
   };
   // Reads `text` (which must outlive the model and not change). Raises EListError for text
   // without lines, as reading its first line does.
@@ -147,7 +150,16 @@ class FormModel {
   static std::size_t HeaderWordLength(std::string_view line, std::size_t at);
 
  private:
+  struct Found;
+  class LineReader;
+  struct Offsets {
+    std::size_t elements, components, surveyed, properties, headers;
+    int unnamed;
+  };
   void Read(const Reading& reading);
+  bool ReadInRuns(const Reading& reading);
+  void TakeRun(Found& run, const Offsets& at);
+  void IndexHeaders();
   void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
   LineList::Reader lines_;

@@ -496,9 +496,46 @@ const char* FormFileKindName(FormFileKind kind) {
   return "not a form file";
 }
 
+namespace {
+// Reads a text form into parts on options.threads threads, where it is one and that is more
+// than one; else nothing. The code page is chosen once, from the whole text, before any of it
+// is read, and told to `notes`; `reading` is the options with it.
+bool ConvertInParts(std::string_view bytes, FormFileKind kind, const TextFormOptions& options, FormFileNotes* notes,
+                    TextFormOptions& reading, std::vector<std::string>& parts) {
+  reading = options;
+  if (kind != FormFileKind::Text) return false;
+  reading.codePage = &TextFormCodePage(bytes, options);
+  if (notes != nullptr && options.codePage == nullptr && !IsUtf8(*reading.codePage))
+    notes->assumedCodePage = reading.codePage;
+  return reading.threads > 1 && ParseTextFormInParts(bytes, parts, reading, reading.threads);
+}
+}  // namespace
+
+std::vector<std::string> ConvertFormFileInParts(std::string_view bytes, const TextFormOptions& options,
+                                                FormFileNotes* notes) {
+  std::vector<std::string> parts;
+  TextFormOptions reading;
+  if (ConvertInParts(bytes, DetectFormFileKind(bytes), options, notes, reading, parts)) return parts;
+  parts.emplace_back();
+  reading.threads = 1;
+  ConvertFormFile(bytes, parts.back(), reading, notes);
+  return parts;
+}
+
 void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options, FormFileNotes* notes) {
   const std::size_t start = text.size();
   const FormFileKind kind = DetectFormFileKind(bytes);
+  TextFormOptions reading;
+  if (std::vector<std::string> parts; ConvertInParts(bytes, kind, options, notes, reading, parts)) {
+    std::size_t size = start;
+    for (const std::string& part : parts) size += part.size();
+    text.reserve(size);
+    for (std::string& part : parts) {
+      text += part;
+      std::string().swap(part);
+    }
+    return;
+  }
   text.reserve(start + TextSizeEstimate(bytes.size(), kind));
   FormTextWriter writer(text);
   try {
@@ -509,15 +546,9 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
       case FormFileKind::ComponentStream:
         ComponentStreamReader<FormTextWriter>(bytes, writer).Read(0);
         break;
-      case FormFileKind::Text: {
-        // The code page is chosen once, from the whole text, before any of it is read.
-        TextFormOptions reading = options;
-        reading.codePage = &TextFormCodePage(bytes, options);
-        if (notes != nullptr && options.codePage == nullptr && !IsUtf8(*reading.codePage))
-          notes->assumedCodePage = reading.codePage;
+      case FormFileKind::Text:
         ParseTextForm(bytes, writer, reading);
         break;
-      }
       case FormFileKind::Unknown:
         Fail(0, bytes.empty() ? std::string("not a form file: the file is empty")
                               : "not a form file: it begins neither with a binary form file's resource header "

@@ -19,6 +19,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "support/errors.h"
@@ -79,6 +80,12 @@ std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& optio
 // lines only), and the error is thrown on.
 void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options,
                      FormFileNotes* notes = nullptr);
+
+// The same in parts whose texts joined in order are the form text, each but the last ending with a
+// line's end: a large text form read on options.threads threads comes in the parts they read
+// (ParseTextFormInParts), any other form in one.
+std::vector<std::string> ConvertFormFileInParts(std::string_view bytes, const TextFormOptions& options,
+                                                FormFileNotes* notes = nullptr);
 
 // The readers behind the conversions, for any sink: a binary form file with its header, and a
 // component stream starting at the first byte of `bytes`. EFormFileError with the offset.

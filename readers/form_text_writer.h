@@ -61,6 +61,10 @@ class FormTextWriter final : public FormSink {
   // memory whole.
   void SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill);
 
+  // Writes on inside `level` objects, as the writer of the text before would (the part of a
+  // text form read apart that begins with a child of the form: level 1).
+  void StartAtLevel(int level) { level_ = lineLevel_ = level; }
+
   // Makes the string hold the text written so far, exactly; writing may go on after it.
   void Finish() {
     out_.resize(Written());

@@ -1,5 +1,6 @@
 #include "readers/text_form_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
@@ -14,6 +15,7 @@
 #include "readers/form_file.h"
 #include "readers/form_sink.h"
 #include "readers/form_text_writer.h"
+#include "support/parallel.h"
 #include "readers/identifiers.h"
 #include "readers/unicode.h"
 
@@ -141,6 +143,32 @@ class TextFormParser {
     if (!IsObjectKeyword(keyword, &kind)) Fail(at, "a text form begins with object, inherited or inline");
     ObjectHeader(at, kind);
     while (!frames_.empty()) Step();
+  }
+
+  // Reads the part [begin, end) of the text: the first part from the form's header on, any
+  // other from the object line of a child of the form on, every one but the last up to the
+  // object line of the next child of the form, which must begin at `end` (else false), and the
+  // last up to the form's end line.
+  bool ParsePart(std::size_t begin, std::size_t end, bool first, bool last) {
+    if (first) {
+      if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+      SkipBlanks();
+      const std::size_t at = pos_;
+      ObjectKind kind;
+      if (!IsObjectKeyword(Path(nameBuffer_), &kind)) return false;
+      ObjectHeader(at, kind);
+    } else {
+      pos_ = begin;
+      frames_.push_back(Frame::Children);
+    }
+    while (!frames_.empty()) {
+      if (!last && frames_.size() == 1) {
+        SkipBlanks();
+        if (pos_ >= end) return pos_ == end;
+      }
+      Step();
+    }
+    return last;
   }
 
  private:
@@ -788,6 +816,52 @@ void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions&
 
 void ParseTextForm(std::string_view text, FormTextWriter& writer, const TextFormOptions& options) {
   TextFormParser<FormTextWriter>(text, writer, options).Parse();
+}
+
+namespace {
+// Where the parts of a text form cut into `count` begin: at the header words of lines that begin
+// with the header of a child of the form as a text form writes it, the first at or after each
+// of equal steps through the text.
+std::vector<std::size_t> PartStarts(std::string_view text, unsigned count) {
+  std::vector<std::size_t> starts{0};
+  for (unsigned k = 1; k < count; ++k) {
+    std::size_t at = std::max(PieceStart(text.size(), count, k), starts.back() + 1);
+    for (at = text.find("\n  ", at); at != std::string_view::npos; at = text.find("\n  ", at + 1)) {
+      const std::string_view rest = text.substr(at + 3);
+      if (rest.starts_with("object ") || rest.starts_with("inherited ") || rest.starts_with("inline ")) break;
+    }
+    if (at == std::string_view::npos) break;
+    starts.push_back(at + 3);  // its header word, where reading stands after the blanks before it
+  }
+  return starts;
+}
+}  // namespace
+
+bool ParseTextFormInParts(std::string_view text, std::vector<std::string>& parts, const TextFormOptions& options,
+                          unsigned threads) {
+  const std::vector<std::size_t> starts = PartStarts(text, threads);
+  if (starts.size() < 2) return false;
+  const auto count = static_cast<unsigned>(starts.size());
+  std::vector<std::string> texts(count);
+  std::vector<char> read(count, 0);
+  RunJobs(count, [&](unsigned k) {
+    const std::size_t begin = starts[k];
+    const std::size_t end = k + 1 < count ? starts[k + 1] : text.size();
+    std::string& part = texts[k];
+    part.reserve(end - begin + (end - begin) / 4 + 256);
+    try {
+      FormTextWriter writer(part);
+      if (k > 0) writer.StartAtLevel(1);
+      read[k] = TextFormParser<FormTextWriter>(text, writer, options).ParsePart(begin, end, k == 0, k + 1 == count);
+      writer.Finish();
+    } catch (...) {
+      read[k] = 0;
+    }
+  });
+  for (const char done : read)
+    if (!done) return false;
+  parts = std::move(texts);
+  return true;
 }
 
 }  // namespace quarlin

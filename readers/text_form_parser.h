@@ -29,7 +29,9 @@
 // brackets) are read and dropped, as the form text has no place for them.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarlin {
 
@@ -45,6 +47,8 @@ struct TextFormOptions {
   // 8-bit strings are taken as Windows-1252. A code page named is used whatever the text holds;
   // the "utf-8" one reads UTF-8 alone.
   const CodePage* codePage = nullptr;
+  // The threads a large text form may be read on (ParseTextFormInParts).
+  unsigned threads = 1;
 };
 
 // The code page a text form is read in under `options`: the one named, else (automatic) UTF-8
@@ -56,5 +60,12 @@ const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& o
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options = {});
 // The same straight into the form text, the sink called without a virtual call.
 void ParseTextForm(std::string_view text, FormTextWriter& writer, const TextFormOptions& options = {});
+// The same into `parts`, whose texts joined in order are the form text, each ending with a line's
+// end: the text is cut at the headers of children of the form into parts read on up to
+// `threads` threads. False, with `parts` as they were, where the text does not cut so, a part
+// does not end where the next begins, or a part fails: the whole text is then to be read on one
+// thread, which meets the first fault as it always has.
+bool ParseTextFormInParts(std::string_view text, std::vector<std::string>& parts, const TextFormOptions& options,
+                          unsigned threads);
 
 }  // namespace quarlin

@@ -12,6 +12,7 @@
 
 #include "support/errors.h"
 #include "support/large_pages.h"
+#include "support/parallel.h"
 
 namespace quarlin {
 
@@ -219,6 +220,79 @@ void LineList::AssignText(std::string text) {
     at = end;
     if (at < size) at += data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
   }
+  count_ = static_cast<int>(lines.size());
+  liveBytes_ = 0;
+  for (const Line& line : lines) liveBytes_ += line.size;
+  deadBytes_ = size - liveBytes_;
+}
+
+namespace {
+// The lines of `text`, chunk `chunk`, handed in order to `lines.push_back`.
+template <typename Lines>
+void SplitLines(const std::string& text, std::uint32_t chunk, Lines& lines) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t end = FindLineEnd(data, at, size);
+    lines.push_back({chunk, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)});
+    at = end;
+    if (at < size) at += data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
+  }
+}
+}  // namespace
+
+void LineList::AssignTexts(std::vector<std::string> texts, unsigned threads) {
+  bool apart = threads > 1 && texts.size() > 1;
+  for (std::size_t k = 0; apart && k + 1 < texts.size(); ++k) apart = texts[k].ends_with('\n');
+  if (!apart) {
+    // A line that two parts share is one line: the parts are joined.
+    std::string text;
+    for (std::string& part : texts) {
+      if (text.empty()) text = std::move(part);
+      else text += part;
+    }
+    AssignText(std::move(text));
+    return;
+  }
+  Clear();
+  std::size_t size = 0;
+  for (std::string& text : texts) {
+    Narrow(text.size());
+    size += text.size();
+    chunks_.push_back(std::move(text));
+    chunkData_.push_back(chunks_.back().data());
+  }
+  room_ = 0;
+  // The lines of each part are counted, then written into their places in the one segment, each
+  // part on a thread of its own.
+  const auto parts = static_cast<unsigned>(chunks_.size());
+  std::vector<std::size_t> first(parts + 1, 0);
+  RunJobs(parts, [&](unsigned k) {
+    struct Counter {
+      std::size_t count = 0;
+      void push_back(const Line&) { ++count; }
+    } counter;
+    SplitLines(chunks_[k], k, counter);
+    first[k + 1] = counter.count;
+  });
+  for (unsigned k = 0; k < parts; ++k) first[k + 1] += first[k];
+  if (first[parts] == 0) {
+    Clear();
+    return;
+  }
+  Narrow(first[parts]);
+  std::vector<Line>& lines = segments_.emplace_back();
+  lines.reserve(first[parts]);
+  AdviseLargePages(lines.data(), lines.capacity() * sizeof(Line));
+  lines.resize(first[parts]);
+  RunJobs(parts, [&](unsigned k) {
+    struct Placer {
+      Line* at;
+      void push_back(const Line& line) { *at++ = line; }
+    } placer{lines.data() + first[k]};
+    SplitLines(chunks_[k], k, placer);
+  });
   count_ = static_cast<int>(lines.size());
   liveBytes_ = 0;
   for (const Line& line : lines) liveBytes_ += line.size;

@@ -56,6 +56,9 @@ class LineList {
   // Replaces the whole content with the lines of `text`, which the list keeps as it is: a line
   // ends at CR LF, at CR or at LF; a last line without an end counts, an empty text has no lines.
   void AssignText(std::string text);
+  // The same with the text in parts, whose lines are found on up to `threads` threads, each
+  // part kept as a chunk of its own where every part but the last ends with a line's end.
+  void AssignTexts(std::vector<std::string> texts, unsigned threads);
   // Appends lines that lie in `texts`, which the list keeps as they are: line k is
   // `lines[k].size` characters at `lines[k].offset` of texts[lines[k].chunk]. What lies between
   // the lines stays in the texts unseen (a writer's line ends, which ForEachRun then hands on

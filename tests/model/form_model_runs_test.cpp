@@ -1,0 +1,78 @@
+// The model read in runs of lines on several threads is the model read on one: every element,
+// component, survey entry, property chain and header, over the corpus and over texts whose
+// guessed runs do not fit.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <sstream>
+
+#include "files/file_access.h"
+#include "model/form_model.h"
+#include "readers/form_file.h"
+
+namespace quarlin::testing {
+namespace {
+
+// Everything the model holds, as text, so that a difference shows where it is.
+std::string Described(const FormModel& model, const std::vector<std::string>& names) {
+  std::ostringstream out;
+  out << "start " << model.Start() << " open " << model.ValueOpenAtEnd() << " candidates "
+      << model.HasListRuleCandidates() << "\n";
+  for (const Element& e : model.Elements())
+    out << "e " << int(e.kind) << ' ' << e.flag << ' ' << e.depth << ' ' << e.line << ' ' << e.first << "\n";
+  for (const Component& c : model.Components())
+    out << "c " << c.name << '|' << c.className << ' ' << c.unnamed << ' ' << int(c.word) << ' ' << c.parent << ' '
+        << c.headerLine << ' ' << c.endLine << ' ' << c.surveyed << ' ' << c.givesTextLine << "\n";
+  for (std::size_t s = 0; s < model.Surveyed().size(); ++s) {
+    const SurveyedComponent& c = model.Surveyed()[s];
+    out << "s " << c.className << ' ' << c.parent << ' ' << c.headerLine << ' ' << c.givesText << c.givesWidth
+        << c.givesHeight << c.constrained << c.left << c.top << " :";
+    for (int p = c.firstProperty; p >= 0; p = model.SurveyedProperties()[static_cast<std::size_t>(p)].next)
+      out << ' ' << model.SurveyedProperties()[static_cast<std::size_t>(p)].line;
+    out << "\n";
+  }
+  for (const std::string& name : names) out << "h " << name << ' ' << model.HeaderLineOf(name) << "\n";
+  return out.str();
+}
+
+std::string Both(const LineList& text, unsigned threads) {
+  std::vector<std::string> names;
+  const FormModel one(text);
+  for (const Component& c : one.Components()) names.emplace_back(c.name);
+  names.insert(names.end(), {"Nowhere", "form1", "BUTTON3"});
+  return Described(FormModel(text, FormModel::Reading{true, nullptr, threads}), names);
+}
+
+TEST(FormModelRuns, AreTheModelOfOneRun) {
+  std::deque<LineList> texts;  // where they stay: a list copied keeps pointing at its original
+  if (DIR* dir = ::opendir(QUARLIN_CORPUS)) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() < 5 || name[0] == '.') continue;
+      try {
+        texts.emplace_back().AssignText(ConvertFormFile(ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name)));
+      } catch (const std::exception&) {
+        texts.pop_back();
+      }
+    }
+    ::closedir(dir);
+  }
+  // Children whose runs do not end where the next begins, the form's own lines after its
+  // children, nameless objects, collections and values across a guessed start.
+  const std::vector<std::vector<std::string>> made = {
+      {"object Form1: TForm1", "  object A: TPanel", "    Items.Strings = (", "  object B: TPanel", "    'x')",
+       "  end", "  object C: TPanel", "  end", "  Caption = 'late'", "  Width = 3", "  object : TPanel", "  end",
+       "  object D: TPanel", "    Cols = <", "  object E: TPanel", "      item", "      end>", "  end", "  end",
+       "  object : TLabel", "    Caption = 'n'", "  end", "  Top = 1", "end"},
+      {"object : TForm", "  object A: TEdit", "    Glyph.Data = {", "  object B: TEdit", "      0102}", "  end", "  end",
+       "  object : TEdit", "    Text = 'x'", "  end", "  object C: TEdit", "  end", "end"},
+  };
+  for (const auto& lines : made) texts.emplace_back().Assign(lines);
+  for (const LineList& text : texts)
+    for (const unsigned threads : {2u, 3u, 9u}) ASSERT_EQ(Both(text, threads), Both(text, 1)) << text.Get(0);
+}
+
+}  // namespace
+}  // namespace quarlin::testing
