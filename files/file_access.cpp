@@ -184,7 +184,9 @@ void ReplacingFileWriter::Wrote(std::size_t bytes) {
   // Whether it went is for that sync to tell.
   constexpr std::size_t kSendEvery = std::size_t{4} << 20;
   if (!durable_ || written_ - sent_ < kSendEvery) return;
+#if defined(SYNC_FILE_RANGE_WRITE) && !defined(__EMSCRIPTEN__)
   (void)::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_), SYNC_FILE_RANGE_WRITE);
+#endif  // the web page's file system in memory has nothing to send
   sent_ = written_;
 }
 
