@@ -461,4 +461,4 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
 }
 
 // For the page's own tests and for scripts: the worker as the page calls it, and what is open.
-window.quarlin = { ready, run, state, openFiles, picture };
+window.quarlin = { ready, run, state, openFiles, picture, panes: { form: formList, code: codeList } };

@@ -11,7 +11,7 @@ const svgText = new TextDecoder('utf-8');
 // writes none of these (it escapes every text of the form); this holds even if it did.
 function defuse(root) {
   for (const element of [...root.querySelectorAll('script, foreignObject, iframe, object, embed')]) element.remove();
-  for (const element of root.querySelectorAll('*')) {
+  for (const element of [root, ...root.querySelectorAll('*')]) {
     if (element.namespaceURI !== SVG) {
       element.remove();
       continue;
