@@ -8,23 +8,30 @@ const svgText = new TextDecoder('utf-8');
 
 // Removes from a parsed picture what could run or fetch anything: scripts and foreign content,
 // event attributes, and links anywhere but inside the picture or to an embedded image. The core
-// writes none of these (it escapes every text of the form); this holds even if it did.
-function defuse(root) {
+// writes none of these (it escapes every text of the form); this holds even if it did. `text` is
+// the SVG's text: only where it holds something like an event attribute are all the elements
+// walked, as that is slow on a picture of many thousand controls.
+function defuse(root, text) {
   for (const element of [...root.querySelectorAll('script, foreignObject, iframe, object, embed')]) element.remove();
+  for (const element of root.querySelectorAll('[href], [*|href]')) {
+    for (const { name, value } of [...element.attributes]) {
+      const lower = name.toLowerCase();
+      if ((lower === 'href' || lower.endsWith(':href')) && !/^(#|data:image\/)/i.test(value.trim())) element.removeAttribute(name);
+    }
+  }
+  if (!/\son[a-z]*\s*=/i.test(text) && !/xmlns(:\w+)?\s*=\s*["'](?!http:\/\/www\.w3\.org\/(2000\/svg|1999\/xlink)["'])/.test(text)) return;
   for (const element of [root, ...root.querySelectorAll('*')]) {
     if (element.namespaceURI !== SVG) {
       element.remove();
       continue;
     }
-    for (const { name, value } of [...element.attributes]) {
-      const lower = name.toLowerCase();
-      if (lower.startsWith('on')) element.removeAttribute(name);
-      else if ((lower === 'href' || lower.endsWith(':href')) && !/^(#|data:image\/)/i.test(value.trim())) element.removeAttribute(name);
-    }
+    for (const { name } of [...element.attributes]) if (name.toLowerCase().startsWith('on')) element.removeAttribute(name);
   }
 }
 
 export class PictureView {
+  static LARGE = 5000;
+
   // `element` scrolls and holds the picture; `choose(component)` hears of a click on it.
   constructor(element, choose) {
     this.element = element;
@@ -47,18 +54,35 @@ export class PictureView {
   }
 
   // Shows the picture `bytes` (the SVG), whose components have the parents `parents`;
-  // `source` is what it was made from, so that showing the same again does nothing.
-  show(bytes, parents, source) {
-    if (source && source === this.source) return;
+  // `source` is what it was made from, so that showing the same again does nothing. A picture
+  // of more components than `LARGE` waits for the user to ask for it: a browser takes seconds to
+  // put one of tens of thousands of controls in the page, and is deaf meanwhile.
+  show(bytes, parents, source, asked = false) {
+    if (source && source === this.source && !asked) return;
     let drawn = source ? this.drawn.get(source) : null;
+    if (!drawn && !asked && parents.length > PictureView.LARGE) {
+      this.say(`This form has ${parents.length.toLocaleString()} components: its picture takes a while to show. `);
+      const button = document.createElement('button');
+      button.className = 'show-picture';
+      button.textContent = 'Show the picture';
+      button.addEventListener('click', () => {
+        this.message.textContent = 'Drawing…';
+        // The message is painted before the page is busy.
+        requestAnimationFrame(() => setTimeout(() => this.show(bytes, parents, source, true), 0));
+      });
+      this.message.append(button);
+      this.source = source;
+      return;
+    }
     if (!drawn) {
-      const parsed = new DOMParser().parseFromString(svgText.decode(bytes), 'image/svg+xml');
+      const text = svgText.decode(bytes);
+      const parsed = new DOMParser().parseFromString(text, 'image/svg+xml');
       const root = parsed.documentElement;
       if (root.namespaceURI !== SVG || root.localName !== 'svg' || parsed.querySelector('parsererror')) {
         this.say('The picture of this form could not be read.', 'error');
         return;
       }
-      defuse(root);
+      defuse(root, text);
       drawn = { svg: document.adoptNode(root), groups: new Map() };
       for (const group of drawn.svg.querySelectorAll('[data-component]')) {
         if (group.getAttribute('display') !== 'none') drawn.groups.set(Number(group.getAttribute('data-component')), group);
