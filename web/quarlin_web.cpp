@@ -1,6 +1,8 @@
 // The core as the web page's worker calls it: a form file's bytes in, what `quarlin convert` or
 // `quarlin text` would write for it out, with the warnings it would print and its message on a
-// failure. The run is the command line's own (ConvertForm, FormTextOf); only its questions are
+// failure; with the form text, the picture `quarlin preview` draws of it, and where each
+// component stands in the form text and in the code, so that the page can tie the picture to
+// its panes. The run is the command line's own (ConvertForm, FormTextOf); only its questions are
 // answered otherwise: from the answers the page has collected, and at the first question it has
 // no answer for, the run stops and hands the question back, so that the page can ask the user
 // and run it again with one more answer.
@@ -22,8 +24,13 @@
 #include "cli/terminal_prompts.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
+#include "model/component_lines.h"
+#include "model/form_model.h"
+#include "preview/form_layout.h"
+#include "preview/form_svg.h"
 #include "readers/code_pages.h"
 #include "readers/form_file.h"
+#include "support/line_list.h"
 
 namespace quarlin::web {
 
@@ -96,6 +103,11 @@ Answer AnswerOf(const std::string& name) {
 val Bytes(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), data));
+}
+
+// A copy of `numbers` in the page's memory, as an Int32Array.
+val Ints(const std::vector<int>& numbers) {
+  return val::global("Int32Array").new_(emscripten::typed_memory_view(numbers.size(), numbers.data()));
 }
 
 val Strings(const std::vector<std::string>& texts) {
@@ -182,6 +194,67 @@ val Result() {
   return result;
 }
 
+// The picture of the form text `text` as `quarlin preview` draws it (picture: its bytes), and
+// where each component stands in the text (lines: {spans, parents, owners}: each component's
+// first and last line in pairs, its parent, and for each line the innermost component holding
+// it, -1 for none). A text the picture cannot be drawn of has pictureError in their place.
+void AddPicture(val& result, std::string text, const std::string& name) {
+  try {
+    LineList lines;
+    lines.AssignText(std::move(text));
+    const FormModel model(lines);
+    result.set("picture", Bytes(FormSvg(LayOutForm(model), name)));
+    const int count = static_cast<int>(model.Components().size());
+    std::vector<int> spans, parents;
+    spans.reserve(2 * static_cast<std::size_t>(count));
+    parents.reserve(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) {
+      const LineSpan span = FormTextLinesOf(model, c);
+      spans.push_back(span.first);
+      spans.push_back(span.last);
+      parents.push_back(model.Components()[static_cast<std::size_t>(c)].parent);
+    }
+    std::vector<int> owners(static_cast<std::size_t>(model.LineCount()));
+    for (int line = 0; line < model.LineCount(); ++line) owners[static_cast<std::size_t>(line)] = ComponentAtFormLine(model, line);
+    val where = val::object();
+    where.set("spans", Ints(spans));
+    where.set("parents", Ints(parents));
+    where.set("owners", Ints(owners));
+    result.set("lines", where);
+  } catch (...) {
+    result.set("pictureError", FailureMessage(name));
+  }
+}
+
+// Where each component's with-block stands in the code generated from `form` (blocks: {spans,
+// owners}: each component's first and last line in pairs, -1 for none, and for each line of the
+// code the component whose block holds it, -1 for none); nothing where the form text cannot be
+// read again.
+void AddBlocks(val& result, std::string_view form, const cli::CommandLine& command, const LineList& code) {
+  try {
+    std::vector<std::string> notices;
+    LineList lines;
+    lines.AssignText(cli::FormTextOf(form, command, notices));
+    const FormModel model(lines);
+    const WithBlockIndex index(model, code);
+    const int count = static_cast<int>(model.Components().size());
+    std::vector<int> spans;
+    spans.reserve(2 * static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) {
+      const LineSpan span = index.BlockOf(c);
+      spans.push_back(span.first);
+      spans.push_back(span.last);
+    }
+    std::vector<int> owners(static_cast<std::size_t>(code.Count()));
+    for (int line = 0; line < code.Count(); ++line) owners[static_cast<std::size_t>(line)] = index.ComponentAtLine(line);
+    val blocks = val::object();
+    blocks.set("spans", Ints(spans));
+    blocks.set("owners", Ints(owners));
+    result.set("blocks", blocks);
+  } catch (...) {
+  }
+}
+
 // What `quarlin text FORM` writes.
 val FormText(const std::string& form, const val& request) {
   val result = Result();
@@ -189,11 +262,12 @@ val FormText(const std::string& form, const val& request) {
   try {
     const cli::CommandLine command = CommandOf(request, false);
     std::vector<std::string> notices;
-    const std::string text = cli::FormTextOf(form, command, notices);
+    std::string text = cli::FormTextOf(form, command, notices);
     result.set("output", Bytes(text));
     result.set("notices", Strings(notices));
     result.set("warnings", cli::NoticeWarnings(notices, name));
     result.set("ok", true);
+    AddPicture(result, std::move(text), name);
   } catch (...) {
     result.set("error", FailureMessage(name));
   }
@@ -216,8 +290,11 @@ val Convert(std::string form, const val& request) {
     const cli::CommandLine command = CommandOf(request, true);
     const std::size_t dot = name.rfind('.');
     const std::string output = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
+    // The form is read again for the with-blocks: the conversion lets go of its form text.
+    const std::string kept = form;
     cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
     warnings << cli::ConversionWarnings(conversion, name);
+    AddBlocks(result, kept, command, conversion.lines);
     const cli::ResultText text(std::move(conversion.lines));
     std::string bytes;
     bytes.reserve(text.Size());

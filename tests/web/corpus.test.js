@@ -1,6 +1,7 @@
 // Every corpus form through the page's worker, in one page: its form text as `quarlin text`
-// writes it, and its code as `quarlin convert -o` writes it under the default and the compilable
-// options, byte for byte, with the same warnings (or the same message where it fails).
+// writes it with its picture as `quarlin preview` draws it, and its code as `quarlin convert -o`
+// writes it under the default and the compilable options, byte for byte, with the same warnings
+// (or the same message where it fails).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -45,8 +46,11 @@ test(`all ${forms.length} corpus forms give in the page what the command line gi
   for (const name of forms) {
     const url = `corpus/${encodeURIComponent(name)}`;
     const text = spawnSync(quarlin, ['text', path.join(corpus, name)], { maxBuffer: 1 << 30 });
-    same(name, 'text', await runInPage(page, 'text', url, { name }),
-      { output: text.status === 0 ? text.stdout : null, stderr: text.stderr.toString('latin1') });
+    const read = await runInPage(page, 'text', url, { name });
+    same(name, 'text', read, { output: text.status === 0 ? text.stdout : null, stderr: text.stderr.toString('latin1') });
+    const preview = spawnSync(quarlin, ['preview', path.join(corpus, name)], { maxBuffer: 1 << 30 });
+    if (preview.status === 0) assert.ok(read.picture && fromBase64(read.picture).equals(preview.stdout), `${name}: the picture differs`);
+    else assert.equal(read.picture ?? null, null, `${name}: the page drew what the command line refused`);
     for (const [label, request, args] of [['default', {}, []], ['compilable', { compilable: true }, ['--compilable']]]) {
       const result = await runInPage(page, 'convert', url, { name, ...request });
       same(name, label, result, commandLine(path.join(corpus, name), args));

@@ -110,21 +110,21 @@ export function commandLine(form, args, answers = '') {
 // Bytes from the page (a Uint8Array handed over as base64) as a Buffer.
 export const fromBase64 = (text) => Buffer.from(text, 'base64');
 
-// In the page: the result of the worker's run with its output as base64, so that it crosses over
-// byte for byte.
+// In the page: the result of the worker's run with its output (and the form text's picture) as
+// base64, so that it crosses over byte for byte.
 export async function runInPage(page, kind, formUrl, request) {
   return page.evaluate(
     async ({ kind, formUrl, request }) => {
       const bytes = new Uint8Array(await (await fetch(formUrl)).arrayBuffer());
       const result = await window.quarlin.run(kind, bytes, request);
-      let output = null;
-      if (result.output) {
+      const base64 = (bytes) => {
+        if (!bytes) return null;
         let binary = '';
-        for (let i = 0; i < result.output.length; i += 0x8000)
-          binary += String.fromCharCode.apply(null, result.output.subarray(i, i + 0x8000));
-        output = btoa(binary);
-      }
-      return { ok: result.ok, error: result.error, question: result.question, warnings: result.warnings, notices: result.notices, output };
+        for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(binary);
+      };
+      return { ok: result.ok, error: result.error, question: result.question, warnings: result.warnings, notices: result.notices,
+        output: base64(result.output), picture: base64(result.picture), pictureError: result.pictureError };
     },
     { kind, formUrl, request },
   );

@@ -1,6 +1,7 @@
 // A form of 5 MB: the page goes on answering while the worker converts it (a timer keeps
 // ticking, a click is taken), the code is what the command line writes, and both panes draw only
-// the lines in view however many there are.
+// the lines in view however many there are; its picture is put in the page soon, and a click on
+// it answers at once.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -101,4 +102,31 @@ test('a 5 MB form converts in the worker while the page keeps answering', async 
   const last = await page.locator('#code-lines .row .ln').last().textContent();
   assert.equal(Number(last), lines, 'the last line of the code is not shown at the end');
   assert.equal(await page.locator('#code-lines .row .code').last().textContent(), 'end;');
+});
+
+test('the picture of the 5 MB form waits to be asked for, is one SVG, and a click on its last control answers at once', async () => {
+  // Forty thousand controls take the browser seconds to put in the page: they wait for a click.
+  assert.equal(await page.locator('#picture-view svg').count(), 0);
+  assert.match(await page.textContent('#picture-view .message'), /^This form has [\d,]+ components/);
+  const start = Date.now();
+  await page.click('#picture-view .show-picture');
+  await page.waitForSelector('#picture-view svg', { timeout: 120_000 });
+  const bytes = await page.evaluate(() => window.quarlin.state.forms[0].text.picture.length);
+  console.log(`5 MB form: its picture of ${bytes} bytes put in the page in ${Date.now() - start} ms`);
+  assert.equal(await page.locator('#picture-view svg').count(), 1);
+  const last = await page.evaluate(() => {
+    const groups = document.querySelectorAll('#picture-view svg [data-name^="Memo"]');
+    const group = groups[groups.length - 1];
+    const start = performance.now();
+    group.lastElementChild.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    const { form, code } = window.quarlin.panes;
+    return { took: performance.now() - start, name: group.getAttribute('data-name'), form: form.selected, code: code.selected,
+      formRow: document.querySelector('#form-lines .row.selected .code')?.textContent,
+      codeRow: document.querySelector('#code-lines .row.selected .code')?.textContent };
+  });
+  console.log(`5 MB form: a click on ${last.name} selected its lines and its block in ${last.took.toFixed(1)} ms`);
+  assert.ok(last.took < 100, `the click took ${Math.round(last.took)} ms`);
+  assert.equal(last.formRow.trim(), `object ${last.name}: TMemo`);
+  assert.equal(last.codeRow, `  with ${last.name} do begin`);
+  assert.equal(last.form.last - last.form.first, 6, 'the memo\'s lines in the form text');
 });

@@ -1,9 +1,12 @@
 // The page: opens form files, has the worker turn them into their form text and their code, and
-// shows both side by side, with the Options menu, the notices, Copy and Download. Nothing here
-// converts anything: the core in the worker does, as `quarlin convert` does.
+// shows both side by side with the picture of the form, with the Options menu, the notices, Copy
+// and Download. Nothing here converts or draws anything: the core in the worker does, as
+// `quarlin convert` and `quarlin preview` do, and tells where each component stands in the form
+// text and the code, which ties the picture to the panes both ways.
 import { VirtualList } from './virtual_list.js';
 import { pascalPieces, formPieces } from './highlight.js';
 import { makeZip } from './zip.js';
+import { PictureView } from './picture_view.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -61,6 +64,31 @@ const formList = new VirtualList($('form-lines'));
 const codeList = new VirtualList($('code-lines'));
 formList.say('Open a form file (.dfm or .lfm), or drop one here.');
 codeList.say('');
+const picture = new PictureView($('picture-view'), chooseComponent);
+picture.say('The picture of the form shows here.');
+
+// A control clicked in the picture: its lines in the form text and, once there is code, its
+// with-block there are selected, and it is marked.
+function chooseComponent(component) {
+  const form = state.forms[state.current];
+  const lines = form?.text?.lines;
+  if (!lines) return;
+  formList.select(lines.spans[2 * component], lines.spans[2 * component + 1]);
+  const blocks = form.code && form.code.ok && codeList.view === form.code.view ? form.code.blocks : null;
+  if (blocks) codeList.select(blocks.spans[2 * component], blocks.spans[2 * component + 1]);
+  picture.mark(component, false);
+}
+
+// A line clicked in either pane marks its component in the picture; a line of the code outside
+// every with-block leaves the mark as it is.
+formList.onLine = (line) => {
+  const lines = state.forms[state.current]?.text?.lines;
+  if (lines) picture.mark(lines.owners[line]);
+};
+codeList.onLine = (line) => {
+  const blocks = state.forms[state.current]?.code?.blocks;
+  if (blocks && blocks.owners[line] >= 0) picture.mark(blocks.owners[line]);
+};
 
 function options() {
   const menu = $('options');
@@ -116,6 +144,7 @@ function showCurrent() {
   $('download-all').disabled = converted.length === 0;
   const notices = $('notices');
   notices.innerHTML = '';
+  showPicture(form);
   if (!form) return;
   $('form-caption').textContent = form.name;
   if (!form.text) formList.say('Reading…');
@@ -157,6 +186,17 @@ function showCurrent() {
     if (code.milliseconds !== undefined) status.push(`converted in ${Math.round(code.milliseconds)} ms`);
   }
   $('status').textContent = status.join(' · ') || ' ';
+}
+
+// The picture of the form shown, or why there is none: the form's error clears it.
+function showPicture(form) {
+  const text = form && form.text;
+  if (!form) picture.say('The picture of the form shows here.');
+  else if (!text) picture.say('Reading…');
+  else if (!text.ok) picture.say(text.error, 'error');
+  else if (!text.picture) picture.say(text.pictureError || '', 'error');
+  else picture.show(text.picture, text.lines.parents, text);
+  for (const caption of document.querySelectorAll('.picture-caption')) caption.textContent = picture.title;
 }
 
 function listForms() {
@@ -347,17 +387,43 @@ $('copy').addEventListener('click', async () => {
 });
 
 // --- The views of the right pane -------------------------------------------------------------
-// Each tab shows its panel and hides the others': a further view of the form (its picture) is
-// a tab and a panel more in index.html.
-for (const tab of document.querySelectorAll('#output-pane [role="tab"]')) {
-  tab.addEventListener('click', () => {
-    for (const other of document.querySelectorAll('#output-pane [role="tab"]')) {
-      const chosen = other === tab;
-      other.setAttribute('aria-selected', String(chosen));
-      $(other.getAttribute('aria-controls')).hidden = !chosen;
-    }
-  });
+// Each tab shows its panel and hides the others' (a tab that is hidden has its panel elsewhere).
+function chooseTab(tab) {
+  for (const other of document.querySelectorAll('#output-pane [role="tab"]')) {
+    if (other.hidden) continue;
+    const chosen = other === tab;
+    other.setAttribute('aria-selected', String(chosen));
+    $(other.getAttribute('aria-controls')).hidden = !chosen;
+  }
+  // A pane that was hidden could not scroll to its selection nor measure its mark.
+  if (tab.id === 'tab-code' && codeList.selected) codeList.select(codeList.selected.first, codeList.selected.last);
+  if (tab.id === 'tab-picture') picture.refresh();
 }
+for (const tab of document.querySelectorAll('#output-pane [role="tab"]')) tab.addEventListener('click', () => chooseTab(tab));
+
+// The picture has a column of its own where the window is wide enough for three, and is a tab
+// beside the code where it is not.
+const wide = window.matchMedia('(min-width: 1200px)');
+function placePicture() {
+  const view = $('picture-view');
+  const tab = $('tab-picture');
+  document.querySelector('.panes').classList.toggle('three', wide.matches);
+  $('picture-pane').hidden = !wide.matches;
+  if (wide.matches) {
+    if (tab.getAttribute('aria-selected') === 'true') chooseTab($('tab-code'));
+    tab.hidden = true;
+    $('picture-pane').append(view);
+    view.hidden = false;
+  } else {
+    tab.hidden = false;
+    tab.setAttribute('aria-selected', 'false');
+    $('output-pane').append(view);
+    view.hidden = true;
+  }
+  picture.refresh();
+}
+wide.addEventListener('change', placePicture);
+placePicture();
 
 // --- Dropping -------------------------------------------------------------------------------
 let dragDepth = 0;
@@ -395,4 +461,4 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
 }
 
 // For the page's own tests and for scripts: the worker as the page calls it, and what is open.
-window.quarlin = { ready, run, state, openFiles };
+window.quarlin = { ready, run, state, openFiles, picture, panes: { form: formList, code: codeList } };

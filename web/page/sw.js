@@ -3,7 +3,7 @@
 // when there is none.
 const CACHE = 'quarlin-page';
 const FILES = ['./', 'index.html', 'style.css', 'app.js', 'worker.js', 'text_view.js', 'highlight.js', 'virtual_list.js',
-  'zip.js', 'quarlin.js', 'quarlin.wasm'];
+  'zip.js', 'picture_view.js', 'quarlin.js', 'quarlin.wasm'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

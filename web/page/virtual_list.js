@@ -1,6 +1,7 @@
 // A pane of numbered lines that draws only the lines in view, so that an output of millions of
 // lines scrolls as lightly as one of ten. Past what a browser lets an element be tall, the
-// scroll bar's range is scaled down to the lines.
+// scroll bar's range is scaled down to the lines. A run of lines can be selected (a component's
+// lines, chosen in the picture), and a click on a line is told to `onLine(index)`.
 import { lineText } from './text_view.js';
 
 const MAX_HEIGHT = 15_000_000;
@@ -25,7 +26,17 @@ export class VirtualList {
     this.view = null;
     this.colour = null;
     this.scheduled = false;
+    this.selected = null; // {first, last}
+    this.onLine = null;
     element.addEventListener('scroll', () => this.schedule());
+    this.rows.addEventListener('click', (event) => {
+      const row = event.target.closest('.row');
+      // Text being selected with the mouse is not a click on a line.
+      if (!row || !this.view || String(window.getSelection() || '')) return;
+      const index = Number(row.dataset.line);
+      this.select(index, index, false);
+      this.onLine?.(index);
+    });
     new ResizeObserver(() => this.schedule()).observe(element);
   }
 
@@ -33,6 +44,7 @@ export class VirtualList {
   show(view, colour) {
     this.view = view;
     this.colour = colour;
+    this.selected = null;
     this.message.textContent = '';
     this.element.classList.toggle('has-message', false);
     this.measure();
@@ -44,6 +56,7 @@ export class VirtualList {
   // A message in place of lines (what the pane waits for, or what went wrong).
   say(text, kind = '') {
     this.view = null;
+    this.selected = null;
     this.measure();
     this.rows.innerHTML = '';
     this.message.textContent = text;
@@ -99,14 +112,28 @@ export class VirtualList {
     const offset = scaled ? this.element.scrollTop : first * this.rowHeight;
     this.rows.style.transform = `translateY(${offset}px)`;
     let html = '';
+    const chosen = this.selected || { first: -1, last: -2 };
     for (let i = first; i < last; ++i) {
       const line = lineText(text, starts, i);
       let code = '';
       for (const [cls, piece] of this.colour(line, i)) code += cls ? `<span class="${cls}">${escape(piece)}</span>` : escape(piece);
-      html += `<div class="row"><span class="ln">${i + 1}</span><span class="code">${code}</span></div>`;
+      const selected = i >= chosen.first && i <= chosen.last ? ' selected' : '';
+      html += `<div class="row${selected}" data-line="${i}"><span class="ln">${i + 1}</span><span class="code">${code}</span></div>`;
     }
     this.rows.innerHTML = html;
     this.first = first;
+  }
+
+  // Selects lines `first` to `last` (none for a first of -1) and, with `reveal`, scrolls them
+  // into view: their first line a little below the top, unless all of them are in view already.
+  select(first, last, reveal = true) {
+    this.selected = first >= 0 && this.view ? { first, last: Math.min(last, this.lineCount - 1) } : null;
+    if (this.selected && reveal) {
+      const visible = Math.floor(this.element.clientHeight / this.rowHeight);
+      const top = this.firstLine();
+      if (first < top || last >= top + visible) this.reveal(Math.max(0, first - 2));
+    }
+    this.render();
   }
 
   // Brings line `index` into view.

@@ -1,6 +1,7 @@
 // The page's worker: runs the core (quarlin.wasm) away from the page, so that a large form never
 // freezes it, and lays out what the panes show (the text, where its lines start, the comment a
-// line of code starts in).
+// line of code starts in). The form text comes with the form's picture (its SVG) and where each
+// component stands in it; the code with where each component's with-block stands.
 import createQuarlin from './quarlin.js';
 import { decodeForView, lineStarts, pascalStates } from './text_view.js';
 
@@ -28,6 +29,9 @@ self.onmessage = async ({ data }) => {
       result.view = viewOf(result.output, kind === 'convert');
       transfer.push(result.output.buffer, result.view.starts.buffer);
       if (result.view.states) transfer.push(result.view.states.buffer);
+      // The picture and where the components stand cross over as they are, without a copy.
+      if (result.picture) transfer.push(result.picture.buffer);
+      for (const where of [result.lines, result.blocks]) if (where) for (const list of Object.values(where)) transfer.push(list.buffer);
     }
     self.postMessage({ id, result }, transfer);
   } catch (error) {
