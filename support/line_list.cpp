@@ -74,6 +74,18 @@ LineList::Where LineList::Locate(int index) const {
   return {segment, index - start};
 }
 
+LineList::LineList(const LineList& other) {
+  other.ForEach([&](std::string_view line) { Add(line); });
+}
+
+LineList& LineList::operator=(const LineList& other) {
+  if (this != &other) {
+    LineList copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
 void LineList::NewChunk(std::size_t atLeast) {
   const std::size_t previous = chunks_.empty() ? 0 : chunks_.back().capacity();
   const std::size_t size = std::max(atLeast, std::clamp(previous * 2, kFirstChunk, kLargestChunk));

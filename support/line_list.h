@@ -39,6 +39,12 @@ class LineList {
   };
 
   LineList() = default;
+  // A copy holds the same lines in characters of its own (the chunks are written past their
+  // strings' sizes, so they are not copied as strings). A move takes the chunks over in place.
+  LineList(const LineList& other);
+  LineList& operator=(const LineList& other);
+  LineList(LineList&&) = default;
+  LineList& operator=(LineList&&) = default;
 
   int Count() const { return count_; }
   bool Empty() const { return count_ == 0; }

@@ -159,6 +159,34 @@ TEST(LineList, ViewsStayValidUntilTheNextChange) {
   EXPECT_EQ(list.Get(2).data(), views[2].data());
 }
 
+TEST(LineList, CopiesHoldTheirOwnCharactersAndMovesKeepThem) {
+  const std::vector<std::string> lines{"object Form1: TForm1", "  Left = 8", "one", "two", "three", "four",
+                                       "five", "added"};
+  auto made = [] {
+    LineList list;
+    list.AssignText("object Form1: TForm1\r\n  Left = 8\r\n");
+    AddHandedOver(list);
+    list.Add("added");
+    return list;
+  };
+  std::vector<LineList> lists;
+  for (int i = 0; i < 40; ++i) lists.push_back(made());  // grown by copies or moves, the originals gone
+  LineList copied = lists[3];
+  lists.clear();
+  EXPECT_EQ(copied.ToVector(), lines);
+  copied.Add("more");
+  LineList assigned;
+  assigned.Add("old");
+  {
+    const LineList source = made();
+    assigned = source;
+  }
+  EXPECT_EQ(assigned.ToVector(), lines);
+  LineList moved = std::move(assigned);
+  EXPECT_EQ(moved.ToVector(), lines);
+  EXPECT_EQ(Runs(moved), Joined(lines));
+}
+
 TEST(LineList, InsertingAtMovingPositionsKeepsFewSegments) {
   // The generator's pattern: declarations at a position that moves on with every insertion,
   // statements at the end.
