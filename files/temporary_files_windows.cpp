@@ -7,33 +7,17 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
 #include <random>
 #include <shared_mutex>
-#include <unordered_set>
 
+#include "files/temporary_file_record.h"
 #include "files/wide_text.h"
 
 namespace quarlin {
 
+using temporary_record::Gate;
+
 namespace {
-
-// As on Linux: creating, renaming and removing a file and recording it happen together under
-// the gate; the last clean-up takes it whole.
-std::shared_mutex& Gate() {
-  static std::shared_mutex gate;
-  return gate;
-}
-
-struct Recorded {
-  std::mutex mutex;
-  std::unordered_set<std::string> paths;
-};
-
-Recorded& Files() {
-  static Recorded files;
-  return files;
-}
 
 // Six letters or digits no other run is likely to pick at the same moment.
 std::string FreshSuffix() {
@@ -85,10 +69,8 @@ int CreateTemporaryFile(std::string& pathTemplate) {
       ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
       return -1;
     }
-    auto& files = Files();
     try {
-      std::lock_guard lock(files.mutex);
-      files.paths.insert(pathTemplate);
+      temporary_record::Record(pathTemplate);
     } catch (...) {
       ::_close(fd);
       ::DeleteFileW(Wide(pathTemplate).c_str());
@@ -108,26 +90,18 @@ bool RenameTemporaryFile(const std::string& from, const std::string& to) {
     ::SetLastError(error);
     return false;
   }
-  auto& files = Files();
-  std::lock_guard lock(files.mutex);
-  files.paths.erase(from);
+  temporary_record::Forget(from);
   return true;
 }
 
 void RemoveTemporaryFile(const std::string& path) {
   std::shared_lock gate(Gate());
   ::DeleteFileW(Wide(path).c_str());
-  auto& files = Files();
-  std::lock_guard lock(files.mutex);
-  files.paths.erase(path);
+  temporary_record::Forget(path);
 }
 
 void RemoveAllTemporaryFilesForExit() {
-  Gate().lock();  // never given back: the program ends next
-  auto& files = Files();
-  std::lock_guard lock(files.mutex);
-  for (const auto& path : files.paths) ::DeleteFileW(Wide(path).c_str());
-  files.paths.clear();
+  temporary_record::RemoveAllForExit([](const std::string& path) { ::DeleteFileW(Wide(path).c_str()); });
 }
 
 }  // namespace quarlin
