@@ -88,6 +88,10 @@ struct LayoutControl {
   // the rules), or its parent (a tool bar, a status bar) arranges it by rules of its own.
   bool sizedByText = false;
   bool placedByParent = false;
+  // Its place comes from text metrics too: it is aligned or anchored, by a chain of boxes,
+  // against one whose size is made from its text, or lies in a container sized from its
+  // children's text. The layout keeps its designed place.
+  bool placedByText = false;
   std::string text;                // its Caption or Text (UTF-8)
   std::vector<std::string> items;  // a list's or combo box's Items, a memo's Lines
   bool checked = false;
