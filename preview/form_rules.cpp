@@ -757,7 +757,7 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   // the layout does not measure.
   const bool textSized = node.sizedByText || node.placedByText;
   control.exact = parentExact && node.rule.known && !textSized;
-  control.sizedByText = node.sizedByText && !node.placedByText;
+  control.sizedByText = node.sizedByText;
   control.placedByText = node.placedByText;
   const Node* parentNode = node.parent >= 0 ? &nodes_[static_cast<std::size_t>(node.parent)] : nullptr;
   // A tool bar, and an LCL container that lays out its children in rows (ChildSizing.Layout),
