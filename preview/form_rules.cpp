@@ -2,6 +2,7 @@
 // what it shows.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 
 #include "preview/form_layout.h"
@@ -547,6 +548,28 @@ void Layouter::Place(int parentNode, const LayoutRect& clientAbs, const LayoutRe
       rect.left += clientAbs.left;
       rect.top += clientAbs.top;
       rects[k] = rect;
+    }
+  }
+  // A container that sizes itself to its children moves them together, so that the leftmost and
+  // the topmost lie at its ChildSizing spacing from its edges.
+  const ComponentProperties& owner = parentNode < 0 ? form_ : nodes_[static_cast<std::size_t>(parentNode)].own;
+  if (parentNode < 0 ? layout_.autoSized : owner.Boolean("AutoSize", false)) {
+    int minLeft = INT_MAX, minTop = INT_MAX;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+      if ((node.align != Align::None && node.align != Align::Custom) || !node.ownVisible) continue;
+      minLeft = std::min(minLeft, node.designed.left);
+      minTop = std::min(minTop, node.designed.top);
+    }
+    if (minLeft != INT_MAX) {
+      const int dx = owner.IntegerOr("ChildSizing.LeftRightSpacing", 0) - minLeft;
+      const int dy = owner.IntegerOr("ChildSizing.TopBottomSpacing", 0) - minTop;
+      for (std::size_t k = 0; k < children.size(); ++k) {
+        const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+        if (node.align != Align::None && node.align != Align::Custom) continue;
+        rects[k].left += dx;
+        rects[k].top += dy;
+      }
     }
   }
   // Aligned controls share what is left of the client area: top and bottom ones first, then left

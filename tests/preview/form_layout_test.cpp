@@ -150,6 +150,9 @@ TEST(FormLayout, BoxesThatFollowTextMetricsAreMarkedByTheChainThatMakesThemSo) {
                                Control("Across", "TEdit", 10, 50, 300, 25, "  Anchors = [akTop, akLeft, akRight]\n  AutoSize = False\n") +
                                "end\n");
   EXPECT_FALSE(Named(grown, "Fixed").placedByText || Named(grown, "Fixed").sizedByText);
+  // Sizing itself, the form moves its controls together to its ChildSizing spacing (none here).
+  EXPECT_EQ(Box(Named(grown, "Fixed").rect), "0,0 75x25");
+  EXPECT_EQ(Box(Named(grown, "Across").rect), "0,40 300x25");
   EXPECT_TRUE(Named(grown, "Right").placedByText);
   EXPECT_TRUE(Named(grown, "Across").sizedByText && !Named(grown, "Across").placedByText);
 }
