@@ -97,7 +97,8 @@ roundtrip-expected: build
 
 # The layout of the form pictures against the LCL's over the corpus: each form the LCL shows,
 # with how many of its controls' boxes agree with our layout's within 2 pixels, the differences,
-# and the totals. Regressions against tests/preview/corpus-layout-expected fail it;
+# and the totals. A box that disagrees, or a form agreeing on fewer boxes than
+# tests/preview/corpus-layout-expected records, fails it;
 # layout-expected records this run's agreements there instead.
 layout: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/layout-report --layout --expected tests/preview/corpus-layout-expected $(CORPUS)

@@ -376,7 +376,8 @@ void FormPainter::PaintControl(QPainter& painter, const LayoutControl& control) 
       break;
     case ControlLook::GroupBox: {
       painter.fillRect(r, fill);
-      const int top = r.top() + metrics.height() / 2;
+      // The frame runs through the middle of its caption, along its top without one.
+      const int top = text.isEmpty() ? r.top() : r.top() + metrics.height() / 2;
       Outline(painter, QRect(r.left(), top, r.width(), r.bottom() - top + 1), kGroupLine);
       if (!text.isEmpty()) {
         const int width = metrics.horizontalAdvance(text) + 6;

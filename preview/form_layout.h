@@ -84,10 +84,16 @@ struct LayoutControl {
   // know (whose own code may place or size them) and for sizes made from text metrics (an
   // AutoSize label keeps its designed size here).
   bool exact = true;
-  // Why it is not: its AutoSize makes its size from its text or font (its place still follows
-  // the rules), or its parent (a tool bar, a status bar) arranges it by rules of its own.
+  // Why it is not: its size is made from text metrics (its own AutoSize sizes it from its text
+  // or font, or an edge is held to a box so sized, or to the far side of a container that sizes
+  // itself), its place too (below), or its parent (a tool bar, a status bar) arranges it by
+  // rules of its own.
   bool sizedByText = false;
   bool placedByParent = false;
+  // Its place comes from text metrics too: it is aligned or anchored, by a chain of boxes,
+  // against one whose size is made from its text, or lies in a container sized from its
+  // children's text. The layout keeps its designed place.
+  bool placedByText = false;
   std::string text;                // its Caption or Text (UTF-8)
   std::vector<std::string> items;  // a list's or combo box's Items, a memo's Lines
   bool checked = false;

@@ -2,6 +2,7 @@
 // what it shows.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 
 #include "preview/form_layout.h"
@@ -240,6 +241,9 @@ struct Node {
   Spacing spacing;      // around an aligned control: the LCL's BorderSpacing, the VCL's Margins
   bool ownVisible = true;
   std::vector<int> children;  // nodes
+  // Whether the LCL makes its size, or its place, from text metrics the layout does not measure:
+  // its own AutoSize, or a chain of anchors and alignments to a box that is so sized.
+  bool sizedByText = false, placedByText = false;
 };
 
 // How far a container's client area lies inside its box: where its children's (0, 0) is, and
@@ -272,7 +276,8 @@ Insets InsetsOf(const Node& node, int fontHeight) {
     }
     case ControlLook::GroupBox:
       insets.originX = 2;
-      insets.originY = fontHeight + kGroupCaptionFrame;
+      // Without a caption the frame's top is as thin as its sides.
+      insets.originY = node.own.Text("Caption").value_or("").empty() ? 2 : fontHeight + kGroupCaptionFrame;
       insets.clientRight = 2;
       insets.clientBottom = 2;
       break;
@@ -307,6 +312,7 @@ class Layouter {
   void Place(int parentNode, const LayoutRect& clientAbs, const LayoutRect& alignArea, int designWidth,
              int designHeight, const LayoutRect& clip, bool parentShown, bool parentExact);
   void PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& clip, bool parentShown, bool parentExact);
+  void MarkTextDependence(int parentNode, const std::vector<int>& children, const std::vector<std::size_t>& alignedOrder);
 
   const FormModel& model_;
   FormLayout& layout_;
@@ -544,9 +550,32 @@ void Layouter::Place(int parentNode, const LayoutRect& clientAbs, const LayoutRe
       rects[k] = rect;
     }
   }
+  // A container that sizes itself to its children moves them together, so that the leftmost and
+  // the topmost lie at its ChildSizing spacing from its edges.
+  const ComponentProperties& owner = parentNode < 0 ? form_ : nodes_[static_cast<std::size_t>(parentNode)].own;
+  if (parentNode < 0 ? layout_.autoSized : owner.Boolean("AutoSize", false)) {
+    int minLeft = INT_MAX, minTop = INT_MAX;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+      if ((node.align != Align::None && node.align != Align::Custom) || !node.ownVisible) continue;
+      minLeft = std::min(minLeft, node.designed.left);
+      minTop = std::min(minTop, node.designed.top);
+    }
+    if (minLeft != INT_MAX) {
+      const int dx = owner.IntegerOr("ChildSizing.LeftRightSpacing", 0) - minLeft;
+      const int dy = owner.IntegerOr("ChildSizing.TopBottomSpacing", 0) - minTop;
+      for (std::size_t k = 0; k < children.size(); ++k) {
+        const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+        if (node.align != Align::None && node.align != Align::Custom) continue;
+        rects[k].left += dx;
+        rects[k].top += dy;
+      }
+    }
+  }
   // Aligned controls share what is left of the client area: top and bottom ones first, then left
   // and right ones, then the client one, each kind in the order of their designed places.
   LayoutRect rest{clientAbs.left + alignArea.left, clientAbs.top + alignArea.top, alignArea.width, alignArea.height};
+  std::vector<std::size_t> alignedOrder;
   auto take = [&](Align align) {
     std::vector<std::size_t> order;
     for (std::size_t k = 0; k < children.size(); ++k) {
@@ -566,6 +595,7 @@ void Layouter::Place(int parentNode, const LayoutRect& clientAbs, const LayoutRe
     });
     for (std::size_t k : order) {
       const Node& node = nodes_[static_cast<std::size_t>(children[k])];
+      if (node.ownVisible) alignedOrder.push_back(k);
       const Spacing& s = node.spacing;
       LayoutRect rect = node.designed;
       if (!node.ownVisible) {  // hidden controls take no room
@@ -604,6 +634,7 @@ void Layouter::Place(int parentNode, const LayoutRect& clientAbs, const LayoutRe
     }
   };
   for (Align align : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) take(align);
+  MarkTextDependence(parentNode, children, alignedOrder);
 
   for (std::size_t k = 0; k < children.size(); ++k) {
     Node& node = nodes_[static_cast<std::size_t>(children[k])];
@@ -615,6 +646,123 @@ void Layouter::Place(int parentNode, const LayoutRect& clientAbs, const LayoutRe
     rect.width = std::max({rect.width, minWidth, 0});
     rect.height = std::max({rect.height, minHeight, 0});
     PlaceNode(children[k], rect, clip, parentShown, parentExact);
+  }
+}
+
+// Marks the children of `parentNode` whose size or place the LCL makes from text metrics: those
+// whose AutoSize is on, and whatever depends on such a box: the children of a container whose
+// place does, the edges a container's size gives where that size does (a form or panel that
+// sizes itself to its children), the room that aligned siblings leave, and the edges of the
+// siblings their anchor sides name.
+void Layouter::MarkTextDependence(int parentNode, const std::vector<int>& children,
+                                  const std::vector<std::size_t>& alignedOrder) {
+  const Node* parent = parentNode >= 0 ? &nodes_[static_cast<std::size_t>(parentNode)] : nullptr;
+  const bool parentSized = parent ? parent->sizedByText || parent->placedByText : layout_.autoSized;
+  const bool parentPlaced = parent && parent->placedByText;
+  const auto& components = model_.Components();
+  std::map<std::string, std::size_t> siblings;
+  for (std::size_t k = 0; k < children.size(); ++k)
+    siblings.emplace(Lower(components[static_cast<std::size_t>(nodes_[static_cast<std::size_t>(children[k])].component)].name), k);
+  auto nodeAt = [&](std::size_t k) -> Node& { return nodes_[static_cast<std::size_t>(children[k])]; };
+
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    Node& node = nodeAt(k);
+    const bool autoSize = node.own.Boolean("AutoSize", node.rule.textSized && node.rule.autoSizeOn);
+    node.sizedByText = autoSize;
+    node.placedByText = parentPlaced;
+    const bool aligned = node.align != Align::None && node.align != Align::Custom;
+    if (aligned) {
+      // An aligned control keeps the edge its alignment gives; the far one comes from its size.
+      if (autoSize && (node.align == Align::Bottom || node.align == Align::Right)) node.placedByText = true;
+      if (parentSized) {
+        if (node.align == Align::Bottom || node.align == Align::Right) node.placedByText = true;
+        else node.sizedByText = true;
+      }
+      continue;
+    }
+    // A control keeps the edges its anchors hold; without either of a pair, it stays centred.
+    // Sizing itself keeps its top left corner, unless an anchor side holds its far edge to
+    // another box.
+    auto axis = [&](bool nearEdge, bool farEdge, const char* farSide) {
+      const bool farHeld = farEdge && !node.own.Identifier(farSide).empty();
+      if (farEdge && nearEdge) node.sizedByText = node.sizedByText || parentSized;
+      else if (farEdge || !nearEdge) node.placedByText = node.placedByText || parentSized || (autoSize && farHeld);
+    };
+    axis(node.anchorLeft, node.anchorRight, "AnchorSideRight.Control");
+    axis(node.anchorTop, node.anchorBottom, "AnchorSideBottom.Control");
+  }
+  // A container that lays its children out in rows (ChildSizing.Layout) makes its cells as large
+  // as its children want to be: with one sized by its text among them, every place is made so.
+  if (parent && parent->own.Has("ChildSizing.Layout") && Lower(parent->own.Identifier("ChildSizing.Layout")) != "cclnone") {
+    bool anyByText = false;
+    for (std::size_t k = 0; k < children.size(); ++k) anyByText = anyByText || nodeAt(k).sizedByText;
+    for (std::size_t k = 0; k < children.size() && anyByText; ++k) nodeAt(k).placedByText = true;
+  }
+  // Aligned controls take their room in turn: after one whose extent comes from text, the next
+  // of its side begins where text metrics put it, and the client one is sized by them.
+  bool fromTop = false, fromBottom = false, fromLeft = false, fromRight = false;
+  for (std::size_t k : alignedOrder) {
+    Node& node = nodeAt(k);
+    const bool unknown = node.sizedByText || node.placedByText;
+    switch (node.align) {
+      case Align::Top:
+        if (fromTop) node.placedByText = true;
+        if (fromLeft || fromRight) node.sizedByText = true;
+        fromTop = fromTop || unknown;
+        break;
+      case Align::Bottom:
+        if (fromBottom) node.placedByText = true;
+        if (fromLeft || fromRight) node.sizedByText = true;
+        fromBottom = fromBottom || unknown;
+        break;
+      case Align::Left:
+        if (fromLeft || fromTop) node.placedByText = true;
+        if (fromBottom) node.sizedByText = true;
+        fromLeft = fromLeft || unknown;
+        break;
+      case Align::Right:
+        if (fromRight || fromTop) node.placedByText = true;
+        if (fromBottom) node.sizedByText = true;
+        fromRight = fromRight || unknown;
+        break;
+      default:
+        if (fromLeft || fromTop) node.placedByText = true;
+        if (fromRight || fromBottom) node.sizedByText = true;
+        break;
+    }
+  }
+  // Anchor sides: an edge held to a sibling's edge follows that sibling's box; an edge held to
+  // the parent's far side follows its size. Repeated until nothing changes, as chains may run in
+  // any order of creation.
+  static const char* const sides[] = {"AnchorSideLeft", "AnchorSideTop", "AnchorSideRight", "AnchorSideBottom"};
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      Node& node = nodeAt(k);
+      for (int side = 0; side < 4; ++side) {
+        const std::string target = Lower(node.own.Identifier(std::string(sides[side]) + ".Control"));
+        if (target.empty()) continue;
+        // asrTop (the default) names the target's near edge, asrBottom its far one.
+        std::string kind = Lower(node.own.Identifier(std::string(sides[side]) + ".Side"));
+        if (kind.empty()) kind = "asrtop";
+        bool depends = false;
+        if (const auto found = siblings.find(target); found != siblings.end()) {
+          if (found->second == k) continue;
+          const Node& other = nodeAt(found->second);
+          depends = other.placedByText || (other.sizedByText && kind != "asrtop");
+        } else {
+          depends = parentSized && kind != "asrtop";
+        }
+        // Centred on another box, its own size moves it.
+        if (kind == "asrcenter" && node.own.Boolean("AutoSize", node.rule.textSized && node.rule.autoSizeOn))
+          depends = true;
+        if (!depends) continue;
+        // The far edge of a control held at its near one too makes its size; else its place.
+        const bool both = side >= 2 && (side == 2 ? node.anchorLeft : node.anchorTop);
+        bool& mark = side < 2 || !both ? node.placedByText : node.sizedByText;
+        if (!mark) mark = changed = true;
+      }
+    }
   }
 }
 
@@ -630,9 +778,10 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   control.shown = parentShown && node.ownVisible;
   // The LCL sizes a control whose AutoSize is on from its text or its children's sizes, which
   // the layout does not measure.
-  const bool textSized = node.own.Boolean("AutoSize", node.rule.textSized && node.rule.autoSizeOn);
+  const bool textSized = node.sizedByText || node.placedByText;
   control.exact = parentExact && node.rule.known && !textSized;
-  control.sizedByText = textSized;
+  control.sizedByText = node.sizedByText;
+  control.placedByText = node.placedByText;
   const Node* parentNode = node.parent >= 0 ? &nodes_[static_cast<std::size_t>(node.parent)] : nullptr;
   // A tool bar, and an LCL container that lays out its children in rows (ChildSizing.Layout),
   // place their children themselves.
@@ -692,6 +841,8 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
       if (tabVisible) ++tab;
       const bool wasVisible = sheet.ownVisible;
       sheet.ownVisible = wasVisible && active;
+      sheet.sizedByText = node.sizedByText;
+      sheet.placedByText = node.placedByText;
       PlaceNode(child, clientAbs, childClip, shown, exact);
       sheet.ownVisible = wasVisible;
     }

@@ -249,7 +249,8 @@ void Drawing::Control(const LayoutControl& c, int index) {
     }
     case ControlLook::GroupBox: {
       Rect(r.left, r.top, r.width, r.height, c.color);
-      const int frameTop = r.top + c.font.height / 2 + 1;
+      // The frame runs through the middle of its caption, along its top without one.
+      const int frameTop = FirstLine(c.text).empty() ? r.top : r.top + c.font.height / 2 + 1;
       out_ += "<rect x=\"" + std::to_string(r.left) + ".5\" y=\"" + std::to_string(frameTop) + ".5\" width=\"" +
               std::to_string(std::max(0, r.width - 1)) + "\" height=\"" + std::to_string(std::max(0, r.Bottom() - frameTop - 1)) +
               "\" fill=\"none\" stroke=\"#DCDCDC\"/>\n";

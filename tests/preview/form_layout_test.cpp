@@ -118,6 +118,45 @@ TEST(FormLayout, TheFormsSizeAndTheAlignOfClassesAsTheLclTakesThem) {
   EXPECT_TRUE(Named(layout, "Status").sizedByText);  // as high as its font makes it
 }
 
+TEST(FormLayout, BoxesThatFollowTextMetricsAreMarkedByTheChainThatMakesThemSo) {
+  // Wide sizes itself and its right edge is held to the form's: its left comes from its text,
+  // and so does whatever hangs on its edges. An AutoSize label held at its top left keeps its
+  // place; a status bar at the bottom begins where its height ends; a form that sizes itself
+  // gives its right edge to what is anchored there.
+  const std::string wide = "  AnchorSideRight.Control = F\n  AnchorSideRight.Side = asrBottom\n"
+                           "  Anchors = [akTop, akRight]\n  AutoSize = True\n";
+  const FormLayout layout = Lay(Form(
+      Control("Wide", "TButton", 290, 10, 100, 25, wide) +
+      Control("Below", "TButton", 20, 41, 75, 25, "  AnchorSideTop.Control = Wide\n  AnchorSideTop.Side = asrBottom\n") +
+      Control("Beside", "TListBox", 10, 80, 160, 100, "  AnchorSideRight.Control = Wide\n  Anchors = [akTop, akLeft, akRight]\n") +
+      Control("AtLeft", "TButton", 10, 200, 75, 25, "  AnchorSideLeft.Control = Wide\n") +
+      Control("Plain", "TLabel", 10, 240, 40, 14, "  Anchors = [akLeft, akBottom]\n") +
+      Control("Status", "TStatusBar", 0, 0, 400, 20) + Control("Rest", "TPanel", 0, 0, 1, 1, "  Align = alClient\n")));
+  struct Case {
+    const char* name;
+    bool sized, placed;
+  } cases[] = {{"Wide", true, true},    {"Below", false, true}, {"Beside", true, false}, {"AtLeft", false, true},
+               {"Plain", true, false},  {"Status", true, true}, {"Rest", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Named(layout, c.name).sizedByText, c.sized);
+    EXPECT_EQ(Named(layout, c.name).placedByText, c.placed);
+    EXPECT_EQ(Named(layout, c.name).exact, !c.sized && !c.placed);
+  }
+
+  const FormLayout grown = Lay("object F: TForm\n  AutoSize = True\n  ClientWidth = 400\n  ClientHeight = 300\n" +
+                               Control("Fixed", "TButton", 10, 10, 75, 25) +
+                               Control("Right", "TButton", 300, 10, 75, 25, "  Anchors = [akTop, akRight]\n") +
+                               Control("Across", "TEdit", 10, 50, 300, 25, "  Anchors = [akTop, akLeft, akRight]\n  AutoSize = False\n") +
+                               "end\n");
+  EXPECT_FALSE(Named(grown, "Fixed").placedByText || Named(grown, "Fixed").sizedByText);
+  // Sizing itself, the form moves its controls together to its ChildSizing spacing (none here).
+  EXPECT_EQ(Box(Named(grown, "Fixed").rect), "0,0 75x25");
+  EXPECT_EQ(Box(Named(grown, "Across").rect), "0,40 300x25");
+  EXPECT_TRUE(Named(grown, "Right").placedByText);
+  EXPECT_TRUE(Named(grown, "Across").sizedByText && !Named(grown, "Across").placedByText);
+}
+
 TEST(FormLayout, ContainersPlaceTheirChildrenInTheirClientAreas) {
   const struct {
     const char* what;
@@ -133,8 +172,12 @@ TEST(FormLayout, ContainersPlaceTheirChildrenInTheirClientAreas) {
        Form(Control("P", "TPanel", 10, 20, 200, 100, "  BorderWidth = 3\n", Control("C", "TButton", 4, 5, 50, 20))),
        "C", "14,25 50x20"},
       {"a group box's child is placed below its caption",
-       Form("  Font.Height = -12\n" + Control("G", "TGroupBox", 10, 10, 200, 150, "", Control("C", "TButton", 10, 20, 75, 25))),
+       Form("  Font.Height = -12\n" + Control("G", "TGroupBox", 10, 10, 200, 150, "  Caption = 'G'\n",
+                                              Control("C", "TButton", 10, 20, 75, 25))),
        "C", "22,45 75x25"},
+      {"and below a thin top without one",
+       Form("  Font.Height = -12\n" + Control("G", "TGroupBox", 10, 10, 200, 150, "", Control("C", "TButton", 10, 20, 75, 25))),
+       "C", "22,32 75x25"},
       {"a scroll box's child inside its border",
        Form(Control("S", "TScrollBox", 10, 10, 200, 150, "", Control("C", "TButton", 10, 10, 75, 25))), "C",
        "22,22 75x25"},

@@ -86,6 +86,19 @@ TEST(FormSvg, ATrayOfManyComponentsWrapsIntoRowsAsWideAsTheForm) {
   EXPECT_THAT(svg, HasSubstr("data-name=\"Timer29\""));
 }
 
+TEST(FormSvg, AGroupBoxsFrameRunsThroughItsCaptionOrAlongItsTopWithoutOne) {
+  auto frame = [](const std::string& caption) {
+    const std::string svg = FormSvg(Lay("object F: TForm\n  Font.Height = -12\n  object G: TGroupBox\n    Left = 10\n"
+                                        "    Top = 20\n    Width = 100\n    Height = 80\n" + caption + "  end\nend\n"),
+                                    "f.lfm");
+    const std::size_t at = svg.find("fill=\"none\" stroke=\"#DCDCDC\"");
+    const std::size_t start = svg.rfind("<rect", at);
+    return at == std::string::npos ? std::string() : svg.substr(start, at - start);
+  };
+  EXPECT_THAT(frame(""), HasSubstr("y=\"20.5\""));
+  EXPECT_THAT(frame("    Caption = 'G'\n"), HasSubstr("y=\"27.5\""));
+}
+
 TEST(FormSvg, APictureIsEmbeddedAsADataUri) {
   const FormLayout layout = Lay(
       "object F: TForm\n  object I: TImage\n    Width = 10\n    Height = 10\n    Picture.Data = {\n"

@@ -86,6 +86,10 @@ LayoutAgreement CompareLayouts(const FormLayout& ours, const std::vector<LclBox>
       continue;
     }
     const LayoutControl& control = *found->second;
+    if (control.placedByText) {
+      ++result.textPlaced;
+      continue;
+    }
     ++result.compared;
     const bool positionOnly = control.sizedByText;
     if (positionOnly) ++result.positionOnly;

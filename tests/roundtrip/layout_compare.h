@@ -26,6 +26,7 @@ struct LayoutAgreement {
   int compared = 0;      // the controls both give, that the LCL shows
   int agreed = 0;        // within the tolerance, every edge (position only where noted)
   int positionOnly = 0;  // of the compared, those whose size the LCL makes from their text
+  int textPlaced = 0;    // those whose place too our layout declares made from text metrics
   int leftOut = 0;       // those a parent of theirs arranges, and those without a name
   std::vector<std::string> differences;  // "Name (Class): ours 1,2 30x40, the LCL's 1,2 30x44"
 };

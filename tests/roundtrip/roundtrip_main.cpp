@@ -772,7 +772,7 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
       expected[name] = {agreed, compared};
     }
   }
-  int shown = 0, compared = 0, agreed = 0, positionOnly = 0, leftOut = 0, regressions = 0;
+  int shown = 0, compared = 0, agreed = 0, positionOnly = 0, textPlaced = 0, leftOut = 0, regressions = 0;
   for (std::size_t i = 0; i < forms.size(); ++i) {
     const std::string name = forms[i].filename().string();
     const LayoutOutcome& outcome = outcomes[i];
@@ -784,6 +784,7 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
       compared += a.compared;
       agreed += a.agreed;
       positionOnly += a.positionOnly;
+      textPlaced += a.textPlaced;
       leftOut += a.leftOut;
       std::cout << name << ": " << a.agreed << " of " << a.compared << " agree\n";
       for (const auto& difference : a.differences) std::cout << "  " << difference << "\n";
@@ -791,6 +792,12 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
     const int agreedNow = outcome.loads ? outcome.agreement.agreed : 0;
     if (const auto found = expected.find(name); found != expected.end() && agreedNow < found->second.first) {
       std::cout << "REGRESSION: " << name << ": " << agreedNow << " agree, recorded " << found->second.first << "\n";
+      ++regressions;
+    }
+    // Against recorded agreements every compared box must agree too.
+    if (!expected.empty() && outcome.loads && outcome.agreement.agreed != outcome.agreement.compared) {
+      std::cout << "REGRESSION: " << name << ": " << outcome.agreement.compared - outcome.agreement.agreed
+                << " compared boxes disagree\n";
       ++regressions;
     }
     if (options.allAgree && (!outcome.loads || outcome.agreement.agreed != outcome.agreement.compared)) {
@@ -802,7 +809,8 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
   if (!options.writeExpected.empty()) {
     std::ofstream out(options.writeExpected);
     out << "# The boxes of each form the LCL shows that agree with our layout within 2 pixels, and those\n"
-           "# compared: NAME AGREED COMPARED. The layout test fails when a form agrees on fewer.\n";
+           "# compared: NAME AGREED COMPARED. The layout test fails when a form agrees on fewer, or when\n"
+           "# any compared box disagrees.\n";
     for (std::size_t i = 0; i < forms.size(); ++i)
       if (outcomes[i].loads)
         out << forms[i].filename().string() << " " << outcomes[i].agreement.agreed << " "
@@ -810,7 +818,8 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
   }
   std::cout << "\nthe LCL shows " << shown << " of the " << forms.size() << " forms\n";
   std::cout << "boxes compared: " << compared << " (" << positionOnly
-            << " by position only, their size made from their text); left out: " << leftOut << "\n";
+            << " by position only, their size made from their text); left out: " << textPlaced
+            << " depend on text metrics, " << leftOut << " for other reasons\n";
   std::cout << "boxes agreeing within 2 pixels: " << agreed << " of " << compared << "\n";
   return regressions ? 1 : 0;
 }
