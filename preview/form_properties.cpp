@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "readers/unicode.h"
 
 namespace quarlin {
 
@@ -22,24 +23,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool EndsWithPlus(std::string_view line) { return line.size() >= 2 && line.ends_with(" +"); }
-
-void AppendUtf8(std::string& out, unsigned long code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -99,7 +82,7 @@ std::string DecodeFormString(std::string_view value) {
       unsigned long code = 0;
       while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])))
         code = std::min<unsigned long>(code * 10 + static_cast<unsigned long>(value[i++] - '0'), 0x10FFFF);
-      AppendUtf8(out, code);
+      AppendUtf8(out, static_cast<char32_t>(code));
     } else {
       ++i;  // the "+" joining pieces and the blanks around it
     }
