@@ -2,7 +2,6 @@
 // part found apart, the body written in ranges of elements) gives what one thread gives, byte for
 // byte. With the threshold at 0 every corpus form takes that path, under each set of options
 // whose output must not change.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "readers/form_file.h"
 #include "readers/text_form_parser.h"
 #include "support/parallel.h"
+#include "corpus_files.h"
 #include "scripted_prompts.h"
 
 namespace quarlin::testing {
@@ -33,20 +33,6 @@ const std::vector<std::vector<std::string>> kOptionSets = {
     {"--events", "assign", "--textheight", "comment", "--no-showmodal", "--no-free"},
     {"--compilable", "--strings", "omit", "--binary", "omit"},
 };
-
-std::vector<std::string> CorpusForms() {
-  std::vector<std::string> files;
-  DIR* dir = ::opendir(QUARLIN_CORPUS);
-  if (dir == nullptr) return files;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.ends_with(".dfm") || name.ends_with(".lfm") || name.ends_with(".DFM") || name.ends_with(".LFM"))
-      files.push_back(std::string(QUARLIN_CORPUS) + "/" + name);
-  }
-  ::closedir(dir);
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 struct Converted {
   std::vector<std::string> lines, notices;
@@ -86,10 +72,11 @@ class Threaded : public ::testing::Test {
 };
 
 TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
-  const std::vector<std::string> forms = CorpusForms();
+  const std::vector<std::string> forms = CorpusFormNames();
   if (forms.empty()) GTEST_SKIP() << "no corpus at " << QUARLIN_CORPUS;
   int textForms = 0, readInParts = 0, writtenInRanges = 0;
-  for (const std::string& path : forms) {
+  for (const std::string& name : forms) {
+    const std::string path = CorpusPath(name);
     const std::string form = ReadWholeFile(path);
     for (const auto& options : kOptionSets)
       for (const unsigned threads : {2u, 5u})

@@ -3,13 +3,13 @@
 // in every output the generator writes, and on every corpus form.
 #include "model/component_lines.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "files/file_access.h"
 #include "generation_run.h"
 #include "readers/form_file.h"
@@ -128,26 +128,13 @@ TEST(ComponentLines, BlockOfAStoppedRunEndsBeforeTheNextAndUnknownNamesAreLeftOu
   EXPECT_EQ(index.ComponentAtLine(0), -1);
 }
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  DIR* dir = ::opendir(QUARLIN_CORPUS);
-  if (dir == nullptr) return files;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.ends_with(".dfm") || name.ends_with(".lfm")) files.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(ComponentLines, EveryCorpusComponentHasItsBlockInTheDefaultAndCompilableCode) {
-  const auto files = CorpusFiles();
+  const auto files = CorpusFormNames();
   if (files.empty()) GTEST_SKIP() << "no form files in " << QUARLIN_CORPUS;
   for (const std::string& name : files) {
     SCOPED_TRACE(name);
     std::string text;
-    ConvertFormFile(ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name), text, TextFormOptions{});
+    ConvertFormFile(ReadWholeFile(CorpusPath(name)), text, TextFormOptions{});
     for (const bool compilable : {false, true}) {
       GenerationRun run({});
       run.formText.AssignText(text);

@@ -1,13 +1,13 @@
 // The model read in runs of lines on several threads is the model read on one: every element,
 // component, survey entry, property chain and header, over the corpus and over texts whose
 // guessed runs do not fit.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <sstream>
 
+#include "corpus_files.h"
 #include "files/file_access.h"
 #include "model/form_model.h"
 #include "readers/form_file.h"
@@ -46,18 +46,13 @@ std::string Both(const LineList& text, unsigned threads) {
 }
 
 TEST(FormModelRuns, AreTheModelOfOneRun) {
-  std::deque<LineList> texts;  // where they stay: a list copied keeps pointing at its original
-  if (DIR* dir = ::opendir(QUARLIN_CORPUS)) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() < 5 || name[0] == '.') continue;
-      try {
-        texts.emplace_back().AssignText(ConvertFormFile(ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name)));
-      } catch (const std::exception&) {
-        texts.pop_back();
-      }
+  std::vector<LineList> texts;
+  for (const std::string& name : CorpusFormNames()) {
+    try {
+      texts.emplace_back().AssignText(ConvertFormFile(ReadWholeFile(CorpusPath(name))));
+    } catch (const std::exception&) {
+      texts.pop_back();
     }
-    ::closedir(dir);
   }
   // Children whose runs do not end where the next begins, the form's own lines after its
   // children, nameless objects, collections and values across a guessed start.

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "corpus_files.h"
+#include "files/file_access.h"
 #include "readers/form_file.h"
 #include "temp_folder.h"
 
@@ -111,19 +113,14 @@ TEST(FormSvg, EveryCorpusFormIsDrawnAsWellFormedSvg) {
   if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed (scripts/install-deps preview)";
   TempFolder folder;
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(QUARLIN_CORPUS)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension != ".dfm" && extension != ".lfm") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+  for (const std::string& name : CorpusFormNames()) {
     FormLayout layout;
     try {
-      layout = LayOutFormFile(bytes.str());
+      layout = LayOutFormFile(ReadWholeFile(CorpusPath(name)));
     } catch (const EFormFileError&) {
       continue;  // not a form the converter reads either
     }
-    files.push_back(folder.Write(entry.path().filename().string() + ".svg", FormSvg(layout, entry.path().filename().string())));
+    files.push_back(folder.Write(name + ".svg", FormSvg(layout, name)));
   }
   EXPECT_GT(files.size(), 80u);
   EXPECT_EQ(XmlErrors(folder, files), "");

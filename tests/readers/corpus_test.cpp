@@ -1,6 +1,5 @@
 // Real form files from public projects: every one converts with the default options; text ones
 // come out as their binary form would, and binary ones read back as text forms to the same text.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,23 +10,11 @@
 #include "readers/code_pages.h"
 #include "files/file_access.h"
 #include "readers/form_file.h"
+#include "corpus_files.h"
 #include "form_test_support.h"
 
 namespace quarlin::testing {
 namespace {
-
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  DIR* dir = ::opendir(QUARLIN_CORPUS);
-  if (dir == nullptr) return files;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.ends_with(".dfm") || name.ends_with(".lfm")) files.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // The text forms written in a legacy code page, and their page. Read with the default options,
 // these and no others are read as Windows-1252 and warned about; with their page named they
@@ -177,11 +164,11 @@ struct Counts {
 };
 
 TEST(Corpus, TextFormsComeOutAsTheirBinaryFormsWould) {
-  const auto files = CorpusFiles();
+  const auto files = CorpusFormNames();
   if (files.empty()) GTEST_SKIP() << "no form files in " << QUARLIN_CORPUS;
   Counts counts;
   for (const std::string& name : files) {
-    const std::string bytes = ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name);
+    const std::string bytes = ReadWholeFile(CorpusPath(name));
     if (DetectFormFileKind(bytes) != FormFileKind::Text) continue;
     SCOPED_TRACE(name);
     const TextFormOptions options;
@@ -215,11 +202,11 @@ TEST(Corpus, TextFormsComeOutAsTheirBinaryFormsWould) {
 }
 
 TEST(Corpus, BinaryFormsConvertAndReadBackAsTheirOwnText) {
-  const auto files = CorpusFiles();
+  const auto files = CorpusFormNames();
   if (files.empty()) GTEST_SKIP() << "no form files in " << QUARLIN_CORPUS;
   Counts counts;
   for (const std::string& name : files) {
-    const std::string bytes = ReadWholeFile(std::string(QUARLIN_CORPUS) + "/" + name);
+    const std::string bytes = ReadWholeFile(CorpusPath(name));
     if (DetectFormFileKind(bytes) != FormFileKind::Binary) continue;
     SCOPED_TRACE(name);
     Lines lines;

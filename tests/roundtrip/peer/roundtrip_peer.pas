@@ -207,6 +207,19 @@ begin
       Root.Components[I].DesignInfo := 0;
 end;
 
+{ The stream a form was read from and the form, freed at the end; a failure there is the
+  stage free. }
+procedure FreeLoaded(Stream: TStream; Form: TCustomForm);
+begin
+  try
+    Stream.Free;
+    Form.Free;
+  except
+    on E: Exception do
+      FailWith('free', E);
+  end;
+end;
+
 procedure RunRoundTrip(CreateForm: TProcedure);
 var
   Generated: TCustomForm;
@@ -251,13 +264,7 @@ begin
     on E: Exception do
       FailWith('run', E);
   end;
-  try
-    Stream.Free;
-    Generated.Free;
-  except
-    on E: Exception do
-      FailWith('free', E);
-  end;
+  FreeLoaded(Stream, Generated);
 end;
 
 procedure ProbeOriginal;
@@ -278,13 +285,7 @@ begin
     on E: Exception do
       FailWith('load', E);
   end;
-  try
-    Stream.Free;
-    Original.Free;
-  except
-    on E: Exception do
-      FailWith('free', E);
-  end;
+  FreeLoaded(Stream, Original);
 end;
 
 { Where a control's box lies in the form's client coordinates: its bounds are in its parent's
@@ -378,13 +379,7 @@ begin
     on E: Exception do
       FailWith('load', E);
   end;
-  try
-    Stream.Free;
-    Original.Free;
-  except
-    on E: Exception do
-      FailWith('free', E);
-  end;
+  FreeLoaded(Stream, Original);
 end;
 
 initialization
