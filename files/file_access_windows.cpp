@@ -128,18 +128,23 @@ DWORD AttributesOf(const std::string& path, bool& device) {
   return attributes;
 }
 
+// Only a regular file that may be written is replaced: a device, a folder or a read-only file at
+// the name fails the writer, named by `path` as the user gave it.
+void RefuseUnreplaceable(const std::string& target, const std::string& path) {
+  bool device = false;
+  const DWORD attributes = AttributesOf(target, device);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (device) throw EFCreateError(path, "it is not a regular file");
+  const std::string reason = Unreplaceable(attributes);
+  if (!reason.empty()) throw EFCreateError(path, reason);
+}
+
 }  // namespace
 
 ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable)
     : path_(std::move(path)), target_(path_), durable_(durable) {
   if (path_.empty()) throw EFCreateError(path_, "no file name");
-  bool device = false;
-  const DWORD attributes = AttributesOf(target_, device);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (device) throw EFCreateError(path_, "it is not a regular file");
-    const std::string reason = Unreplaceable(attributes);
-    if (!reason.empty()) throw EFCreateError(path_, reason);
-  }
+  RefuseUnreplaceable(target_, path_);
   tempPath_ = DirectoryPart(target_) + "." + FileNamePart(target_) + ".XXXXXX";
   fd_ = CreateTemporaryFile(tempPath_);
   if (fd_ < 0) {
@@ -186,13 +191,7 @@ void ReplacingFileWriter::Finish() {
 void ReplacingFileWriter::Commit() {
   Finish();
   // What lies at the name now is looked at again: it may have changed since the writer began.
-  bool device = false;
-  const DWORD attributes = AttributesOf(target_, device);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (device) throw EFCreateError(path_, "it is not a regular file");
-    const std::string reason = Unreplaceable(attributes);
-    if (!reason.empty()) throw EFCreateError(path_, reason);
-  }
+  RefuseUnreplaceable(target_, path_);
   if (!RenameTemporaryFile(tempPath_, target_)) throw EFCreateError(path_, SystemErrorText(LastError()));
   tempPath_.clear();
 }
