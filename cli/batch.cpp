@@ -132,7 +132,7 @@ int RunBatch(const CommandLine& command, Console& console, const std::vector<Bat
 // One form to standard output or to -o: what it should hear is told as it comes, and what
 // made it fail is thrown once the report is written.
 int RunOne(const CommandLine& command, Console& console, const BatchItem& item) {
-  GiveLargeBlocksBack();
+  KeepHeapsBetweenForms();
   const auto start = std::chrono::steady_clock::now();
   const bool fromStdin = item.input == "-";
   const FormWork work{command, Disk(), OutputPlace::Named, &console.in, FormThreadsFor(command)};

@@ -23,9 +23,9 @@ std::string TooLarge(const std::string& what, std::size_t limit) {
 
 }  // namespace
 
-std::string ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files) {
+FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files) {
   try {
-    return files.ReadFile(path, command.maxSize);
+    return files.ReadBytes(path, command.maxSize);
   } catch (const ETooLargeError&) {
     throw ETooLargeError(TooLarge(path, command.maxSize));
   }
@@ -64,13 +64,13 @@ std::string FormTextOf(std::string_view formFile, const CommandLine& command, st
   return text;
 }
 
-Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
+Conversion ConvertForm(FileBytes&& formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts, unsigned threads) {
   std::vector<std::string> notices;
   threads = ThreadsForForm(formFile.size(), threads);
   LineList formText;
-  std::vector<std::string> text = FormTextInParts(formFile, command, notices, threads);
-  std::string().swap(formFile);
+  std::vector<std::string> text = FormTextInParts(formFile.View(), command, notices, threads);
+  formFile.Release();
   formText.AssignTexts(std::move(text), threads);
   LineList output;
   Settings settings = command.options;

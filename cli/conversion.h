@@ -14,7 +14,7 @@
 namespace quarlin::cli {
 
 // The form file at `path`, or standard input for `in`; ETooLargeError beyond --max-size.
-std::string ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files = Disk());
+FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files = Disk());
 std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
 // The form text of a form file, every line ended by CR LF. What the user should hear about how
@@ -40,7 +40,11 @@ std::string ConversionWarnings(const Conversion& conversion, const std::string& 
 // input). In unit mode the unit is named after `outputPath`, or after the form file when the
 // output has no file, or after the form when neither has one. The form file's bytes are let go
 // as soon as its form text is made, and the form text once the lines are generated.
-Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
+Conversion ConvertForm(FileBytes&& formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts, unsigned threads = 1);
+inline Conversion ConvertForm(std::string&& formFile, const std::string& formPath, const std::string& outputPath,
+                              const CommandLine& command, Prompts& prompts, unsigned threads = 1) {
+  return ConvertForm(FileBytes(std::move(formFile)), formPath, outputPath, command, prompts, threads);
+}
 
 }  // namespace quarlin::cli

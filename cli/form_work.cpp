@@ -85,21 +85,22 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (preview)
       if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty())
         throw QuarlinError(reason);
-    std::string form = fromStdin ? ReadFormFile(*work.standardInput, command) : ReadFormFile(item.input, command);
+    FileBytes form =
+        fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command)) : ReadFormFile(item.input, command);
     r.bytesIn = form.size();
     // The picture is drawn from the form text before the conversion takes the form file.
     ResultText picture;
     if (preview) {
       std::vector<std::string> unheard;  // the conversion tells them
       LineList lines;
-      lines.AssignText(FormTextOf(form, command, unheard));
+      lines.AssignText(FormTextOf(form.View(), command, unheard));
       picture = ResultText(FormSvg(LayOutForm(lines), FileNamePart(item.input)));
     }
     ResultText text;
     if (command.command == "text") {
       std::vector<std::string> notices;
-      text = ResultText(FormTextOf(form, command, notices, ThreadsForForm(form.size(), work.threads)));
-      std::string().swap(form);  // not beside its text while that is written
+      text = ResultText(FormTextOf(form.View(), command, notices, ThreadsForForm(form.size(), work.threads)));
+      form.Release();  // not beside its text while that is written
       warnings << NoticeWarnings(notices, named);
     } else {
       if (command.unit && fromStdin && !command.uses)

@@ -18,10 +18,4 @@ void KeepHeapsBetweenForms() {
 #endif
 }
 
-void GiveLargeBlocksBack() {
-#if defined(__GLIBC__)
-  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
-}
-
 }  // namespace quarlin::cli

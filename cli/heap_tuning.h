@@ -1,4 +1,4 @@
-// How a batch keeps the C library's heaps between forms.
+// How a run keeps the C library's heaps while it works.
 #pragma once
 
 namespace quarlin::cli {
@@ -8,13 +8,11 @@ namespace quarlin::cli {
 // the next, one small step at a time: each of those changes to the process's memory map makes
 // every other thread's page faults wait, and every page given back is faulted in and cleared
 // anew. A batch keeps what it had and grows its heaps in larger steps instead.
+//
+// A run of one large form is the same within the form: the form file, its form text and the
+// generated lines are given up one after another, and what the next takes from the heap is
+// memory already given, where a block mapped of its own and handed back would have to be given
+// and cleared again.
 void KeepHeapsBetweenForms();
-
-// A run of one form holds a few large blocks at a time (the form file, its form text, the
-// generated lines), each given up before or while the next grows. By default the C library
-// raises the size above which a block gets a mapping of its own to that of the largest block
-// freed, so that after the form file the texts come from the heap, where what they give back is
-// kept. A fixed threshold gives every large block back to the system as soon as it is freed.
-void GiveLargeBlocksBack();
 
 }  // namespace quarlin::cli

@@ -29,16 +29,16 @@ int RunPreview(const CommandLine& command, Console& console) {
     if (fromStdin) throw UsageError("a PNG is painted from a form file; standard input can only be drawn as SVG");
     return StartPreviewPainter(item.input, item.output, console.err);
   }
-  std::string form;
+  FileBytes form;
   std::vector<std::string> notices;
   LineList lines;
   try {
-    form = fromStdin ? ReadFormFile(console.in, command) : ReadFormFile(item.input, command);
-    lines.AssignText(FormTextOf(form, command, notices));
+    form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
+    lines.AssignText(FormTextOf(form.View(), command, notices));
   } catch (const EFormFileError& e) {
     throw EFormFileError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
   }
-  std::string().swap(form);
+  form.Release();
   console.err << NoticeWarnings(notices, fromStdin ? std::string("standard input") : item.input);
   const std::string svg = FormSvg(LayOutForm(lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
   WriteOutputFile(item.output, svg, console);

@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #include "support/errors.h"
 #include "files/temporary_files.h"
+#include "support/parallel.h"
 
 namespace quarlin {
 
@@ -61,6 +65,43 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
   if (!read) throw EReadError(path, SystemErrorText(error));
   if (content.size() > limit) throw tooLarge();
   return content;
+}
+
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+  struct stat info {};
+  const bool large = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                     static_cast<std::uintmax_t>(info.st_size) <= limit &&
+                     static_cast<std::size_t>(info.st_size) >= std::max<std::size_t>(ParallelThreshold(), 1);
+  if (!large) {
+    ::close(fd);
+    return FileBytes(ReadWholeFile(path, limit));
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  FileBytes bytes = FileBytes::Room(size);
+  // A part of a few megabytes at least for each thread.
+  const auto threads = static_cast<unsigned>(
+      std::clamp<std::size_t>(size / (std::size_t{2} << 20), 1, std::max(1u, std::thread::hardware_concurrency())));
+  std::vector<char> whole(threads, 0);
+  RunJobs(threads, [&](unsigned k) {
+    std::size_t at = PieceStart(size, threads, k);
+    const std::size_t end = PieceStart(size, threads, k + 1);
+    while (at < end) {
+      const ssize_t got = ::pread(fd, bytes.RoomData() + at, end - at, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      at += static_cast<std::size_t>(got);
+    }
+    whole[k] = 1;
+  });
+  char more = 0;
+  const bool ended = ::pread(fd, &more, 1, static_cast<off_t>(size)) == 0;
+  ::close(fd);
+  // A file that changed its size while it was read, or a part that could not be read, is read
+  // again the usual way, which says what went wrong.
+  if (!ended || std::find(whole.begin(), whole.end(), 0) != whole.end()) return FileBytes(ReadWholeFile(path, limit));
+  return bytes;
 }
 
 std::string ReadFileHead(const std::string& path, std::size_t size) {

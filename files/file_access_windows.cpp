@@ -69,6 +69,9 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
   return content;
 }
 
+// Read on one thread: the parts of a large file are read on several on Linux only.
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit) { return FileBytes(ReadWholeFile(path, limit)); }
+
 std::string ReadFileHead(const std::string& path, std::size_t size) {
   const HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(LastError()));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_bytes.h"
 #include "files/file_access.h"
 
 namespace quarlin {
@@ -67,6 +68,10 @@ class FileSystem {
   virtual FileStatus Status(const std::string& path) const = 0;
   // The whole file; EFOpenError, EReadError, and ETooLargeError past `limit` bytes.
   virtual std::string ReadFile(const std::string& path, std::size_t limit = kNoSizeLimit) const = 0;
+  // The same, for a form file, which may be large enough to be read on several threads.
+  virtual FileBytes ReadBytes(const std::string& path, std::size_t limit = kNoSizeLimit) const {
+    return FileBytes(ReadFile(path, limit));
+  }
   // At most the first `size` bytes; EFOpenError, EReadError.
   virtual std::string ReadHead(const std::string& path, std::size_t size) const = 0;
   // The entries of a folder but "." and "..", in no given order; EFOpenError with the reason.

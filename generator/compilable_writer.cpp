@@ -150,7 +150,7 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
 
 ComponentKinds::ComponentKinds(const FormModel& model, const ComponentClasses* classes) : model_(model) {
   const ComponentClasses& table = classes ? *classes : StandardClasses();
-  const std::vector<SurveyedComponent>& surveyed = model.Surveyed();
+  const auto& surveyed = model.Surveyed();
   kinds_.resize(surveyed.size());
   // Parents come before their children, so a child's kind may follow from its parent's.
   for (std::size_t s = 1; s < surveyed.size(); ++s) {
@@ -234,7 +234,7 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
     if (kind.kind == ComponentKind::MenuItem) Write("    Caption:= '';");
   }
   if (info == nullptr) return;
-  const std::vector<FormModel::Property>& properties = model_.SurveyedProperties();
+  const auto& properties = model_.SurveyedProperties();
   for (int p = info->firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
     const int line = properties[static_cast<std::size_t>(p)].line;
     const std::string_view property = model_.PathOf(line);

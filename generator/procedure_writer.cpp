@@ -48,7 +48,7 @@ void ProcedureWriter::WriteBody() {
 }
 
 void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
-  const std::vector<Element>& elements = model_.Elements();
+  const auto& elements = model_.Elements();
   for (std::size_t k = begin; k < end; ++k) {
     const Element& element = elements[k];
     line_ = element.line;

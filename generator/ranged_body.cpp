@@ -1,5 +1,6 @@
 #include "generator/ranged_body.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <string>
@@ -46,16 +47,19 @@ struct Range {
 // Where the ranges begin: at object lines of children of the form that follow an end line, the
 // first at or after each of `count` equal steps through the elements.
 std::vector<std::size_t> Cuts(const FormModel& model, unsigned count) {
-  const std::vector<Element>& elements = model.Elements();
-  const std::vector<Component>& components = model.Components();
-  std::vector<std::size_t> cuts{0};
-  unsigned next = 1;
-  for (std::size_t k = 1; k < elements.size() && next < count; ++k) {
-    if (k < PieceStart(elements.size(), count, next)) continue;
+  const auto& elements = model.Elements();
+  const auto& components = model.Components();
+  const auto cutsAt = [&](std::size_t k) {
     const Element& element = elements[k];
-    if (element.kind != ElementKind::Object || element.first < 0 || elements[k - 1].kind != ElementKind::End ||
-        components[static_cast<std::size_t>(element.first)].parent != 0)
-      continue;
+    return element.kind == ElementKind::Object && element.first >= 0 && elements[k - 1].kind == ElementKind::End &&
+           components[static_cast<std::size_t>(element.first)].parent == 0;
+  };
+  std::vector<std::size_t> cuts{0};
+  std::size_t k = 1;
+  for (unsigned next = 1; next < count; ++k) {
+    k = std::max(k, PieceStart(elements.size(), count, next));
+    while (k < elements.size() && !cutsAt(k)) ++k;
+    if (k >= elements.size()) break;
     cuts.push_back(k);
     while (next < count && PieceStart(elements.size(), count, next) <= k) ++next;
   }
@@ -66,23 +70,30 @@ std::vector<std::size_t> Cuts(const FormModel& model, unsigned count) {
 
 bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigned threads, const WriterMaker& make,
                        Sections& sections, RunRecord& record) {
-  const std::vector<Element>& elements = model.Elements();
+  const auto& elements = model.Elements();
   const std::vector<std::size_t> cuts = Cuts(model, threads);
   if (cuts.size() < 2) return false;
   const auto count = static_cast<unsigned>(cuts.size());
   std::vector<std::unique_ptr<Range>> ranges;
   // Each range's constants are numbered on from those of the ranges before, as though every
   // binary value before it were written; where fewer were, the range is written again.
-  int constants = 1;
+  std::vector<int> binaries(count, 0);
   for (unsigned r = 0; r < count; ++r) {
     auto& range = *ranges.emplace_back(std::make_unique<Range>());
     range.begin = cuts[r];
     range.end = r + 1 < count ? cuts[r + 1] : elements.size();
-    range.firstConstant = constants;
+  }
+  RunJobs(count, [&](unsigned r) {
+    Range& range = *ranges[r];
     for (std::size_t k = range.begin; k < range.end; ++k) {
       range.components += elements[k].kind == ElementKind::Object;
-      if (settings.binary != Inclusion::Omit) constants += elements[k].kind == ElementKind::BinaryEnd;
+      binaries[r] += elements[k].kind == ElementKind::BinaryEnd;
     }
+  });
+  int constants = 1;
+  for (unsigned r = 0; r < count; ++r) {
+    ranges[r]->firstConstant = constants;
+    if (settings.binary != Inclusion::Omit) constants += binaries[r];
   }
   const bool usesNameVariants = record.usesNameVariants;
   RunJobs(count, [&](unsigned r) { ranges[r]->Write(make, r == 0, usesNameVariants); });

@@ -49,7 +49,7 @@ void Section::Append(Section&& other, std::size_t skip) {
     pieceSize_ = other.pieceSize_;
   }
   other.pieces_.clear();
-  std::vector<LineList::Span>().swap(other.lines_);  // its room goes as this one's fills
+  LineList::Spans().swap(other.lines_);  // its room goes as this one's fills
   other.pieceSize_ = 0;
 }
 

@@ -85,7 +85,7 @@ class Section {
   // one before up to a few megabytes; a line never spans two.
   std::size_t pieceSize_ = 0;
   std::vector<std::string> pieces_;
-  std::vector<LineList::Span> lines_;  // in the pieces, as the output keeps them
+  LineList::Spans lines_;  // in the pieces, as the output keeps them
   std::size_t lineStart_ = 0;
   bool lineOpen_ = false;
   std::vector<Section> parts_;  // taken over whole after these lines (Adopt)

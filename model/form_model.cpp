@@ -102,11 +102,11 @@ void FormModel::ParseHeader(std::string_view line, Component& component, int& un
 // What reading a run of lines finds. Indexes of components and survey entries count from the
 // run's own, whose entry 0 stands for the form; lines are those of the whole text.
 struct FormModel::Found {
-  std::vector<Element> elements;
-  std::vector<Component> components;
-  std::vector<SurveyedComponent> surveyed;
-  std::vector<Property> properties;
-  std::vector<std::pair<std::string_view, int>> headers;
+  FillLaterVector<Element> elements;
+  FillLaterVector<Component> components;
+  FillLaterVector<SurveyedComponent> surveyed;
+  FillLaterVector<Property> properties;
+  FillLaterVector<HeaderName> headers;
   int unnamed = 0;  // the UnnamedN numbers given so far
   bool listRuleCandidates = false;
   bool valueOpen = false;  // a list or binary value is open after the run's last line
@@ -157,7 +157,7 @@ class FormModel::LineReader {
         const std::size_t nameStart = blankLead + word + 1;
         const std::size_t colon = line.find(':', nameStart);
         if (colon != std::string_view::npos && colon > nameStart)
-          found_.headers.emplace_back(line.substr(nameStart, colon - nameStart), i);
+          found_.headers.push_back({line.substr(nameStart, colon - nameStart), i});
       }
     }
 
@@ -459,7 +459,7 @@ void FormModel::Read(const Reading& reading) {
     listRuleCandidates_ = found.listRuleCandidates;
     valueOpenAtEnd_ = found.valueOpen;
   }
-  IndexHeaders();
+  IndexHeaders(reading.threads);
 }
 
 bool FormModel::ReadInRuns(const Reading& reading) {
@@ -493,8 +493,8 @@ bool FormModel::ReadInRuns(const Reading& reading) {
       run.elements.reserve(lines + lines / 2 + 4);
       run.components.reserve(lines / 2 + 2);
       // Entry 0 stands for the form, in the components and in the survey.
-      run.components.emplace_back();
-      run.surveyed.emplace_back();
+      run.components.push_back(Component{});
+      run.surveyed.push_back(SurveyedComponent{});
       LineReader(*this, reading, run).ReadLines(first, last);
     } catch (...) {
       failed[k] = 1;
@@ -570,43 +570,78 @@ void FormModel::TakeRun(Found& run, const Offsets& at) {
     taken.lastProperty = property(taken.lastProperty);
   }
   std::copy(run.headers.begin(), run.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
-  std::vector<Element>().swap(run.elements);
-  std::vector<Component>().swap(run.components);
+  FillLaterVector<Element>().swap(run.elements);
+  FillLaterVector<Component>().swap(run.components);
 }
 
-void FormModel::IndexHeaders() {
-  const std::vector<std::pair<std::string_view, int>>& headers = headerNames_;
+namespace {
+// The shard of the header table a hash belongs to, of 2^bits.
+std::size_t ShardOf(std::uint64_t hash, unsigned bits) { return bits == 0 ? 0 : hash >> (64 - bits); }
+}  // namespace
+
+void FormModel::IndexHeaders(unsigned threads) {
+  const std::size_t count = headerNames_.size();
+  threads = std::max(1u, threads);
+  FillLaterVector<std::uint64_t> hashes(count);
+  RunJobs(threads, [&](unsigned k) {
+    for (std::size_t h = PieceStart(count, threads, k), end = PieceStart(count, threads, k + 1); h < end; ++h)
+      hashes[h] = CaseHash(headerNames_[h].name);
+  });
   std::size_t bits = 1024;
-  while (bits < 16 * headers.size()) bits *= 2;
+  while (bits < 16 * count) bits *= 2;
   headerFilter_.assign(bits / 64, 0);
-  std::size_t slots = 16;
-  while (slots < 2 * headers.size()) slots *= 2;
-  headerSlots_.assign(slots, -1);
-  for (std::size_t h = 0; h < headers.size(); ++h) {
-    const std::uint64_t hash = CaseHash(headers[h].first);
-    const std::size_t bit = hash & (bits - 1);
-    headerFilter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    for (std::size_t slot = (hash >> 20) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-      int& entry = headerSlots_[slot];
-      if (entry < 0) {
-        entry = static_cast<int>(h);
-        break;
-      }
-      if (SameText(headers[static_cast<std::size_t>(entry)].first, headers[h].first)) break;
-    }
+  // Each thread sets the filter's words of its own part and fills the tables of its own shards,
+  // looking at the headers in order, so that the first of equal names is the one kept.
+  shardBits_ = 0;
+  while ((1u << shardBits_) < threads) ++shardBits_;
+  const unsigned shardBits = shardBits_;
+  const std::size_t shards = std::size_t{1} << shardBits;
+  std::vector<std::size_t> inShard(shards, 0);
+  for (const std::uint64_t hash : hashes) ++inShard[ShardOf(hash, shardBits)];
+  shardStarts_.assign(shards + 1, 0);
+  for (std::size_t shard = 0; shard < shards; ++shard) {
+    std::size_t slots = 16;
+    while (slots < 2 * inShard[shard]) slots *= 2;
+    shardStarts_[shard + 1] = shardStarts_[shard] + slots;
   }
+  headerSlots_.assign(shardStarts_.back(), -1);
+  const std::size_t words = headerFilter_.size();
+  RunJobs(threads, [&](unsigned k) {
+    const std::size_t firstWord = PieceStart(words, threads, k), endWord = PieceStart(words, threads, k + 1);
+    for (const std::uint64_t hash : hashes) {
+      const std::size_t bit = hash & (bits - 1);
+      if (bit / 64 >= firstWord && bit / 64 < endWord) headerFilter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    for (std::size_t shard = k; shard < shards; shard += threads) {
+      int* const table = headerSlots_.data() + shardStarts_[shard];
+      const std::size_t mask = shardStarts_[shard + 1] - shardStarts_[shard] - 1;
+      for (std::size_t h = 0; h < count; ++h) {
+        if (ShardOf(hashes[h], shardBits) != shard) continue;
+        for (std::size_t slot = (hashes[h] >> 20) & mask;; slot = (slot + 1) & mask) {
+          int& entry = table[slot];
+          if (entry < 0) {
+            entry = static_cast<int>(h);
+            break;
+          }
+          if (SameText(headerNames_[static_cast<std::size_t>(entry)].name, headerNames_[h].name)) break;
+        }
+      }
+    }
+  });
 }
 
 int FormModel::HeaderLineOf(std::string_view name) const {
   const std::uint64_t hash = CaseHash(name);
   const std::size_t bit = hash & (headerFilter_.size() * 64 - 1);
   if (!(headerFilter_[bit / 64] >> (bit % 64) & 1)) return -1;
-  const std::size_t slots = headerSlots_.size();
-  for (std::size_t slot = (hash >> 20) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-    const int entry = headerSlots_[slot];
+  const std::size_t shard = ShardOf(hash, shardBits_);
+  const int* const table = headerSlots_.data() + shardStarts_[shard];
+  const std::size_t mask = shardStarts_[shard + 1] - shardStarts_[shard] - 1;
+  for (std::size_t slot = (hash >> 20) & mask;; slot = (slot + 1) & mask) {
+    const int entry = table[slot];
     if (entry < 0) return -1;
-    if (SameText(headerNames_[static_cast<std::size_t>(entry)].first, name))
-      return headerNames_[static_cast<std::size_t>(entry)].second;
+    if (SameText(headerNames_[static_cast<std::size_t>(entry)].name, name))
+      return headerNames_[static_cast<std::size_t>(entry)].line;
   }
 }
 

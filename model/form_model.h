@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fill_later.h"
 #include "support/line_list.h"
 
 namespace quarlin {
@@ -118,9 +119,9 @@ class FormModel {
 
   // The first line translated: 1 after the form's header, 0 for the made-up form.
   int Start() const { return start_; }
-  const std::vector<Element>& Elements() const { return elements_; }
+  const FillLaterVector<Element>& Elements() const { return elements_; }
   // The form is component 0.
-  const std::vector<Component>& Components() const { return components_; }
+  const FillLaterVector<Component>& Components() const { return components_; }
   // Lists or binary data that never end: the one last opened is still open after the last line.
   bool ValueOpenAtEnd() const { return valueOpenAtEnd_; }
   // A property line ending with "(" whose path a ListRule may take otherwise (ItemIndex, a
@@ -128,12 +129,12 @@ class FormModel {
   bool HasListRuleCandidates() const { return listRuleCandidates_; }
 
   // The survey; entry 0 is the form.
-  const std::vector<SurveyedComponent>& Surveyed() const { return surveyed_; }
+  const FillLaterVector<SurveyedComponent>& Surveyed() const { return surveyed_; }
   struct Property {
     int line;
     int next;
   };
-  const std::vector<Property>& SurveyedProperties() const { return properties_; }
+  const FillLaterVector<Property>& SurveyedProperties() const { return properties_; }
   // The path and value of a surveyed property line, trimmed.
   std::string_view PathOf(int line) const;
   std::string_view ValueOf(int line) const;
@@ -159,22 +160,30 @@ class FormModel {
   void Read(const Reading& reading);
   bool ReadInRuns(const Reading& reading);
   void TakeRun(Found& run, const Offsets& at);
-  void IndexHeaders();
+  void IndexHeaders(unsigned threads);
   void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
   LineList::Reader lines_;
   int start_ = 0;
-  std::vector<Element> elements_;
-  std::vector<Component> components_;
-  std::vector<SurveyedComponent> surveyed_;
-  std::vector<Property> properties_;
+  // Sized at once and filled on the threads that read the runs of lines.
+  FillLaterVector<Element> elements_;
+  FillLaterVector<Component> components_;
+  FillLaterVector<SurveyedComponent> surveyed_;
+  FillLaterVector<Property> properties_;
   bool valueOpenAtEnd_ = false;
   bool listRuleCandidates_ = false;
 
-  // The headers by name, first come first kept: an open-addressed table of indexes into
-  // headerNames_, -1 for an empty slot.
-  std::vector<std::pair<std::string_view, int>> headerNames_;
+  // The headers by name, first come first kept: open-addressed tables of indexes into
+  // headerNames_, -1 for an empty slot, one per shard of the hashes, each made on a thread of its
+  // own; a shard's table starts at its entry of shardStarts_ and has a power of two of slots.
+  struct HeaderName {
+    std::string_view name;
+    int line;
+  };
+  FillLaterVector<HeaderName> headerNames_;
   std::vector<int> headerSlots_;
+  std::vector<std::size_t> shardStarts_;
+  unsigned shardBits_ = 0;  // 2^shardBits_ shards
   // A bit per hash of a name in the table: most values that look like names are not (alClient,
   // True, clBtnFace), and the filter turns nearly all of them away before the table is asked,
   // whose size would otherwise make every question a trip to memory on large forms.

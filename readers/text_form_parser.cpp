@@ -807,7 +807,19 @@ class TextFormParser {
 const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& options) {
   if (options.codePage != nullptr) return *options.codePage;
   static const CodePage& utf8 = *FindCodePage("utf-8");
-  return IsUtf8(text) ? utf8 : Windows1252();
+  // A large text is looked through in parts on the threads it may take, each cut before a byte
+  // that begins a character, so that every character lies whole in one part.
+  const unsigned threads = text.size() >= ParallelThreshold() ? std::max(1u, options.threads) : 1;
+  std::vector<std::size_t> cuts{0};
+  for (unsigned k = 1; k < threads; ++k) {
+    std::size_t at = std::max(PieceStart(text.size(), threads, k), cuts.back());
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    cuts.push_back(at);
+  }
+  cuts.push_back(text.size());
+  std::vector<char> valid(threads, 0);
+  RunJobs(threads, [&](unsigned k) { valid[k] = IsUtf8(text.substr(cuts[k], cuts[k + 1] - cuts[k])); });
+  return std::find(valid.begin(), valid.end(), 0) == valid.end() ? utf8 : Windows1252();
 }
 
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options) {

@@ -150,14 +150,14 @@ void LineList::Insert(int index, std::string_view line) {
   const Line stored = Store(line);
   if (index == 0) {
     // A new first segment; the old first one keeps its lines in place.
-    segments_.insert(segments_.begin(), std::vector<Line>{stored});
+    segments_.insert(segments_.begin(), Spans{stored});
   } else {
     // Prefer the segment that ends at `index`: the insertion is then an append.
     const Where w = Locate(index - 1);
     auto& segment = segments_[w.segment];
     const auto split = static_cast<std::ptrdiff_t>(w.offset) + 1;
     if (split < static_cast<std::ptrdiff_t>(segment.size())) {
-      std::vector<Line> tail(segment.begin() + split, segment.end());
+      Spans tail(segment.begin() + split, segment.end());
       segment.erase(segment.begin() + split, segment.end());
       segments_.insert(segments_.begin() + w.segment + 1, std::move(tail));
     }
@@ -220,7 +220,7 @@ void LineList::AssignText(std::string text) {
   room_ = 0;
   const char* data = chunk.data();
   const std::size_t size = chunk.size();
-  std::vector<Line>& lines = segments_.emplace_back();
+  Spans& lines = segments_.emplace_back();
   // Form text has lines of about twenty characters. Room for more costs address space only:
   // what is never written is never given memory.
   lines.reserve(size / 16 + 1);
@@ -294,7 +294,8 @@ void LineList::AssignTexts(std::vector<std::string> texts, unsigned threads) {
     return;
   }
   Narrow(first[parts]);
-  std::vector<Line>& lines = segments_.emplace_back();
+  // The records are written by the threads that find them, into room no thread wrote before.
+  Spans& lines = segments_.emplace_back();
   lines.reserve(first[parts]);
   AdviseLargePages(lines.data(), lines.capacity() * sizeof(Line));
   lines.resize(first[parts]);
@@ -311,7 +312,7 @@ void LineList::AssignTexts(std::vector<std::string> texts, unsigned threads) {
   deadBytes_ = size - liveBytes_;
 }
 
-void LineList::AddTexts(std::vector<std::string>&& texts, std::vector<Span>&& lines) {
+void LineList::AddTexts(std::vector<std::string>&& texts, Spans&& lines) {
   const auto base = static_cast<std::uint32_t>(chunks_.size());
   std::size_t characters = 0;
   for (std::string& text : texts) {

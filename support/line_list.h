@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fill_later.h"
+
 namespace quarlin {
 
 class LineList {
@@ -37,6 +39,9 @@ class LineList {
     std::uint32_t offset;
     std::uint32_t size;
   };
+  // The records of a run of lines; resize() leaves them to be written, on the threads that find
+  // the lines.
+  using Spans = FillLaterVector<Span>;
 
   LineList() = default;
   // A copy holds the same lines in characters of its own (the chunks are written past their
@@ -69,7 +74,7 @@ class LineList {
   // `lines[k].size` characters at `lines[k].offset` of texts[lines[k].chunk]. What lies between
   // the lines stays in the texts unseen (a writer's line ends, which ForEachRun then hands on
   // with the lines).
-  void AddTexts(std::vector<std::string>&& texts, std::vector<Span>&& lines);
+  void AddTexts(std::vector<std::string>&& texts, Spans&& lines);
   std::vector<std::string> ToVector() const;
 
   // The characters of all lines, not counting those left behind by replaced lines.
@@ -100,7 +105,7 @@ class LineList {
     }
 
    private:
-    std::vector<Span> copy_;  // the records, where they lie in more than one segment
+    Spans copy_;  // the records, where they lie in more than one segment
     const Span* lines_ = nullptr;
     const char* const* chunks_ = nullptr;
     int count_ = 0;
@@ -126,7 +131,7 @@ class LineList {
   // Once more characters lie unused than in the lines, copies the lines into fresh chunks.
   void Forget(std::size_t bytes);
 
-  std::vector<std::vector<Line>> segments_;
+  std::vector<Spans> segments_;
   int count_ = 0;
   // Start line of the segment found last, so that walking the lines in order stays O(1).
   mutable int cachedSegment_ = 0;

@@ -208,7 +208,7 @@ TEST(ReadFormFile, TakesTheWholeFileUpToTheMostItMayHave) {
   MemoryFileSystem files;
   cli::CommandLine command;
   command.maxSize = 4;
-  EXPECT_EQ(cli::ReadFormFile(files.AddFile("/f/a.dfm", "1234"), command, files), "1234");
+  EXPECT_EQ(cli::ReadFormFile(files.AddFile("/f/a.dfm", "1234"), command, files).View(), "1234");
   try {
     cli::ReadFormFile(files.AddFile("/f/b.dfm", "12345"), command, files);
     FAIL();

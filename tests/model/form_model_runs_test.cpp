@@ -55,12 +55,14 @@ TEST(FormModelRuns, AreTheModelOfOneRun) {
     }
   }
   // Children whose runs do not end where the next begins, the form's own lines after its
-  // children, nameless objects, collections and values across a guessed start.
+  // children, nameless objects, collections and values across a guessed start, and names given
+  // twice in other letter cases (the first is the one found).
   const std::vector<std::vector<std::string>> made = {
       {"object Form1: TForm1", "  object A: TPanel", "    Items.Strings = (", "  object B: TPanel", "    'x')",
        "  end", "  object C: TPanel", "  end", "  Caption = 'late'", "  Width = 3", "  object : TPanel", "  end",
        "  object D: TPanel", "    Cols = <", "  object E: TPanel", "      item", "      end>", "  end", "  end",
-       "  object : TLabel", "    Caption = 'n'", "  end", "  Top = 1", "end"},
+       "  object : TLabel", "    Caption = 'n'", "  end", "  Top = 1", "  object a: TPanel", "  end", "  object d: TPanel",
+       "  end", "end"},
       {"object : TForm", "  object A: TEdit", "    Glyph.Data = {", "  object B: TEdit", "      0102}", "  end", "  end",
        "  object : TEdit", "    Text = 'x'", "  end", "  object C: TEdit", "  end", "end"},
   };

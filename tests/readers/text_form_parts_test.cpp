@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/form_file.h"
+#include "support/parallel.h"
 #include "support/line_list.h"
 
 namespace quarlin::testing {
@@ -57,6 +58,30 @@ TEST(TextFormParts, GiveWhatOneReaderGives) {
     const Read one = ReadForm(c.form, 1);
     for (const unsigned threads : {2u, 3u, 7u, 40u}) EXPECT_EQ(ReadForm(c.form, threads), one) << c.what << ", " << threads;
   }
+}
+
+// Whether the text is UTF-8 is looked at in parts too, cut wherever the steps fall: between the
+// bytes of a character, or before a single byte that makes the whole text Windows-1252.
+TEST(TextFormParts, FindTheCodePageOneReaderFinds) {
+  const std::size_t usual = ParallelThreshold();
+  SetParallelThreshold(0);
+  const std::string head = "object F: TForm\r\n";
+  const std::string wide = Children(9, "    Caption = '\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC'\r\n");
+  const struct {
+    const char* what;
+    std::string form;
+  } cases[] = {
+      {"characters of two, three and four bytes", head + wide + "end\r\n"},
+      {"a Windows-1252 byte in the last child", head + wide + "  object Z: TLabel\r\n    Caption = 'caf\xE9'\r\n  end\r\nend\r\n"},
+      {"a character cut short at the end", head + wide + "end\r\n\xE2\x82"},
+  };
+  for (const auto& c : cases) {
+    const Read one = ReadForm(c.form, 1);
+    for (const unsigned threads : {2u, 3u, 7u, 40u}) EXPECT_EQ(ReadForm(c.form, threads), one) << c.what << ", " << threads;
+  }
+  EXPECT_NE(ReadForm(cases[0].form, 3).text.find("#233#8364#55357#56832"), std::string::npos);  // read as UTF-8
+  EXPECT_EQ(ReadForm(cases[1].form, 3).text.find("#233"), std::string::npos);  // as Windows-1252, bytes kept
+  SetParallelThreshold(usual);
 }
 
 TEST(TextFormParts, TheirLinesAreThoseOfTheJoinedText) {
