@@ -1,7 +1,8 @@
 // The whole conversion of a large text form, as a user runs it: `quarlin convert FORM -o OUT` as
-// a child process, its wall time and its peak memory, on a form of 100,000 components; beside it
-// Free Pascal's own reader of text forms (ObjectTextToBinary of its Classes unit) on the same
-// file, compiled from bench/fpc_peer when fpc is there.
+// a child process, into a file and into /dev/null, its wall time and its peak memory, on a form
+// of 100,000 components; beside it Free Pascal's own reader of text forms (ObjectTextToBinary of
+// its Classes unit) on the same file, compiled from bench/fpc_peer when fpc is there, and what
+// saving the output alone takes: the same bytes written by the same writer, with no conversion.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,7 +26,7 @@ namespace quarlin::bench {
 namespace {
 
 constexpr int kComponents = 100000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr double kAimTimes = 10;
 constexpr double kAimMegabytes = 120;
 
@@ -72,18 +73,23 @@ int main() {
   const double formMegabytes = static_cast<double>(form.size()) / 1e6;
   std::printf("Text form of %d components: %.1f MB\n", kComponents, formMegabytes);
 
-  // The best wall time of the runs, and the most memory any of them took.
-  Run ours;
-  for (int i = 0; i < kRuns; ++i) {
-    const Run run = RunChild({QUARLIN_EXECUTABLE, "convert", formPath, "-o", outPath});
-    if (!run.ok) {
-      std::printf("quarlin convert failed on the form\n");
-      return 1;
+  // The best wall time of the runs, and the most memory any of them took: once into a file that
+  // replaces the one the run before wrote, synced to the disk before it does, as a user's run
+  // saves it; once into /dev/null, where the conversion itself is all there is.
+  const auto best = [&](const std::string& output, Run& ours) {
+    for (int i = 0; i < kRuns; ++i) {
+      const Run run = RunChild({QUARLIN_EXECUTABLE, "convert", formPath, "-o", output});
+      if (!run.ok) return false;
+      ours.seconds = i == 0 ? run.seconds : std::min(ours.seconds, run.seconds);
+      ours.megabytes = std::max(ours.megabytes, run.megabytes);
     }
-    ours.seconds = i == 0 ? run.seconds : std::min(ours.seconds, run.seconds);
-    ours.megabytes = std::max(ours.megabytes, run.megabytes);
+    return true;
+  };
+  Run toFile, toNowhere;
+  if (!best(outPath, toFile) || !best("/dev/null", toNowhere)) {
+    std::printf("quarlin convert failed on the form\n");
+    return 1;
   }
-  const double ourRate = formMegabytes / ours.seconds;
 
   const std::string peer = CompileFreePascalPeer(folder);
   PeerRun peerRun;
@@ -93,14 +99,35 @@ int main() {
   if (peerSeconds > 0)
     std::printf("Free Pascal ObjectTextToBinary, memory stream to memory stream:  %7.1f MB/s (%.3f s)\n",
                 formMegabytes / peerSeconds, peerSeconds);
-  std::printf("ours, quarlin convert FORM -o OUT, the whole run:                %7.1f MB/s (%.3f s)", ourRate,
-              ours.seconds);
-  if (peerSeconds > 0) {
-    const double times = peerSeconds / ours.seconds;
-    std::printf("  %.1f times Free Pascal's text reader (aim: %.0f) %s", times, kAimTimes,
-                times >= kAimTimes ? "ok" : "BELOW AIM");
+  const auto row = [&](const char* what, const Run& ours) {
+    std::printf("%-64s %7.1f MB/s (%.3f s)", what, formMegabytes / ours.seconds, ours.seconds);
+    if (peerSeconds > 0) {
+      const double times = peerSeconds / ours.seconds;
+      std::printf("  %.1f times Free Pascal's text reader (aim: %.0f) %s", times, kAimTimes,
+                  times >= kAimTimes ? "ok" : "BELOW AIM");
+    }
+    std::printf("\n");
+  };
+  row("ours, quarlin convert FORM -o OUT, the whole run, OUT synced:", toFile);
+  row("ours, quarlin convert FORM -o /dev/null, the whole run:", toNowhere);
+  // The disk's part: OUT's bytes saved again as a run saves them, into a new file synced to the
+  // disk and then put in the place of the old one.
+  const std::string output = quarlin::ReadWholeFile(outPath);
+  double saving = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    quarlin::ReplacingFileWriter writer(outPath);
+    writer.Write(output);
+    writer.Commit();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    saving = i == 0 ? seconds : std::min(saving, seconds);
   }
-  std::printf("\npeak memory of quarlin convert: %.0f MB (aim: at most %.0f) %s\n", ours.megabytes, kAimMegabytes,
-              ours.megabytes <= kAimMegabytes ? "ok" : "ABOVE AIM");
+  std::printf("saving OUT alone (%.0f MB, synced, put over the old one), no conversion:    %.3f s", output.size() / 1e6,
+              saving);
+  if (peerSeconds > 0) std::printf(", %.0f%% of the time the aim leaves", 100 * saving / (peerSeconds / kAimTimes));
+  std::printf("\n");
+  const double megabytes = std::max(toFile.megabytes, toNowhere.megabytes);
+  std::printf("peak memory of quarlin convert: %.0f MB (aim: at most %.0f) %s\n", megabytes, kAimMegabytes,
+              megabytes <= kAimMegabytes ? "ok" : "ABOVE AIM");
   return 0;
 }
