@@ -16,8 +16,9 @@ void SetParallelThreshold(std::size_t bytes);
 // The threads a conversion of `bytes` takes when it may take `allowed`: 1 below the threshold.
 unsigned ThreadsForForm(std::size_t bytes, unsigned allowed);
 
-// Runs job(0) to job(count - 1), job(0) on the calling thread and each other on a thread of its
-// own, and returns once all have ended. A job must not throw.
+// Runs job(0) to job(count - 1), job(0) on the calling thread and the others on threads kept for
+// such runs (or of their own, while another run has those), and returns once all have ended. The
+// jobs may run at once, in any order, so none may wait for another; a job must not throw.
 void RunJobs(unsigned count, const std::function<void(unsigned)>& job);
 
 // Pieces [begin, end) of a range of `size` cut into `count` nearly equal ones.
