@@ -2,15 +2,18 @@
 // of 10,000 components and 100 glyphs of 64 KB; side by side with Free Pascal's own converter
 // (ObjectResourceToText of its Classes unit), compiled from bench/fpc_peer when fpc is there.
 // Beside them the readers' share of a text form's conversion: a text form of 100,000 components
-// (18.4 MB) from its bytes to its form text, in memory.
+// (18.4 MB) from its bytes to its form text, in memory, on one thread and on the machine's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/fpc_peer.h"
 #include "bench/synthetic_binary_form.h"
@@ -75,6 +78,19 @@ void ConvertTextFormInMemory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * form.size()));
 }
 BENCHMARK(ConvertTextFormInMemory)->Unit(benchmark::kMillisecond);
+
+// The same on the machine's threads, as `quarlin convert` reads a form this large.
+void ConvertTextFormInMemoryOnThreads(benchmark::State& state) {
+  const std::string& form = TextForm();
+  TextFormOptions options;
+  options.threads = std::max(1u, std::thread::hardware_concurrency());
+  for (auto _ : state) {
+    std::vector<std::string> parts = ConvertFormFileInParts(form, options);
+    benchmark::DoNotOptimize(parts.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * form.size()));
+}
+BENCHMARK(ConvertTextFormInMemoryOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs the peer on the form file once and takes the time it measured of its conversion alone.
 void FreePascalObjectResourceToText(benchmark::State& state, std::string peer, std::string formPath) {
@@ -143,8 +159,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   if (const double textRate = rate("ConvertTextFormInMemory"); textRate > 0)
-    std::printf("ours, ConvertFormFile, a text form of %.1f MB, bytes to text:       %7.1f MB/s (aim: %.0f) %s\n",
-                static_cast<double>(TextForm().size()) / 1e6, textRate, kAimTextMegabytes,
+    std::printf("ours, ConvertFormFile, the %.1f MB text form to text, one thread:    %7.1f MB/s\n",
+                static_cast<double>(TextForm().size()) / 1e6, textRate);
+  if (const double textRate = rate("ConvertTextFormInMemoryOnThreads"); textRate > 0)
+    std::printf("ours, the same on %2u threads, as quarlin convert reads it:         %7.1f MB/s (aim: %.0f) %s\n",
+                std::max(1u, std::thread::hardware_concurrency()), textRate, kAimTextMegabytes,
                 textRate >= kAimTextMegabytes ? "ok" : "BELOW AIM");
   if (streamRate > 0) {
     std::printf("ours, FormFileToText, string stream to string stream:             %7.1f MB/s", streamRate);
