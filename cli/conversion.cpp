@@ -23,9 +23,10 @@ std::string TooLarge(const std::string& what, std::size_t limit) {
 
 }  // namespace
 
-FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files) {
+FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files,
+                       unsigned threads) {
   try {
-    return files.ReadBytes(path, command.maxSize);
+    return files.ReadBytes(path, command.maxSize, threads);
   } catch (const ETooLargeError&) {
     throw ETooLargeError(TooLarge(path, command.maxSize));
   }

@@ -14,7 +14,9 @@
 namespace quarlin::cli {
 
 // The form file at `path`, or standard input for `in`; ETooLargeError beyond --max-size.
-FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files = Disk());
+// A form file of ParallelThreshold() bytes or more is read on up to `threads` threads.
+FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files = Disk(),
+                       unsigned threads = 1);
 std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
 // The form text of a form file, every line ended by CR LF. What the user should hear about how

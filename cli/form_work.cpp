@@ -86,7 +86,8 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
       if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty())
         throw QuarlinError(reason);
     FileBytes form =
-        fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command)) : ReadFormFile(item.input, command);
+        fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
+                  : ReadFormFile(item.input, command, Disk(), work.threads);
     r.bytesIn = form.size();
     // The picture is drawn from the form text before the conversion takes the form file.
     ResultText picture;

@@ -44,8 +44,8 @@ class DiskFileSystem final : public FileSystem {
   }
 
   std::string ReadFile(const std::string& path, std::size_t limit) const override { return ReadWholeFile(path, limit); }
-  FileBytes ReadBytes(const std::string& path, std::size_t limit) const override {
-    return ReadWholeFileBytes(path, limit);
+  FileBytes ReadBytes(const std::string& path, std::size_t limit, unsigned threads) const override {
+    return ReadWholeFileBytes(path, limit, threads);
   }
 
   std::string ReadHead(const std::string& path, std::size_t size) const override { return ReadFileHead(path, size); }

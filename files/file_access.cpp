@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <vector>
 #include <utility>
 
@@ -67,11 +66,11 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
   return content;
 }
 
-FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit) {
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned threads) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
   struct stat info {};
-  const bool large = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+  const bool large = threads > 1 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
                      static_cast<std::uintmax_t>(info.st_size) <= limit &&
                      static_cast<std::size_t>(info.st_size) >= std::max<std::size_t>(ParallelThreshold(), 1);
   if (!large) {
@@ -81,12 +80,11 @@ FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit) {
   const auto size = static_cast<std::size_t>(info.st_size);
   FileBytes bytes = FileBytes::Room(size);
   // A part of a few megabytes at least for each thread.
-  const auto threads = static_cast<unsigned>(
-      std::clamp<std::size_t>(size / (std::size_t{2} << 20), 1, std::max(1u, std::thread::hardware_concurrency())));
-  std::vector<char> whole(threads, 0);
-  RunJobs(threads, [&](unsigned k) {
-    std::size_t at = PieceStart(size, threads, k);
-    const std::size_t end = PieceStart(size, threads, k + 1);
+  const auto parts = static_cast<unsigned>(std::clamp<std::size_t>(size / (std::size_t{2} << 20), 1, threads));
+  std::vector<char> whole(parts, 0);
+  RunJobs(parts, [&](unsigned k) {
+    std::size_t at = PieceStart(size, parts, k);
+    const std::size_t end = PieceStart(size, parts, k + 1);
     while (at < end) {
       const ssize_t got = ::pread(fd, bytes.RoomData() + at, end - at, static_cast<off_t>(at));
       if (got < 0 && errno == EINTR) continue;

@@ -23,9 +23,9 @@ inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
 // The whole file; EFOpenError when it cannot be opened, EReadError when reading fails, and
 // ETooLargeError when it holds more than `limit` bytes (a device such as /dev/zero never ends).
 std::string ReadWholeFile(const std::string& path, std::size_t limit = kNoSizeLimit);
-// The same as bytes; a regular file of ParallelThreshold() bytes or more is read on several
-// threads, each into its own part of the room, so that the pages are given to them all.
-FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit = kNoSizeLimit);
+// The same as bytes; a regular file of ParallelThreshold() bytes or more is read on up to
+// `threads` threads, each into its own part of the room, so that the pages are given to them all.
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned threads);
 
 // At most the first `size` bytes of the file; EFOpenError, EReadError.
 std::string ReadFileHead(const std::string& path, std::size_t size);

@@ -70,7 +70,9 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
 }
 
 // Read on one thread: the parts of a large file are read on several on Linux only.
-FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit) { return FileBytes(ReadWholeFile(path, limit)); }
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned) {
+  return FileBytes(ReadWholeFile(path, limit));
+}
 
 std::string ReadFileHead(const std::string& path, std::size_t size) {
   const HANDLE file = OpenForReading(path);

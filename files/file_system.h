@@ -68,8 +68,9 @@ class FileSystem {
   virtual FileStatus Status(const std::string& path) const = 0;
   // The whole file; EFOpenError, EReadError, and ETooLargeError past `limit` bytes.
   virtual std::string ReadFile(const std::string& path, std::size_t limit = kNoSizeLimit) const = 0;
-  // The same, for a form file, which may be large enough to be read on several threads.
-  virtual FileBytes ReadBytes(const std::string& path, std::size_t limit = kNoSizeLimit) const {
+  // The same, for a form file, which may be large enough to be read on up to `threads` threads.
+  virtual FileBytes ReadBytes(const std::string& path, std::size_t limit, unsigned threads) const {
+    (void)threads;
     return FileBytes(ReadFile(path, limit));
   }
   // At most the first `size` bytes; EFOpenError, EReadError.

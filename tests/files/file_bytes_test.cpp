@@ -18,13 +18,13 @@ TEST(FileBytes, AFileReadInPartsIsTheFile) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 131 + i / 4096);
     const std::string path = folder.Write("f" + std::to_string(size), content);
-    EXPECT_EQ(ReadWholeFileBytes(path).View(), content) << size;
+    EXPECT_EQ(ReadWholeFileBytes(path, kNoSizeLimit, 4).View(), content) << size;
     if (size > 0) {
-      EXPECT_THROW(ReadWholeFileBytes(path, size - 1), ETooLargeError) << size;
+      EXPECT_THROW(ReadWholeFileBytes(path, size - 1, 4), ETooLargeError) << size;
     }
   }
-  EXPECT_EQ(ReadWholeFileBytes("/dev/null").size(), 0u);  // no size to cut into parts
-  EXPECT_THROW(ReadWholeFileBytes(folder / "missing"), EFOpenError);
+  EXPECT_EQ(ReadWholeFileBytes("/dev/null", kNoSizeLimit, 4).size(), 0u);  // no size to cut into parts
+  EXPECT_THROW(ReadWholeFileBytes(folder / "missing", kNoSizeLimit, 4), EFOpenError);
   SetParallelThreshold(usual);
 }
 
