@@ -94,6 +94,13 @@ QPixmap WithWindowOnTop(QPixmap over, const QPixmap& window, const QString& titl
   return over;
 }
 
+// Saves the shot as `picture`: 0, or 1 after saying it could not be written.
+int Saved(const QPixmap& shot, const char* picture) {
+  if (shot.save(QString::fromLocal8Bit(picture))) return 0;
+  std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
+  return 1;
+}
+
 }  // namespace
 
 // The window with the picture of the form shown, its code generated and the control `name`
@@ -136,11 +143,7 @@ int TakePicture(quarlin::app::TfmMain& window, PictureDialogs& dialogs, const ch
   }
   window.findChild<QWidget*>(QStringLiteral("listPAS"))->setFocus();
   QApplication::processEvents();
-  if (!window.grab().save(QString::fromLocal8Bit(picture))) {
-    std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
-    return 1;
-  }
-  return 0;
+  return Saved(window.grab(), picture);
 }
 
 int main(int argc, char** argv) {
@@ -190,11 +193,7 @@ int main(int argc, char** argv) {
       std::cerr << "quarlin_screenshot: a click on the bottom strip showed nothing\n";
       return 1;
     }
-    if (!WithWindowOnTop(shown, dialogs.modal, dialogs.modalTitle).save(QString::fromLocal8Bit(picture))) {
-      std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
-      return 1;
-    }
-    return 0;
+    return Saved(WithWindowOnTop(shown, dialogs.modal, dialogs.modalTitle), picture);
   }
   // The first component, on both sides: its object line, and its creation up to its block's end.
   const quarlin::LineList& form = window.FormLines();
@@ -209,9 +208,5 @@ int main(int argc, char** argv) {
   window.findChild<QWidget*>(QStringLiteral("listPAS"))->setFocus();
   QApplication::processEvents();
 
-  if (!window.grab().save(QString::fromLocal8Bit(picture))) {
-    std::cerr << "quarlin_screenshot: cannot write " << picture << "\n";
-    return 1;
-  }
-  return 0;
+  return Saved(window.grab(), picture);
 }

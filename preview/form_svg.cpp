@@ -77,6 +77,7 @@ class Drawing {
   void Rect(int x, int y, int w, int h, LayoutColor fill, const char* stroke = nullptr, const char* extra = "");
   void Raised(const LayoutRect& r, LayoutColor face);
   void Sunken(const LayoutRect& r, LayoutColor face);
+  void Edged(const LayoutRect& r, LayoutColor face, const char* topLeft, const char* bottomRight);
   void Text(int x, int y, std::string_view text, const LayoutFont& font, const char* anchor = "start",
             const char* extra = "");
   void Control(const LayoutControl& control, int index);
@@ -96,23 +97,20 @@ void Drawing::Rect(int x, int y, int w, int h, LayoutColor fill, const char* str
   out_ += "/>\n";
 }
 
-// A raised 3D edge: light at the top left, dark at the bottom right.
-void Drawing::Raised(const LayoutRect& r, LayoutColor face) {
+// A box with its top and left edges in one colour and its bottom and right edges in another.
+void Drawing::Edged(const LayoutRect& r, LayoutColor face, const char* topLeft, const char* bottomRight) {
   Rect(r.left, r.top, r.width, r.height, face);
   const std::string x0 = std::to_string(r.left) + ".5", y0 = std::to_string(r.top) + ".5";
   const std::string x1 = std::to_string(r.Right() - 1) + ".5", y1 = std::to_string(r.Bottom() - 1) + ".5";
-  out_ += "<path d=\"M" + x0 + " " + y1 + "V" + y0 + "H" + x1 + "\" fill=\"none\" stroke=\"#FFFFFF\"/>\n";
-  out_ += "<path d=\"M" + x0 + " " + y1 + "H" + x1 + "V" + y0 + "\" fill=\"none\" stroke=\"#A0A0A0\"/>\n";
+  out_ += "<path d=\"M" + x0 + " " + y1 + "V" + y0 + "H" + x1 + "\" fill=\"none\" stroke=\"" + topLeft + "\"/>\n";
+  out_ += "<path d=\"M" + x0 + " " + y1 + "H" + x1 + "V" + y0 + "\" fill=\"none\" stroke=\"" + bottomRight + "\"/>\n";
 }
 
+// A raised 3D edge: light at the top left, dark at the bottom right.
+void Drawing::Raised(const LayoutRect& r, LayoutColor face) { Edged(r, face, "#FFFFFF", "#A0A0A0"); }
+
 // A sunken edge, as an edit's or list's box.
-void Drawing::Sunken(const LayoutRect& r, LayoutColor face) {
-  Rect(r.left, r.top, r.width, r.height, face);
-  const std::string x0 = std::to_string(r.left) + ".5", y0 = std::to_string(r.top) + ".5";
-  const std::string x1 = std::to_string(r.Right() - 1) + ".5", y1 = std::to_string(r.Bottom() - 1) + ".5";
-  out_ += "<path d=\"M" + x0 + " " + y1 + "V" + y0 + "H" + x1 + "\" fill=\"none\" stroke=\"#A0A0A0\"/>\n";
-  out_ += "<path d=\"M" + x0 + " " + y1 + "H" + x1 + "V" + y0 + "\" fill=\"none\" stroke=\"#FFFFFF\"/>\n";
-}
+void Drawing::Sunken(const LayoutRect& r, LayoutColor face) { Edged(r, face, "#A0A0A0", "#FFFFFF"); }
 
 std::string Drawing::FontAttributes(const LayoutFont& font) const {
   std::string family = XmlEscape(font.name);

@@ -1,0 +1,16 @@
+// What the disk says of a path: what lies there, and what a folder holds, in the shape the file
+// system interface gives them (FileSystem::Status and ListFolder). Each system has its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace quarlin {
+
+FileStatus DiskStatus(const std::string& path);
+// EFOpenError with the reason when the folder cannot be read.
+std::vector<FolderEntry> ListDiskFolder(const std::string& path);
+
+}  // namespace quarlin
