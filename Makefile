@@ -33,7 +33,9 @@ run: build
 test: build
 	@scripts/install-deps windows
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  echo "the round trips' work folders hold $$(du -sh tests/roundtrip 2>/dev/null | cut -f1), $(BUILD)/ $$(du -sh . | cut -f1) in all"; \
+	  exit $$status; }
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
