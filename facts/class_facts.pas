@@ -53,6 +53,9 @@ type
 
   THooks = class
     procedure RegisterUnit(const TheUnitName: string; RegisterProc: LazarusPackageIntf.TRegisterProc);
+    { An exception the application would show in a dialog, waiting for an answer that never
+      comes, ends the program instead: the step it came in counts as crashed. }
+    procedure ApplicationException(Sender: TObject; E: Exception);
   end;
 
   { Protected members of TComponent that loading uses. }
@@ -122,6 +125,12 @@ end;
 procedure THooks.RegisterUnit(const TheUnitName: string; RegisterProc: LazarusPackageIntf.TRegisterProc);
 begin
   CallRegister(TheUnitName, TRegisterProc(RegisterProc));
+end;
+
+procedure THooks.ApplicationException(Sender: TObject; E: Exception);
+begin
+  WriteLn(StdErr, 'facts: ', E.ClassName, ': ', E.Message);
+  Halt(3);
 end;
 
 procedure BeginPackage(const Name: string);
@@ -451,7 +460,7 @@ begin
   for I := 0 to List.Count - 1 do
   begin
     if I > 0 then
-      Result := Result + ' ';
+      Result := Result + ',';
     Result := Result + Quoted(List[I]);
   end;
   Result := Result + ')';
@@ -469,7 +478,7 @@ begin
   if (Graphic = nil) or Graphic.Empty then
     Result := '{}'
   else
-    Result := '{' + Graphic.ClassName + ' ' + IntToStr(Graphic.Width) + 'x' + IntToStr(Graphic.Height) + '}';
+    Result := '{' + Graphic.ClassName + ':' + IntToStr(Graphic.Width) + 'x' + IntToStr(Graphic.Height) + '}';
 end;
 
 procedure AddValue(var Snapshot: TSnapshot; const Path, Text: string);
@@ -516,7 +525,7 @@ begin
         else if (Value is TPicture) or (Value is TGraphic) then
           Result := GraphicText(Value)
         else if (Value is TComponent) and not (csSubComponent in TComponent(Value).ComponentStyle) then
-          Result := 'component ' + TComponent(Value).Name;
+          Result := '@' + TComponent(Value).Name;
       end;
   end;
 end;
@@ -606,6 +615,49 @@ var
 { A fresh instance of the class as the generated code makes it (stCode: created with the form
   as its owner, a control placed on the form, named) or as the LCL's reader does (stLoading:
   its owner loading, itself loading, its parent set, named). Roots are made with no owner. }
+{ Places a control on `Parent` as the state asks: the generated code sets its Parent, the reader
+  sets its parent component. }
+procedure Place(Instance: TComponent; Parent: TWinControl; State: TState);
+begin
+  if State = stLoading then
+    TComponentAccess(Instance).SetParentComponent(Parent)
+  else if Instance is TControl then
+    TControl(Instance).Parent := Parent;
+end;
+
+{ A control that cannot stand on a form (a tab sheet, which only a page control takes) is placed
+  on an instance of the first registered control class that takes it. }
+function ParentFor(Instance: TComponent; State: TState; Owner: TComponent): TWinControl;
+var
+  I: Integer;
+  Candidate: TClassFacts;
+  Parent: TWinControl;
+begin
+  for I := 0 to Order.Count - 1 do
+  begin
+    Candidate := TClassFacts(Order[I]);
+    if not Candidate.Registered or Candidate.Root or not Candidate.TheClass.InheritsFrom(TWinControl) then
+      Continue;
+    Parent := nil;
+    try
+      Parent := TWinControlClass(Candidate.TheClass).Create(Owner);
+      Parent.Parent := Owner as TWinControl;
+      Place(Instance, Parent, State);
+      Exit(Parent);
+    except
+      on E: Exception do
+        if Parent <> nil then
+          try
+            Parent.Free;
+          except
+            on E: Exception do
+              ;
+          end;
+    end;
+  end;
+  raise EInvalidOperation.Create('no registered control takes ' + Instance.ClassName + ' as a child');
+end;
+
 function MakeInstance(Facts: TClassFacts; State: TState; Named: Boolean): TComponent;
 var
   AClass: TComponentClass;
@@ -636,12 +688,12 @@ begin
         TComponentAccess(Result.Components[I]).Loading;
   end;
   if not Facts.Root then
-  begin
-    if State = stLoading then
-      TComponentAccess(Result).SetParentComponent(Owner)
-    else if Result is TControl then
-      TControl(Result).Parent := Owner as TWinControl;
-  end;
+    try
+      Place(Result, Owner as TWinControl, State);
+    except
+      on E: EInvalidOperation do
+        ParentFor(Result, State, Owner);
+    end;
   if Named then
     Result.Name := 'Facts1';
 end;
@@ -779,7 +831,8 @@ begin
               SettablePaths(Value, Prefix + Props^[I]^.Name + '.', Depth + 1, Paths);
           end;
       else
-        if IsWriteableProp(Props^[I]) then
+        { Naming is measured apart. }
+        if IsWriteableProp(Props^[I]) and ((Prefix <> '') or (Props^[I]^.Name <> 'Name')) then
           Paths.Add(Prefix + Props^[I]^.Name);
       end;
   finally
@@ -966,6 +1019,7 @@ end;
 var
   Journal: TextFile;
   DoneSteps: TStringList;
+  Crashes: TStringList;  { the steps that crashed }
   ExtraClasses: TList;  { classes met while measuring, whose facts go with the measurement }
 
 function BeginStep(const Name: string): Boolean;
@@ -989,7 +1043,8 @@ begin
   DoneSteps.Add(Name);
 end;
 
-{ Empties again the texts naming copied the name into, as the generated code does. }
+{ Empties again the texts naming copied the name into (a caption, an editor's lines), as the
+  generated code does. }
 procedure EmptyNamedTexts(Instance: TComponent; Named: TStrings);
 var
   I: Integer;
@@ -999,7 +1054,11 @@ begin
   for I := 0 to Named.Count - 1 do
   begin
     Target := Resolve(Instance, Named[I], Prop);
-    if (Target <> nil) and (Prop <> nil) then
+    if (Target = nil) or (Prop = nil) then
+      Continue;
+    if Prop^.PropType^.Kind = tkClass then
+      (GetObjectProp(Target, Prop) as TStrings).Clear
+    else
       SetStrProp(Target, Prop, '');
   end;
 end;
@@ -1021,7 +1080,7 @@ begin
     Unnamed.Name := 'Facts1';
     After := Snapshot(Unnamed);
     for I := 0 to High(After) do
-      if (After[I].Path <> 'Name') and (After[I].Text = '''Facts1''') and
+      if (After[I].Path <> 'Name') and (Pos('''Facts1''', After[I].Text) > 0) and
          (ValueOf(Before, After[I].Path) <> After[I].Text) then
       begin
         Named.Add(After[I].Path);
@@ -1032,6 +1091,8 @@ begin
     EmptyNamedTexts(Code, Named);
     Made := Snapshot(Code);
     Discard(Code);
+    { A value taken from the clock (a seed) is not the same a few milliseconds later. }
+    Sleep(20);
     Again := MakeInstance(Facts, stCode, True);
     EmptyNamedTexts(Again, Named);
     Repeated := Snapshot(Again);
@@ -1067,18 +1128,34 @@ begin
       Found.Delete(I);
 end;
 
+{ The settable paths that are properties of the object holding the collection at `Collection`,
+  whose Clear may reset them; those whose setting crashed left out. }
+function PropertiesBeside(const Collection: string; Paths, Crashed: TStrings): TStringList;
+var
+  Prefix: string;
+  I: Integer;
+begin
+  Result := TStringList.Create;
+  Prefix := Copy(Collection, 1, LastDelimiter('.', Collection));
+  for I := 0 to Paths.Count - 1 do
+    if (Copy(Paths[I], 1, Length(Prefix)) = Prefix) and (Pos('.', Copy(Paths[I], Length(Prefix) + 1, MaxInt)) = 0) and
+       (Crashed.IndexOf(Paths[I]) < 0) then
+      Result.Add(Paths[I]);
+end;
+
 procedure Measure(Facts: TClassFacts);
 var
   Code: TComponent;
-  Paths, Collections, InCode, WhileLoading, Lines: TStringList;
+  Paths, Collections, InCode, WhileLoading, Lines, Owned, Crashed: TStringList;
   I: Integer;
   Step: string;
 begin
   Paths := TStringList.Create;
   Collections := TStringList.Create;
   Lines := TStringList.Create;
+  Crashed := TStringList.Create;
   try
-    { The steps: the values, the Clear of each collection, the setting of each settable path. }
+    { The steps: the values, the setting of each settable path, the Clear of each collection. }
     Code := MakeInstance(Facts, stCode, True);
     SettablePaths(Code, '', 0, Paths);
     CollectionPaths(Code, '', 0, Collections);
@@ -1093,30 +1170,15 @@ begin
       end;
       EndStep('values', Lines);
     end;
-    for I := 0 to Collections.Count - 1 do
-    begin
-      if Collections.Objects[I] <> nil then
-        ExtraClasses.Add(Collections.Objects[I]);
-      Step := 'clear ' + Collections[I];
-      if not BeginStep(Step) then
-        Continue;
-      Lines.Clear;
-      if Collections.Objects[I] <> nil then
-        Lines.Add('  items ' + Collections[I] + ' ' + TClass(Collections.Objects[I]).ClassName);
-      InCode := ClearResets(Facts, stCode, Collections[I], Paths);
-      WhileLoading := ClearResets(Facts, stLoading, Collections[I], Paths);
-      KeepOthers(InCode, WhileLoading);
-      if InCode.Count > 0 then
-        Lines.Add('  clear ' + Collections[I] + ' resets' + Joined(InCode));
-      InCode.Free;
-      WhileLoading.Free;
-      EndStep(Step, Lines);
-    end;
     for I := 0 to Paths.Count - 1 do
     begin
       Step := 'sets ' + Paths[I];
       if not BeginStep(Step) then
+      begin
+        if Crashes.IndexOf(Step) >= 0 then
+          Crashed.Add(Paths[I]);
         Continue;
+      end;
       Lines.Clear;
       InCode := SideEffects(Facts, stCode, Paths[I]);
       WhileLoading := SideEffects(Facts, stLoading, Paths[I]);
@@ -1129,10 +1191,32 @@ begin
         Lines.Add('  sized ' + Paths[I]);
       EndStep(Step, Lines);
     end;
+    for I := 0 to Collections.Count - 1 do
+    begin
+      if Collections.Objects[I] <> nil then
+        ExtraClasses.Add(Collections.Objects[I]);
+      Step := 'clear ' + Collections[I];
+      if not BeginStep(Step) then
+        Continue;
+      Lines.Clear;
+      if Collections.Objects[I] <> nil then
+        Lines.Add('  items ' + Collections[I] + ' ' + TClass(Collections.Objects[I]).ClassName);
+      Owned := PropertiesBeside(Collections[I], Paths, Crashed);
+      InCode := ClearResets(Facts, stCode, Collections[I], Owned);
+      WhileLoading := ClearResets(Facts, stLoading, Collections[I], Owned);
+      Owned.Free;
+      KeepOthers(InCode, WhileLoading);
+      if InCode.Count > 0 then
+        Lines.Add('  clear ' + Collections[I] + ' resets' + Joined(InCode));
+      InCode.Free;
+      WhileLoading.Free;
+      EndStep(Step, Lines);
+    end;
   finally
     Paths.Free;
     Collections.Free;
     Lines.Free;
+    Crashed.Free;
   end;
 end;
 
@@ -1204,14 +1288,19 @@ begin
   end;
 end;
 
-{ Resumes the journal: the steps done are kept, a step begun and not done crashed. }
+{ Resumes the journal: the steps done are kept. A step begun and not done is made again first,
+  alone in a fresh program, as a crash may come of what the steps before it did to the heap;
+  begun twice and not done, it crashed. }
 procedure OpenJournal(const FileName: string);
 var
   Input: TextFile;
   Line, Begun: string;
+  Times: Integer;
 begin
   DoneSteps := TStringList.Create;
+  Crashes := TStringList.Create;
   Begun := '';
+  Times := 0;
   if FileExists(FileName) then
   begin
     AssignFile(Input, FileName);
@@ -1219,12 +1308,21 @@ begin
     while not Eof(Input) do
     begin
       ReadLn(Input, Line);
+      if Copy(Line, 1, 10) = '  crashes ' then
+        Crashes.Add(Copy(Line, 11, MaxInt));
       if Copy(Line, 1, 7) = '# step ' then
-        Begun := Copy(Line, 8, MaxInt)
+      begin
+        if Copy(Line, 8, MaxInt) = Begun then
+          Inc(Times)
+        else
+          Times := 1;
+        Begun := Copy(Line, 8, MaxInt);
+      end
       else if Copy(Line, 1, 7) = '# done ' then
       begin
         DoneSteps.Add(Copy(Line, 8, MaxInt));
         Begun := '';
+        Times := 0;
       end;
     end;
     CloseFile(Input);
@@ -1234,12 +1332,13 @@ begin
     Append(Journal)
   else
     Rewrite(Journal);
-  if Begun <> '' then
+  if (Begun <> '') and (Times >= 2) then
   begin
     WriteLn(Journal, '  crashes ', Begun);
     WriteLn(Journal, '# done ', Begun);
     Flush(Journal);
     DoneSteps.Add(Begun);
+    Crashes.Add(Begun);
   end;
 end;
 
@@ -1251,6 +1350,7 @@ var
   None: TStringList;
 begin
   Application.Initialize;
+  Application.OnException := @Hooks.ApplicationException;
   OwnerForm := TForm.CreateNew(nil);
   OwnerForm.Name := 'FactsOwner';
   LoadingOwner := TForm.CreateNew(nil);
