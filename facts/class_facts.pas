@@ -60,6 +60,22 @@ type
 
   { Protected members of TComponent that loading uses. }
   TComponentAccess = class(TComponent);
+  TPersistentAccess = class(TPersistent);
+
+  { A filer that keeps the names of the properties an object defines for the form file alone
+    (a picture's Data, a grid's ColWidths), which its RTTI does not tell. }
+  TDefinitions = class(TFiler)
+  public
+    Names: TStringList;
+    Binary: TStringList;
+    constructor Create;
+    destructor Destroy; override;
+    procedure DefineProperty(const Name: string; ReadData: TReaderProc; WriteData: TWriterProc;
+      HasData: Boolean); override;
+    procedure DefineBinaryProperty(const Name: string; ReadData, WriteData: TStreamProc;
+      HasData: Boolean); override;
+    procedure FlushBuffer; override;
+  end;
 
   { One published value of an instance, by its path from the component (Font.Style). }
   TValue = record
@@ -125,6 +141,36 @@ end;
 procedure THooks.RegisterUnit(const TheUnitName: string; RegisterProc: LazarusPackageIntf.TRegisterProc);
 begin
   CallRegister(TheUnitName, TRegisterProc(RegisterProc));
+end;
+
+constructor TDefinitions.Create;
+begin
+  inherited Create;
+  Names := TStringList.Create;
+  Binary := TStringList.Create;
+end;
+
+destructor TDefinitions.Destroy;
+begin
+  Names.Free;
+  Binary.Free;
+  inherited Destroy;
+end;
+
+procedure TDefinitions.DefineProperty(const Name: string; ReadData: TReaderProc; WriteData: TWriterProc;
+  HasData: Boolean);
+begin
+  Names.Add(Name);
+end;
+
+procedure TDefinitions.DefineBinaryProperty(const Name: string; ReadData, WriteData: TStreamProc;
+  HasData: Boolean);
+begin
+  Binary.Add(Name);
+end;
+
+procedure TDefinitions.FlushBuffer;
+begin
 end;
 
 procedure THooks.ApplicationException(Sender: TObject; E: Exception);
@@ -1043,6 +1089,58 @@ begin
   DoneSteps.Add(Name);
 end;
 
+{ The properties the instance and the objects it owns define for the form file alone, by path:
+  "defines ColWidths", "defines Picture.Data binary". }
+procedure AddDefinitions(Instance: TObject; const Prefix: string; Depth: Integer; Lines: TStrings);
+var
+  Definitions: TDefinitions;
+  Props: PPropList;
+  Count, I: Integer;
+  Value: TObject;
+begin
+  if not (Instance is TPersistent) then
+    Exit;
+  Definitions := TDefinitions.Create;
+  try
+    try
+      TPersistentAccess(Instance).DefineProperties(Definitions);
+    except
+      on E: Exception do
+        ;
+    end;
+    for I := 0 to Definitions.Names.Count - 1 do
+      Lines.Add('  defines ' + Prefix + Definitions.Names[I]);
+    for I := 0 to Definitions.Binary.Count - 1 do
+      Lines.Add('  defines ' + Prefix + Definitions.Binary[I] + ' binary');
+  finally
+    Definitions.Free;
+  end;
+  if Depth >= 2 then
+    Exit;
+  Count := GetPropList(Instance, Props);
+  try
+    for I := 0 to Count - 1 do
+      if Props^[I]^.PropType^.Kind = tkClass then
+      begin
+        try
+          Value := GetObjectProp(Instance, Props^[I]);
+        except
+          Value := nil;
+        end;
+        if (Value is TPersistent) and
+           (not (Value is TComponent) or (csSubComponent in TComponent(Value).ComponentStyle)) then
+        begin
+          if Value is TPicture then
+            AddDefinitions(Value, Prefix + Props^[I]^.Name + '.', 2, Lines)
+          else
+            AddDefinitions(Value, Prefix + Props^[I]^.Name + '.', Depth + 1, Lines);
+        end;
+      end;
+  finally
+    FreeMem(Props);
+  end;
+end;
+
 { Empties again the texts naming copied the name into (a caption, an editor's lines), as the
   generated code does. }
 procedure EmptyNamedTexts(Instance: TComponent; Named: TStrings);
@@ -1090,6 +1188,7 @@ begin
     Code := MakeInstance(Facts, stCode, True);
     EmptyNamedTexts(Code, Named);
     Made := Snapshot(Code);
+    AddDefinitions(Code, '', 0, Lines);
     Discard(Code);
     { A value taken from the clock (a seed) is not the same a few milliseconds later. }
     Sleep(20);

@@ -37,6 +37,13 @@
 // --expected then names the agreements recorded per form ("NAME AGREED COMPARED"), and a form
 // that agrees on fewer fails; --all-agree fails unless every box of every form agrees;
 // --write-expected records this run's; --images DIR saves each shown form's image as DIR/NAME.png.
+//
+//   quarlin_roundtrip --class-facts FILE --facts-unit class_facts.pas --work DIR [--jobs N]
+//   quarlin_roundtrip --check-facts FILE --facts-unit class_facts.pas --work DIR [--jobs N]
+//
+// make the class facts of the LCL and the packages the round trip uses (class_facts_run.h):
+// --class-facts writes them to FILE, --check-facts fails unless they are what FILE holds,
+// printing the first lines that differ.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -54,9 +61,11 @@
 #include <thread>
 
 #include "preview/form_layout.h"
+#include "roundtrip/class_facts_run.h"
 #include "roundtrip/layout_compare.h"
 #include "roundtrip/lcl_text.h"
 #include "roundtrip/process.h"
+#include "roundtrip/toolchain.h"
 #include "roundtrip/verdicts.h"
 
 namespace fs = std::filesystem;
@@ -65,65 +74,6 @@ using namespace quarlin::roundtrip;
 namespace {
 
 constexpr int kSkipped = 77;
-constexpr int kCompileSeconds = 300;
-constexpr int kRunSeconds = 60;
-
-// The LCL units the generated code may need; each unit of the LCL (and the FCL's DB) that holds
-// component classes a form may use. Classes of other libraries fail to compile, and are counted.
-const char* const kLclUnits =
-    "Classes, SysUtils, Types, LCLType, LCLIntf, Graphics, Controls, Forms,\n"
-    "  Dialogs, ExtDlgs, StdCtrls, ExtCtrls, ComCtrls, Buttons, Menus, Grids, Spin, CheckLst,\n"
-    "  MaskEdit, ActnList, StdActns, Calendar, EditBtn, ButtonPanel, ColorBox, ValEdit,\n"
-    "  FileCtrl, ShellCtrls, ComboEx, Arrow, ImgList, PairSplitter, PopupNotifier, ToolWin,\n"
-    "  IniPropStorage, XMLPropStorage, DB, DBCtrls, DBGrids, DBActns";
-
-// The component packages that come with Lazarus (and the FCL's data sets, which Lazarus's
-// packages of the same names register): the folders of their compiled units under the Lazarus
-// folder ({T}: the target, {W}: the widgetset; none for the FCL's own, which Free Pascal finds
-// itself), and the units that define their component classes. The round trip uses those whose
-// units are there and compile; the generated code finds their classes as the LCL's.
-struct Package {
-  const char* name;
-  std::vector<const char*> folders;
-  const char* units;
-  // Folders of units that Lazarus ships as sources only, which the package's units need (TAChart's
-  // property editors need the IDE's BuildIntf): they are compiled once, before the package's
-  // check, as Lazarus compiled the units that use them (in their own modes, with debug
-  // information), into a folder that the round trip then uses.
-  std::vector<const char*> sources = {};
-};
-const Package kPackages[] = {
-    {"SynEdit", {"components/synedit/units/{T}/{W}"},
-     "SynEdit, SynMemo, SynEditSearch, SynEditRegexSearch, SynEditMiscClasses, SynEditMouseCmds,\n"
-     "  SynEditKeyCmds, SynEditTypes, SynEditMarkupSpecialLine, SynGutterBase, SynGutter,\n"
-     "  SynGutterLineNumber, SynGutterChanges, SynGutterCodeFolding, SynGutterMarks, SynGutterLineOverview,\n"
-     "  SynCompletion, SynEditAutoComplete, SynMacroRecorder, SynExportHTML, SynPluginSyncroEdit,\n"
-     "  SynHighlighterPas, SynHighlighterXML, SynHighlighterCpp, SynHighlighterSQL, SynHighlighterHTML,\n"
-     "  SynHighlighterJava, SynHighlighterJScript, SynHighlighterPython, SynHighlighterPerl, SynHighlighterPHP,\n"
-     "  SynHighlighterCss, SynHighlighterIni, SynHighlighterBat, SynHighlighterUNIXShellScript,\n"
-     "  SynHighlighterTeX, SynHighlighterVB, SynHighlighterDiff, SynHighlighterLFM, SynHighlighterPo,\n"
-     "  SynHighlighterAny, SynHighlighterMulti"},
-    {"TAChart",
-     {"components/tachart/lib/{T}/{W}", "components/ideintf/units/{T}/{W}", "components/lazcontrols/lib/{T}/{W}"},
-     "TAGraph, TASeries, TAFuncSeries, TAMultiSeries, TARadialSeries, TAExpressionSeries, TASources,\n"
-     "  TAIntervalSources, TADbSource, TATools, TAChartListbox, TALegendPanel, TANavigation, TAChartExtentLink,\n"
-     "  TAChartImageList, TAChartCombos",
-     {"components/buildintf"}},
-    {"Printers", {"components/printers/lib/{T}/{W}", "components/cairocanvas/lib/{T}/{W}"}, "PrintersDlgs"},
-    {"DateTimeCtrls", {"components/datetimectrls/lib/{T}/{W}"}, "DateTimePicker, DBDateTimePicker"},
-    {"LazControls", {"components/lazcontrols/lib/{T}/{W}"},
-     "CheckBoxThemed, DividerBevel, ExtendedNotebook, ExtendedTabControls, ListFilterEdit, ListViewFilterEdit,\n"
-     "  TreeFilterEdit, LvlGraphCtrl, ShortPathEdit, SpinEx"},
-    {"TurboPower IPro", {"components/turbopower_ipro/units/{T}/{W}", "components/printers/lib/{T}/{W}",
-                         "components/cairocanvas/lib/{T}/{W}"},
-     "IpHtml, IpFileBroker, IpHttpBroker"},
-    {"RTTI controls", {"components/rtticontrols/lib/{T}/{W}", "components/ideintf/units/{T}/{W}",
-                       "components/lazcontrols/lib/{T}/{W}"},
-     "RTTICtrls, RTTIGrids", {"components/buildintf"}},
-    {"SQLdb", {}, "SQLDB, SQLite3Conn, PQConnection, IBConnection, MySQL57Conn, ODBCConn"},
-    {"TDbf", {}, "Dbf"},
-    {"MemDS", {}, "MemDS, BufDataset, SdfData"},
-};
 
 struct Options {
   std::string quarlin;
@@ -139,79 +89,8 @@ struct Options {
   bool allAgree = false;
   std::string images;
   std::vector<std::string> inputs;
+  std::string classFacts, checkFacts, factsUnit;
 };
-
-struct Toolchain {
-  std::string fpc;
-  std::vector<std::string> unitPaths;  // -Fu folders of the LCL and of the packages used
-  fs::path peerUnits;
-  std::string uses;                           // the programs' uses clause, without its last unit
-  std::vector<std::string> packages, missing;  // the packages used, and those that are not there
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Below this much room a folder's disk counts as full: the compiler and the programs write
-// tens of megabytes, and fail on a full disk as though the code were wrong.
-constexpr std::uintmax_t kLeastRoom = 64u << 20;
-
-// Fails the run, naming `folder`, when its disk (that of its nearest folder that is there) has
-// less room than a form's work needs.
-void CheckRoom(const fs::path& folder) {
-  fs::path there = folder;
-  std::error_code error;
-  while (!fs::exists(there, error) && there.has_relative_path()) there = there.parent_path();
-  const auto room = fs::space(there, error);
-  if (!error && room.available < kLeastRoom)
-    throw fs::filesystem_error("fewer than " + std::to_string(kLeastRoom >> 20) + " MB are free on its disk",
-                               folder, std::make_error_code(std::errc::no_space_on_device));
-}
-
-// Threads that each run a piece of work; the first exception one of them throws is thrown again
-// by Join, once all have ended, and tells the others to take no more (Stopped).
-class Threads {
- public:
-  template <class Work>
-  void Start(Work work) {
-    threads_.emplace_back([this, work] {
-      try {
-        work();
-      } catch (...) {
-        std::lock_guard lock(mutex_);
-        if (!failure_) failure_ = std::current_exception();
-        stopped_ = true;
-      }
-    });
-  }
-  bool Stopped() const { return stopped_; }
-  void Join() {
-    for (auto& thread : threads_) thread.join();
-    threads_.clear();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::exception_ptr failure_;
-  std::atomic<bool> stopped_{false};
-};
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    const int error = errno ? errno : EIO;
-    CheckRoom(path.parent_path());
-    throw fs::filesystem_error("cannot write", path, std::error_code(error, std::generic_category()));
-  }
-}
 
 // What the files under `folder` hold, in bytes; links are not followed.
 std::uintmax_t FolderSize(const fs::path& folder) {
@@ -223,34 +102,6 @@ std::uintmax_t FolderSize(const fs::path& folder) {
 }
 
 std::string Megabytes(std::uintmax_t bytes) { return std::to_string((bytes + (1u << 19)) >> 20) + " MB"; }
-
-// Removes the files `names` of `dir`, those that are there.
-void RemoveFiles(const fs::path& dir, std::initializer_list<const char*> names) {
-  std::error_code ignored;
-  for (const char* name : names) fs::remove(dir / name, ignored);
-}
-
-// A program's object files are of no use once it is linked.
-void RemoveObjects(const fs::path& dir, const std::string& program) {
-  std::error_code ignored;
-  for (const char* extension : {".o", ".or"}) fs::remove(dir / (program + extension), ignored);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string FirstLine(const std::string& text) {
-  for (const auto& line : Lines(text))
-    if (line.find_first_not_of(" \t") != std::string::npos) return line;
-  return {};
-}
 
 [[noreturn]] void Fail(const std::string& message) {
   std::cerr << "quarlin_roundtrip: " << message << "\n";
@@ -277,8 +128,20 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--layout") options.layout = true;
     else if (arg == "--all-agree") options.allAgree = true;
     else if (arg == "--images") options.images = fs::absolute(value()).string();
+    else if (arg == "--class-facts") options.classFacts = value();
+    else if (arg == "--check-facts") options.checkFacts = value();
+    else if (arg == "--facts-unit") options.factsUnit = value();
     else if (arg.rfind("--", 0) == 0) Fail("unknown option " + arg);
     else options.inputs.push_back(arg);
+  }
+  const bool facts = !options.classFacts.empty() || !options.checkFacts.empty();
+  if (facts && (options.factsUnit.empty() || options.work.empty()))
+    Fail("usage: quarlin_roundtrip --class-facts FILE | --check-facts FILE --facts-unit class_facts.pas --work DIR");
+  if (facts) {
+    options.factsUnit = fs::absolute(options.factsUnit).string();
+    options.work = fs::absolute(options.work);
+    options.toolchain = options.toolchain.empty() ? options.work / "toolchain" : fs::absolute(options.toolchain);
+    return options;
   }
   if (options.quarlin.empty() || options.peer.empty() || options.work.empty() || options.inputs.empty())
     Fail("usage: quarlin_roundtrip --quarlin QUARLIN --peer PEER.pas --work DIR [options] FORM-OR-FOLDER...");
@@ -321,123 +184,6 @@ std::vector<fs::path> FormFiles(const Options& options) {
   for (const auto& form : forms)
     if (!names.insert(form.filename()).second) Fail("two form files named " + form.filename().string());
   return forms;
-}
-
-std::vector<std::string> CompilerArguments(const Toolchain& tools, const fs::path& outDir);
-
-// The packages of kPackages whose folders are under the Lazarus folder `lcl` and whose units
-// compile, each checked by a program of its own in a folder under `work`: their folders go to
-// the unit paths and their units into the uses clause, before the LCL's, so that a name both
-// have keeps the LCL's meaning.
-void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& target, const fs::path& work) {
-  const std::size_t count = std::size(kPackages);
-  std::vector<std::vector<std::string>> folders(count);
-  std::vector<std::vector<std::string>> sources(count);
-  std::vector<std::string> failure(count);
-  Threads checks;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Package& package = kPackages[i];
-    for (const std::string folder : package.folders) {
-      std::string path = folder;
-      for (const auto& [key, value] : {std::pair{std::string("{T}"), target}, std::pair{std::string("{W}"), std::string("gtk2")}})
-        for (std::size_t at; (at = path.find(key)) != std::string::npos;) path.replace(at, key.size(), value);
-      folders[i].push_back((lcl / path).string());
-      if (!fs::is_directory(lcl / path)) failure[i] = "not installed";
-    }
-    for (const std::string folder : package.sources) {
-      sources[i].push_back((lcl / folder).string());
-      if (!fs::is_directory(lcl / folder)) failure[i] = "not installed";
-    }
-    if (!failure[i].empty()) continue;
-    checks.Start([&, i] {
-      const fs::path dir = work / ("package" + std::to_string(i));
-      fs::remove_all(dir);
-      fs::create_directories(dir);
-      WriteFile(dir / "check.pas", std::string("program check;\n\n{$mode delphi}{$H+}\n\nuses\n  Interfaces, ") +
-                                       kPackages[i].units + ";\n\nbegin\nend.\n");
-      Toolchain with = tools;
-      with.unitPaths.insert(with.unitPaths.end(), folders[i].begin(), folders[i].end());
-      if (!sources[i].empty()) {
-        const fs::path built = dir / "sources";
-        fs::create_directories(built);
-        std::vector<std::string> args{"-g", "-FU" + built.string(), "-FE" + built.string()};
-        for (const auto& path : with.unitPaths) args.push_back("-Fu" + path);
-        for (const auto& path : sources[i]) args.push_back("-Fu" + path);
-        args.push_back((dir / "check.pas").string());
-        RunProcess(tools.fpc, args, dir.string(), (built / "compile.out").string(), (built / "compile.err").string(),
-                   kCompileSeconds);
-        with.unitPaths.push_back(built.string());
-      }
-      auto args = CompilerArguments(with, dir);
-      args.push_back((dir / "check.pas").string());
-      const auto compiled = RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(),
-                                       (dir / "compile.err").string(), kCompileSeconds);
-      if (compiled.exitCode == 0) {
-        // What was compiled from sources is there now, for every later program; the check's
-        // own program has told what it had to.
-        if (!sources[i].empty()) folders[i].push_back((dir / "sources").string());
-        RemoveFiles(dir, {"check", "check.o", "check.or"});
-        return;
-      }
-      const std::string out = ReadFile(dir / "compile.out");
-      const std::size_t fatal = out.find("Fatal: ");
-      failure[i] = "its units do not compile" +
-                   (fatal == std::string::npos ? std::string() : ": " + out.substr(fatal + 7, out.find('\n', fatal) - fatal - 7));
-    });
-  }
-  checks.Join();
-  std::string units;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!failure[i].empty()) {
-      tools.missing.push_back(std::string(kPackages[i].name) + " (" + failure[i] + ")");
-      continue;
-    }
-    tools.packages.push_back(kPackages[i].name);
-    for (const auto& folder : folders[i])
-      if (std::find(tools.unitPaths.begin(), tools.unitPaths.end(), folder) == tools.unitPaths.end())
-        tools.unitPaths.push_back(folder);
-    units += std::string(kPackages[i].units) + ",\n  ";
-  }
-  tools.uses = "  Interfaces,\n  " + units + kLclUnits + ",\n  ";
-}
-
-// Free Pascal, and the newest LCL installed beside it with its gtk2 widgetset, and the packages
-// of it that the round trip uses.
-Toolchain FindToolchain(const Options& options) {
-  Toolchain tools;
-  tools.fpc = FindProgram("fpc");
-  if (tools.fpc.empty()) Fail("Free Pascal (fpc) is not installed: run scripts/install-deps");
-  const fs::path work = options.toolchain;
-  fs::create_directories(work);
-  RunProcess(tools.fpc, {"-iTP"}, "", (work / "cpu").string(), (work / "cpu.err").string(), 60);
-  RunProcess(tools.fpc, {"-iTO"}, "", (work / "os").string(), (work / "os.err").string(), 60);
-  const std::string target = FirstLine(ReadFile(work / "cpu")) + "-" + FirstLine(ReadFile(work / "os"));
-
-  std::vector<fs::path> lazarus;
-  if (fs::is_directory("/usr/lib/lazarus"))
-    for (const auto& entry : fs::directory_iterator("/usr/lib/lazarus"))
-      if (fs::is_directory(entry.path() / "lcl" / "units" / target / "gtk2") && !fs::is_symlink(entry.path()))
-        lazarus.push_back(entry.path());
-  if (lazarus.empty()) Fail("the LCL with its gtk2 widgetset (lcl-gtk2) is not installed: run scripts/install-deps");
-  std::sort(lazarus.begin(), lazarus.end());
-  const fs::path lcl = lazarus.back();
-  tools.unitPaths = {(lcl / "lcl/units" / target / "gtk2").string(), (lcl / "lcl/units" / target).string(),
-                     (lcl / "components/lazutils/lib" / target).string(),
-                     (lcl / "packager/units" / target).string()};
-  tools.peerUnits = options.work / "peer";
-  AddPackages(tools, lcl, target, work);
-  return tools;
-}
-
-std::vector<std::string> CompilerArguments(const Toolchain& tools, const fs::path& outDir) {
-  // Delphi mode, as the generated code is written; -gt fills local variables with garbage, so
-  // that one read before it is assigned shows; the linker strips the programs (-k-s), which
-  // hold the LCL's debug information otherwise, 62 MB each rather than 15 (the compiler's own
-  // -Xs leaves it in).
-  std::vector<std::string> args{"-Mdelphi", "-gt", "-Se30", "-k-s", "-dLCLgtk2", "-FU" + outDir.string(),
-                                "-FE" + outDir.string()};
-  for (const auto& path : tools.unitPaths) args.push_back("-Fu" + path);
-  return args;
 }
 
 void CompilePeer(const Options& options, const Toolchain& tools) {
@@ -544,17 +290,6 @@ std::string RunFailure(const ProcessResult& ran, const fs::path& errFile) {
   if (ran.signal) return "ended by signal " + std::to_string(ran.signal);
   if (!reported.empty()) return reported;
   return "exit code " + std::to_string(ran.exitCode) + ": " + FirstLine(ReadFile(errFile));
-}
-
-// Runs a program that opens the X display. A display that refuses a connection now and then, as
-// it did once on a loaded two-core machine, is tried again a few times before the run counts.
-ProcessResult RunOnDisplay(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-                           const std::string& out, const std::string& err) {
-  for (int attempt = 1;; ++attempt) {
-    const auto ran = RunProcess(program, args, dir, out, err, kRunSeconds);
-    if (ran.exitCode == 0 || attempt == 5 || ReadFile(err).find("cannot open display") == std::string::npos) return ran;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500 * attempt));
-  }
 }
 
 fs::path FreshFolder(const fs::path& dir) {
@@ -972,7 +707,12 @@ int RunRoundTrip(const Options& options) {
   const auto forms = FormFiles(options);
   if (!std::getenv("DISPLAY")) Fail("no X display: run it under tests/roundtrip/run-with-display");
   fs::create_directories(options.work);
-  const Toolchain tools = FindToolchain(options);
+  Toolchain tools;
+  try {
+    tools = FindToolchain(options.toolchain, options.work / "peer");
+  } catch (const std::runtime_error& e) {
+    Fail(e.what());
+  }
   CompilePeer(options, tools);
   if (options.layout) return RunLayouts(options, tools, forms);
 
@@ -1074,8 +814,39 @@ void PrintFolderSizes(const Options& options) {
 
 }  // namespace
 
+// The class facts made anew, written or checked against the file recorded; the exit code.
+int RunClassFacts(const Options& options) {
+  if (!std::getenv("DISPLAY")) Fail("no X display: run it under tests/roundtrip/run-with-display");
+  Toolchain tools;
+  try {
+    tools = FindToolchain(options.toolchain, options.work / "peer");
+  } catch (const std::runtime_error& e) {
+    Fail(e.what());
+  }
+  const std::string made = MakeClassFacts(tools, options.factsUnit, options.work / "facts", options.jobs);
+  if (!options.classFacts.empty()) {
+    WriteFile(options.classFacts, made);
+    return 0;
+  }
+  const std::string difference = FactsDifference(made, ReadFile(options.checkFacts));
+  if (difference.empty()) {
+    std::cout << "the class facts are those recorded in " << options.checkFacts << "\n";
+    return 0;
+  }
+  std::cout << "the class facts differ from those recorded in " << options.checkFacts
+            << " (make class-facts records them anew):\n" << difference;
+  return 1;
+}
+
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  if (!options.classFacts.empty() || !options.checkFacts.empty()) {
+    try {
+      return RunClassFacts(options);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
   try {
     const int exitCode = RunRoundTrip(options);
     PrintFolderSizes(options);

@@ -1,0 +1,22 @@
+# Writes OUT, a C++ source that holds what the compilable output uses of the class facts FACTS:
+# every line but the comments and the values that loading leaves as the constructor does, in
+# pieces short enough for any compiler to take as string literals.
+file(READ "${FACTS}" text)
+string(REGEX REPLACE "\n#[^\n]*" "" text "\n${text}")
+string(REGEX REPLACE "\n  value ([^\n]*) loaded " "\n  VALUE \\1 loaded " text "${text}")
+string(REGEX REPLACE "\n  value [^\n]*" "" text "${text}")
+string(REPLACE "\n  VALUE " "\n  value " text "${text}")
+string(LENGTH "${text}" length)
+set(source "// Made by cmake/embed-class-facts.cmake from facts/class-facts.txt.\n#include <cstddef>\n\nnamespace quarlin {\n\nextern const char* const kClassFactsPieces[] = {\n")
+set(count 0)
+set(at 0)
+while(at LESS length)
+  string(SUBSTRING "${text}" ${at} 4000 piece)
+  string(APPEND source "R\"quarlin(${piece})quarlin\",\n")
+  math(EXPR at "${at} + 4000")
+  math(EXPR count "${count} + 1")
+endwhile()
+string(APPEND source "};\nextern const std::size_t kClassFactsPieceCount = ${count};\n\n}  // namespace quarlin\n")
+file(WRITE "${OUT}.new" "${source}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")

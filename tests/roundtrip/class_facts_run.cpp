@@ -1,0 +1,241 @@
+#include "roundtrip/class_facts_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace quarlin::roundtrip {
+
+namespace {
+
+// A measurement that takes longer is taken for hung (a dialog waiting for an answer) and ended;
+// its step counts as crashed.
+constexpr int kMeasureSeconds = 120;
+
+const char* const kHeader =
+    "# The component classes of the LCL and of the packages the round trip uses, as their RTTI\n"
+    "# tells them and as instances of them measure; made by facts/class_facts.pas (make class-facts),\n"
+    "# described in facts/README.md. Do not edit: make class-facts writes it anew.\n";
+
+// The main program: the LCL's registering unit and those of the packages, each called for its
+// package, then the facts unit's work.
+std::string MainProgram(const Toolchain& tools) {
+  std::string uses = "  Interfaces, Classes, Forms, ide_stand_in, class_facts";
+  std::string calls;
+  std::set<std::string> seen;
+  for (const auto& [package, units] : tools.registering) {
+    calls += "  BeginPackage('" + package + "');\n";
+    for (const auto& unit : units) {
+      std::string lowered = unit;
+      std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+      if (!seen.insert(lowered).second) continue;
+      uses += ",\n  " + unit;
+      calls += "  CallRegister('" + unit + "', @" + unit + ".Register);\n";
+    }
+  }
+  return "program class_facts_main;\n\n{$mode objfpc}{$H+}\n\nuses\n" + uses + ";\n\nbegin\n" + calls +
+         "  AddRoot(TForm);\n  AddRoot(TDataModule);\n  RunClassFacts;\nend.\n";
+}
+
+// Records of a facts text by their keys ("class TButton", "enum TAlign"), each its lines.
+struct Records {
+  std::vector<std::string> head;  // "library" and "package" lines
+  std::map<std::string, std::vector<std::string>> byKey;
+};
+
+std::string KeyOf(const std::string& line) {
+  const std::size_t first = line.find(' ');
+  if (first == std::string::npos) return line;
+  const std::size_t second = line.find(' ', first + 1);
+  if (line.rfind("constant ", 0) == 0) return line;
+  return line.substr(0, second);
+}
+
+void ReadRecords(const std::vector<std::string>& lines, Records& records, bool keepFirst) {
+  std::vector<std::string>* open = nullptr;
+  std::vector<std::string> ignored;
+  for (const auto& line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == ' ') {
+      if (open) open->push_back(line);
+      continue;
+    }
+    if (line.rfind("library ", 0) == 0 || line.rfind("package ", 0) == 0) {
+      records.head.push_back(line);
+      open = nullptr;
+      continue;
+    }
+    const std::string key = KeyOf(line);
+    if (keepFirst && records.byKey.count(key)) {
+      ignored.clear();
+      open = &ignored;
+      continue;
+    }
+    open = &records.byKey[key];
+    open->clear();
+    open->push_back(line);
+  }
+}
+
+// The length of the value that begins `text`: up to the first blank outside quotes.
+std::size_t ValueLength(std::string_view text) {
+  bool quoted = false;
+  std::size_t i = 0;
+  for (; i < text.size() && (quoted || text[i] != ' '); ++i)
+    if (text[i] == '\'') quoted = !quoted;
+  return i;
+}
+
+// A class's measured lines with each "sets P changes A B" given the values the changed paths
+// have once loaded ("A=False"), from its "value" lines, so that a reader of the file knows what
+// to give back.
+std::vector<std::string> WithLoadedValues(const std::vector<std::string>& lines) {
+  std::map<std::string, std::string> loaded;
+  constexpr std::string_view kValue = "  value ";
+  for (const auto& line : lines) {
+    if (line.rfind(kValue, 0) != 0) continue;
+    std::string_view rest = std::string_view(line).substr(kValue.size());
+    const std::string path(rest.substr(0, rest.find(' ')));
+    rest.remove_prefix(std::min(rest.size(), path.size() + 1));
+    std::string value(rest.substr(0, ValueLength(rest)));
+    rest.remove_prefix(value.size());
+    if (rest.rfind(" loaded ", 0) == 0) value = std::string(rest.substr(8, ValueLength(rest.substr(8))));
+    if (value != "varies") loaded[path] = value;
+  }
+  std::vector<std::string> result;
+  constexpr std::string_view kChanges = " changes ";
+  for (const auto& line : lines) {
+    const std::size_t at = line.find(kChanges);
+    if (line.rfind("  sets ", 0) != 0 || at == std::string::npos) {
+      result.push_back(line);
+      continue;
+    }
+    std::string rewritten = line.substr(0, at + kChanges.size() - 1);
+    std::istringstream paths(line.substr(at + kChanges.size()));
+    for (std::string path; paths >> path;) {
+      rewritten += " " + path;
+      if (const auto found = loaded.find(path); found != loaded.end()) rewritten += "=" + found->second;
+    }
+    result.push_back(rewritten);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string JoinClassFacts(const std::string& staticFacts,
+                           const std::vector<std::pair<std::string, std::string>>& journals) {
+  Records records;
+  ReadRecords(Lines(staticFacts), records, false);
+  std::map<std::string, std::vector<std::string>> measured;
+  for (const auto& [name, journal] : journals) {
+    std::vector<std::string> extra;
+    for (const auto& line : Lines(journal)) {
+      if (line.rfind("+ ", 0) == 0) extra.push_back(line.substr(2));
+      else if (line.rfind("  ", 0) == 0) measured[name].push_back(line);
+    }
+    ReadRecords(extra, records, true);
+  }
+  // How many classes each package registered.
+  std::map<std::string, int> registered;
+  for (const auto& [key, lines] : records.byKey) {
+    if (key.rfind("class ", 0) != 0) continue;
+    const std::size_t at = lines[0].find(" registered ");
+    if (at == std::string::npos) continue;
+    const std::string rest = lines[0].substr(at + 12);
+    ++registered[rest.substr(0, rest.find(' '))];
+  }
+  std::string text = kHeader;
+  for (const auto& line : records.head) {
+    if (line.rfind("package ", 0) == 0) text += line + " " + std::to_string(registered[line.substr(8)]) + "\n";
+    else text += line + "\n";
+  }
+  for (const char* kind : {"enum ", "set ", "constant ", "class "})
+    for (const auto& [key, lines] : records.byKey) {
+      if (key.rfind(kind, 0) != 0) continue;
+      for (const auto& line : lines) text += line + "\n";
+      if (std::string(kind) == "class ")
+        if (const auto found = measured.find(key.substr(6)); found != measured.end())
+          for (const auto& line : WithLoadedValues(found->second)) text += line + "\n";
+    }
+  return text;
+}
+
+std::string FactsDifference(const std::string& made, const std::string& recorded, int count) {
+  const auto a = Lines(made), b = Lines(recorded);
+  std::string difference;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()) && count > 0; ++i) {
+    const std::string left = i < a.size() ? a[i] : "(nothing)", right = i < b.size() ? b[i] : "(nothing)";
+    if (left == right) continue;
+    difference += "line " + std::to_string(i + 1) + ": made " + left + ", recorded " + right + "\n";
+    --count;
+  }
+  return difference;
+}
+
+std::string MakeClassFacts(const Toolchain& tools, const fs::path& factsUnit, const fs::path& work, unsigned jobs) {
+  fs::remove_all(work);
+  fs::create_directories(work / "journals");
+  auto file = [&](const std::string& name) { return (work / name).string(); };
+  WriteFile(work / "class_facts_main.pas", MainProgram(tools));
+  Toolchain with = tools;
+  with.unitPaths.insert(with.unitPaths.end(), tools.designPaths.begin(), tools.designPaths.end());
+  auto args = CompilerArguments(with, work);
+  args.push_back("-Fu" + factsUnit.parent_path().string());
+  args.push_back(file("class_facts_main.pas"));
+  const auto compiled =
+      RunProcess(tools.fpc, args, work.string(), file("compile.out"), file("compile.err"), kCompileSeconds);
+  RemoveObjects(work, "class_facts_main");
+  if (compiled.exitCode != 0)
+    throw std::runtime_error("the class facts program did not compile:\n" + ReadFile(work / "compile.out"));
+  const std::string program = file("class_facts_main");
+  // The programs run in the root folder, so that what an instance takes from the folder it is
+  // made in (a file list's Directory) is the same wherever the work folder is.
+  const auto listed = RunOnDisplay(program, {"list"}, "/", file("list.out"), file("list.err"));
+  if (listed.exitCode != 0)
+    throw std::runtime_error("the class facts program did not list its classes:\n" + ReadFile(work / "list.err"));
+  const auto ran = RunOnDisplay(program, {"static", file("static.txt")}, "/", file("static.out"),
+                                file("static.err"), kMeasureSeconds);
+  if (ran.exitCode != 0)
+    throw std::runtime_error("the class facts program did not write its static facts:\n" +
+                             ReadFile(work / "static.err"));
+  const std::vector<std::string> classes = Lines(ReadFile(work / "list.out"));
+
+  std::vector<std::pair<std::string, std::string>> journals(classes.size());
+  std::atomic<std::size_t> next{0};
+  Threads threads;
+  for (unsigned t = 0; t < std::max(1u, jobs); ++t)
+    threads.Start([&] {
+      for (std::size_t i; !threads.Stopped() && (i = next++) < classes.size();) {
+        const std::string& name = classes[i];
+        const fs::path journal = work / "journals" / (name + ".txt");
+        const std::string out = (work / "journals" / (name + ".out")).string();
+        const std::string err = (work / "journals" / (name + ".err")).string();
+        // Each run goes on after the step that ended the one before; a run that adds nothing
+        // crashes before its first step, and the class is given up.
+        std::uintmax_t size = 0;
+        for (;;) {
+          const auto measured = RunOnDisplay(program, {"measure", name, journal.string()}, "/", out, err,
+                                             kMeasureSeconds);
+          if (measured.exitCode == 0) break;
+          const std::uintmax_t now = fs::exists(journal) ? fs::file_size(journal) : 0;
+          if (now == size) {
+            WriteFile(journal, ReadFile(journal) + "  crashes measuring\n");
+            break;
+          }
+          size = now;
+        }
+        journals[i] = {name, ReadFile(journal)};
+      }
+    });
+  threads.Join();
+  return JoinClassFacts(ReadFile(work / "static.txt"), journals);
+}
+
+}  // namespace quarlin::roundtrip
