@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected layout layout-expected preview-screenshots corpus-sums install clean windows dist
+.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected class-facts layout layout-expected preview-screenshots corpus-sums install clean windows dist
 
 # With what the web page's tests need (Emscripten, Chromium, Node.js), so that `make test` runs
 # them too.
@@ -91,6 +91,12 @@ ROUNDTRIP = tests/roundtrip/run-with-display $(BUILD)/tests/quarlin_roundtrip --
 
 roundtrip: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --expected tests/roundtrip/expected $(CORPUS)
+
+# The class facts of the LCL and of the packages the round trip uses, made anew from the library
+# (facts/README.md): written to facts/class-facts.txt, which the build compiles in.
+class-facts: build
+	@tests/roundtrip/run-with-display $(BUILD)/tests/quarlin_roundtrip --class-facts facts/class-facts.txt \
+	  --facts-unit facts/class_facts.pas --work $(BUILD)/roundtrip/facts --jobs $(JOBS)
 
 roundtrip-expected: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --write-expected tests/roundtrip/expected $(CORPUS)

@@ -227,14 +227,24 @@ begin
   Result := Name^;
 end;
 
-procedure NoteEnum(Info: PTypeInfo);
+{ An enumeration's name; one declared in a set's declaration alone has none, and is named after
+  the set, in parentheses: "(TDbChartSourceOptions)". }
+function EnumName(Info: PTypeInfo; const SetName: string): string;
+begin
+  Result := Info^.Name;
+  if Result = '' then
+    Result := '(' + SetName + ')';
+end;
+
+procedure NoteEnum(Info: PTypeInfo; const SetName: string = '');
 var
   Base: PTypeInfo;
   Data: PTypeData;
-  Line: string;
+  Line, Name: string;
   I: Integer;
 begin
-  if Types.IndexOfName(Info^.Name) >= 0 then
+  Name := EnumName(Info, SetName);
+  if Types.IndexOfName(Name) >= 0 then
     Exit;
   Data := GetTypeData(Info);
   Base := Data^.BaseType;
@@ -242,10 +252,10 @@ begin
     NoteEnum(Base);
   if (Base = nil) or (Base = Info) then
     Base := Info;
-  Line := 'enum ' + Info^.Name + ' ' + EnumUnit(Base);
+  Line := 'enum ' + Name + ' ' + EnumUnit(Base);
   for I := Data^.MinValue to Data^.MaxValue do
     Line := Line + ' ' + GetEnumName(Info, I);
-  Types.Add(Info^.Name + '=' + Line);
+  Types.Add(Name + '=' + Line);
 end;
 
 procedure NoteSet(Info: PTypeInfo);
@@ -256,8 +266,8 @@ begin
     Exit;
   Element := GetTypeData(Info)^.CompType;
   if Element^.Kind = tkEnumeration then
-    NoteEnum(Element);
-  Types.Add(Info^.Name + '=set ' + Info^.Name + ' ' + Element^.Name);
+    NoteEnum(Element, Info^.Name);
+  Types.Add(Info^.Name + '=set ' + Info^.Name + ' ' + EnumName(Element, Info^.Name));
 end;
 
 { The names of an integer type's values (TColor's clRed), where the library registered them:
@@ -804,7 +814,10 @@ begin
     tkFloat:
       Result.Add('float');
     tkSString, tkLString, tkAString, tkWString, tkUString:
-      Result.Add('string');
+      begin
+        Result.Add('string:Facts');
+        Result.Add('string:Other');
+      end;
   end;
 end;
 
@@ -814,9 +827,9 @@ begin
     tkFloat:
       SetFloatProp(Instance, Prop, GetFloatProp(Instance, Prop) + 1.5);
     tkSString, tkLString, tkAString:
-      SetStrProp(Instance, Prop, 'Facts');
+      SetStrProp(Instance, Prop, Copy(Value, 8, MaxInt));
     tkWString, tkUString:
-      SetUnicodeStrProp(Instance, Prop, 'Facts');
+      SetUnicodeStrProp(Instance, Prop, UTF8Decode(Copy(Value, 8, MaxInt)));
     tkInt64, tkQWord:
       SetInt64Prop(Instance, Prop, StrToInt64(Value));
   else
@@ -883,6 +896,133 @@ begin
       end;
   finally
     FreeMem(Props);
+  end;
+end;
+
+{ The component references of an instance the generated code sets (Action, PopupMenu): its
+  writable published properties of a component class that hold no subcomponent. }
+procedure ReferencePaths(Instance: TObject; Paths: TStrings);
+var
+  Props: PPropList;
+  Count, I: Integer;
+  Value: TObject;
+begin
+  Count := GetPropList(Instance, Props);
+  try
+    for I := 0 to Count - 1 do
+      if (Props^[I]^.PropType^.Kind = tkClass) and IsWriteableProp(Props^[I]) and
+         GetTypeData(Props^[I]^.PropType)^.ClassType.InheritsFrom(TComponent) then
+      begin
+        try
+          Value := GetObjectProp(Instance, Props^[I]);
+        except
+          Value := nil;
+        end;
+        if (Value = nil) or not (csSubComponent in TComponent(Value).ComponentStyle) then
+          Paths.Add(Props^[I]^.Name);
+      end;
+  finally
+    FreeMem(Props);
+  end;
+end;
+
+{ Sets every settable property of the instance's own (no paths through objects) to the value
+  of OtherValues at `Which` (0 the first, 1 the last), leaving out `Skipped`. }
+procedure SetAllOwn(Instance: TObject; Which: Integer; const Skipped: string);
+var
+  Paths, Values: TStringList;
+  I: Integer;
+  Prop: PPropInfo;
+begin
+  Paths := TStringList.Create;
+  try
+    SettablePaths(Instance, '', 2, Paths);
+    for I := 0 to Paths.Count - 1 do
+    begin
+      if Paths[I] = Skipped then
+        Continue;
+      Prop := GetPropInfo(Instance, Paths[I]);
+      if Prop = nil then
+        Continue;
+      Values := nil;
+      try
+        try
+          Values := OtherValues(Instance, Prop);
+          if Values.Count > 0 then
+            SetTo(Instance, Prop, Values[Which * (Values.Count - 1)]);
+        except
+          on E: Exception do
+            ;
+        end;
+      finally
+        Values.Free;
+      end;
+    end;
+  finally
+    Paths.Free;
+  end;
+end;
+
+{ The first registered class of which an instance can stand for a reference of class `Wanted`. }
+function StandIn(Wanted: TClass): TClassFacts;
+var
+  I: Integer;
+begin
+  for I := 0 to Order.Count - 1 do
+  begin
+    Result := TClassFacts(Order[I]);
+    if Result.Registered and not Result.Root and Result.TheClass.InheritsFrom(Wanted) then
+      Exit;
+  end;
+  Result := nil;
+end;
+
+{ What setting the reference `Path` to a component changes, in the state given, when every other
+  property holds a value of its own and so does every property of the component referred to:
+  the values a referred action gives a control at run time, where loading gives it only those
+  still at their defaults. }
+function ReferenceEffects(Facts: TClassFacts; State: TState; const Path: string): TStringList;
+var
+  Instance, Referred: TComponent;
+  Prop: PPropInfo;
+  Kind: TClassFacts;
+  Before, After: TSnapshot;
+begin
+  Result := TStringList.Create;
+  Result.Sorted := True;
+  Result.Duplicates := dupIgnore;
+  Instance := nil;
+  Referred := nil;
+  try
+    try
+      Instance := MakeInstance(Facts, State, True);
+      Prop := GetPropInfo(Instance, Path);
+      if Prop = nil then
+        Exit;
+      Kind := StandIn(GetTypeData(Prop^.PropType)^.ClassType);
+      if Kind = nil then
+        Exit;
+      Referred := TComponentClass(Kind.TheClass).Create(Instance.Owner);
+      if State = stLoading then
+        TComponentAccess(Referred).Loading;
+      Referred.Name := 'Facts2';
+      SetAllOwn(Referred, 1, 'Name');
+      SetAllOwn(Instance, 0, Path);
+      Before := Snapshot(Instance);
+      SetObjectProp(Instance, Prop, Referred);
+      After := Snapshot(Instance);
+      Result.Free;
+      Result := Changed(Before, After, Path);
+      Result.Sorted := True;
+    except
+      on E: Exception do
+        ;
+    end;
+  finally
+    if Instance <> nil then
+      Discard(Instance);
+    if Referred <> nil then
+      Discard(Referred);
   end;
 end;
 
@@ -1245,7 +1385,7 @@ end;
 procedure Measure(Facts: TClassFacts);
 var
   Code: TComponent;
-  Paths, Collections, InCode, WhileLoading, Lines, Owned, Crashed: TStringList;
+  Paths, Collections, References, InCode, WhileLoading, Lines, Owned, Crashed: TStringList;
   I: Integer;
   Step: string;
 begin
@@ -1253,11 +1393,13 @@ begin
   Collections := TStringList.Create;
   Lines := TStringList.Create;
   Crashed := TStringList.Create;
+  References := TStringList.Create;
   try
     { The steps: the values, the setting of each settable path, the Clear of each collection. }
     Code := MakeInstance(Facts, stCode, True);
     SettablePaths(Code, '', 0, Paths);
     CollectionPaths(Code, '', 0, Collections);
+    ReferencePaths(Code, References);
     Discard(Code);
     if BeginStep('values') then
     begin
@@ -1290,6 +1432,21 @@ begin
         Lines.Add('  sized ' + Paths[I]);
       EndStep(Step, Lines);
     end;
+    for I := 0 to References.Count - 1 do
+    begin
+      Step := 'sets ' + References[I];
+      if not BeginStep(Step) then
+        Continue;
+      Lines.Clear;
+      InCode := ReferenceEffects(Facts, stCode, References[I]);
+      WhileLoading := ReferenceEffects(Facts, stLoading, References[I]);
+      KeepOthers(InCode, WhileLoading);
+      if InCode.Count > 0 then
+        Lines.Add('  sets ' + References[I] + ' changes' + Joined(InCode));
+      InCode.Free;
+      WhileLoading.Free;
+      EndStep(Step, Lines);
+    end;
     for I := 0 to Collections.Count - 1 do
     begin
       if Collections.Objects[I] <> nil then
@@ -1316,6 +1473,7 @@ begin
     Collections.Free;
     Lines.Free;
     Crashed.Free;
+    References.Free;
   end;
 end;
 

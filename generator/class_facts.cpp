@@ -119,6 +119,8 @@ ClassFacts::ClassFacts(std::string text) : text_(std::move(text)) {
       for (const auto value : enumeration.values) byValue_[Lowered(value)].push_back(&enumeration);
     } else if (first == "set" && words.size() >= 3) {
       if (const Enumeration* element = EnumerationOf(words[2])) byType_[Lowered(words[1])] = element;
+    } else if (first == "ambiguous" && words.size() >= 3) {
+      for (std::size_t i = 2; i < words.size(); ++i) ambiguous_.insert(Lowered(words[1]) + "." + Lowered(words[i]));
     } else if (first == "constant" && words.size() >= 3) {
       constants_.insert(Lowered(words[2]));
     } else if (first == "package" && words.size() >= 3) {
@@ -211,5 +213,9 @@ const std::vector<const ClassFacts::Enumeration*>& ClassFacts::EnumerationsWith(
 }
 
 bool ClassFacts::IsConstant(std::string_view name) const { return constants_.count(Lowered(name)) > 0; }
+
+bool ClassFacts::Ambiguous(std::string_view type, std::string_view value) const {
+  return ambiguous_.count(Lowered(type) + "." + Lowered(value)) > 0;
+}
 
 }  // namespace quarlin

@@ -107,6 +107,9 @@ class ClassFacts {
   const std::vector<const Enumeration*>& EnumerationsWith(std::string_view value) const;
   // A name the library gives an integer value (clRed, crHourGlass).
   bool IsConstant(std::string_view name) const;
+  // The value of that enumeration type is a name some other unit of the library declares too:
+  // written bare, the unit used last decides what it means.
+  bool Ambiguous(std::string_view type, std::string_view value) const;
 
   // The packages, each with how many classes it registers; and how many classes there are.
   const std::vector<std::pair<std::string_view, int>>& Packages() const { return packages_; }
@@ -120,6 +123,7 @@ class ClassFacts {
   std::unordered_map<std::string, const Enumeration*> byType_;  // enumeration and set types
   std::unordered_map<std::string, std::vector<const Enumeration*>> byValue_;
   std::unordered_set<std::string> constants_;
+  std::unordered_set<std::string> ambiguous_;  // "type.value" in lower case
   // What an object of a class defines, by "class.property" in lower case (tpicture.data).
   std::unordered_map<std::string, const FactClass::Definition*> ownedDefinitions_;
   std::vector<std::pair<std::string_view, int>> packages_;

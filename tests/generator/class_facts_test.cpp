@@ -101,8 +101,10 @@ TEST(ClassFacts, TheLibrarysFactsTellWhatTheWriterNeeds) {
   ASSERT_NE(facts.Definition(*facts.Find("TImageList"), "Bitmap"), nullptr);
   ASSERT_NE(facts.Definition(*facts.Find("TImage"), "Picture.Data"), nullptr);
   EXPECT_EQ(facts.Definition(*facts.Find("TButton"), "WordWrap"), nullptr);
-  // A name two enumerations declare.
-  EXPECT_GE(facts.EnumerationsWith("mbRight").size(), 2u);
+  // Names two units declare.
+  EXPECT_TRUE(facts.Ambiguous("TSynMouseButton", "mbRight"));
+  EXPECT_TRUE(facts.Ambiguous("TTypeKind", "tkInteger"));
+  EXPECT_FALSE(facts.Ambiguous("TAlign", "alClient"));
   EXPECT_TRUE(facts.IsConstant("clBtnFace"));
 }
 

@@ -127,6 +127,107 @@ std::vector<std::string> WithLoadedValues(const std::vector<std::string>& lines)
   return result;
 }
 
+// The values among those of `enumerations` (each its type, unit and values) that a program using
+// `units` in that order does not take for their own type: a later unit declares the name again.
+std::set<std::pair<std::string, std::string>> Shadowed(const Toolchain& tools, const fs::path& dir,
+                                                       const std::vector<std::string>& units,
+                                                       const std::vector<std::vector<std::string>>& enumerations) {
+  fs::create_directories(dir);
+  std::string program = "program shadowed;\n\n{$mode delphi}{$H+}\n\nuses\n";
+  for (std::size_t i = 0; i < units.size(); ++i) program += "  " + units[i] + (i + 1 < units.size() ? ",\n" : ";\n");
+  std::map<int, std::size_t> typeLines;                            // a variable's line, its enumeration
+  std::map<int, std::pair<std::size_t, std::string>> valueLines;  // a value's line, its enumeration
+  int line = 0;
+  for (const char c : program) line += c == '\n';
+  program += "\nvar\n";
+  ++line;
+  for (std::size_t e = 0; e < enumerations.size(); ++e) {
+    program += "  V" + std::to_string(e) + ": " + enumerations[e][1] + "." + enumerations[e][0] + ";\n";
+    typeLines[++line] = e;
+  }
+  program += "\nbegin\n";
+  line += 2;
+  for (std::size_t e = 0; e < enumerations.size(); ++e)
+    for (std::size_t v = 2; v < enumerations[e].size(); ++v) {
+      program += "  V" + std::to_string(e) + " := " + enumerations[e][v] + ";\n";
+      valueLines[++line] = {e, enumerations[e][v]};
+    }
+  program += "end.\n";
+  WriteFile(dir / "shadowed.pas", program);
+  Toolchain with = tools;
+  with.unitPaths.insert(with.unitPaths.end(), tools.designPaths.begin(), tools.designPaths.end());
+  auto args = CompilerArguments(with, dir);
+  args.push_back("-Se100000");
+  args.push_back((dir / "shadowed.pas").string());
+  RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(), (dir / "compile.err").string(),
+             kCompileSeconds);
+  RemoveObjects(dir, "shadowed");
+  const std::string out = ReadFile(dir / "compile.out");
+  if (out.find("Fatal: ") != std::string::npos && out.find("Fatal: There were") == std::string::npos)
+    throw std::runtime_error("the program that finds the values other units declare too did not compile:\n" +
+                             ReadFile(dir / "compile.out"));
+  std::set<int> failed;
+  for (const auto& message : Lines(ReadFile(dir / "compile.out"))) {
+    const std::size_t open = message.find("shadowed.pas(");
+    if (open == std::string::npos || message.find(" Error: ") == std::string::npos) continue;
+    failed.insert(std::atoi(message.c_str() + open + 13));
+  }
+  std::set<std::size_t> unnamed;  // types the program cannot name (declared inside a class)
+  for (const auto& [at, e] : typeLines)
+    if (failed.count(at)) unnamed.insert(e);
+  std::set<std::pair<std::string, std::string>> shadowed;
+  for (const auto& [at, value] : valueLines)
+    if (failed.count(at) && !unnamed.count(value.first)) shadowed.insert({enumerations[value.first][0], value.second});
+  return shadowed;
+}
+
+// The facts with an "ambiguous TYPE VALUE..." line after each enumeration some of whose values
+// another unit of the library declares too: a program using the units of the round trip and
+// those of every enumeration, in their order and the other way round, takes such a value for
+// another type's in one of the two.
+std::string WithAmbiguousValues(const Toolchain& tools, const fs::path& dir, const std::string& facts) {
+  std::vector<std::vector<std::string>> enumerations;
+  std::vector<std::string> units;
+  std::set<std::string> seen;
+  auto addUnit = [&](std::string unit) {
+    std::string lowered = unit;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+    if (seen.insert(lowered).second) units.push_back(unit);
+  };
+  std::istringstream uses(tools.uses);
+  for (std::string unit; std::getline(uses, unit, ',');) {
+    unit.erase(0, unit.find_first_not_of(" \n"));
+    unit.erase(unit.find_last_not_of(" \n") + 1);
+    if (!unit.empty()) addUnit(unit);
+  }
+  seen.insert("system");  // used by every program without being named
+  for (const auto& line : Lines(facts)) {
+    if (line.rfind("enum ", 0) != 0) continue;
+    std::istringstream words(line.substr(5));
+    std::vector<std::string> enumeration;
+    for (std::string word; words >> word;) enumeration.push_back(word);
+    // One declared in a set's declaration alone has no name a program can use.
+    if (enumeration.size() < 3 || enumeration[0][0] == '(') continue;
+    addUnit(enumeration[1]);
+    enumerations.push_back(std::move(enumeration));
+  }
+  auto ambiguous = Shadowed(tools, dir / "forwards", units, enumerations);
+  // Interfaces stays first, as a program needs it there.
+  std::reverse(units.begin() + 1, units.end());
+  for (const auto& found : Shadowed(tools, dir / "backwards", units, enumerations)) ambiguous.insert(found);
+  std::string text;
+  for (const auto& line : Lines(facts)) {
+    text += line + "\n";
+    if (line.rfind("enum ", 0) != 0) continue;
+    const std::string type = line.substr(5, line.find(' ', 5) - 5);
+    std::string values;
+    for (auto at = ambiguous.lower_bound({type, ""}); at != ambiguous.end() && at->first == type; ++at)
+      values += " " + at->second;
+    if (!values.empty()) text += "ambiguous " + type + values + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string JoinClassFacts(const std::string& staticFacts,
@@ -235,7 +336,7 @@ std::string MakeClassFacts(const Toolchain& tools, const fs::path& factsUnit, co
       }
     });
   threads.Join();
-  return JoinClassFacts(ReadFile(work / "static.txt"), journals);
+  return WithAmbiguousValues(tools, work / "ambiguity", JoinClassFacts(ReadFile(work / "static.txt"), journals));
 }
 
 }  // namespace quarlin::roundtrip

@@ -821,7 +821,9 @@ int RunClassFacts(const Options& options) {
   try {
     tools = FindToolchain(options.toolchain, options.work / "peer");
   } catch (const std::runtime_error& e) {
-    Fail(e.what());
+    // Without Lazarus there is nothing to make them from.
+    std::cout << "skipped: " << e.what() << "\n";
+    return kSkipped;
   }
   const std::string made = MakeClassFacts(tools, options.factsUnit, options.work / "facts", options.jobs);
   if (!options.classFacts.empty()) {
