@@ -87,7 +87,7 @@ serve: web
 # those of our own forms in tests/roundtrip/forms/expected and tests/roundtrip/forms/apart/expected.
 CORPUS ?= ../shared/corpus
 ROUNDTRIP = tests/roundtrip/run-with-display $(BUILD)/tests/quarlin_roundtrip --quarlin $(BUILD)/quarlin \
-  --peer tests/roundtrip/peer/roundtrip_peer.pas
+  --peer tests/roundtrip/peer/roundtrip_peer.pas --facts facts/class-facts.txt
 
 roundtrip: build
 	@$(ROUNDTRIP) --work $(BUILD)/roundtrip/report --expected tests/roundtrip/expected $(CORPUS)

@@ -1612,7 +1612,7 @@ begin
   OwnerForm.Name := 'FactsOwner';
   LoadingOwner := TForm.CreateNew(nil);
   LoadingOwner.Name := 'FactsLoadingOwner';
-  TComponentAccess(LoadingOwner).Loading;
+  TComponentAccess(TComponent(LoadingOwner)).Loading;
   if ParamStr(1) = 'list' then
   begin
     for I := 0 to Order.Count - 1 do

@@ -268,6 +268,26 @@ std::string JoinClassFacts(const std::string& staticFacts,
   return text;
 }
 
+std::string ClassFactsSummary(const std::string& facts) {
+  if (facts.empty()) return {};
+  int classes = 0, registered = 0;
+  std::string packages;
+  for (const auto& line : Lines(facts)) {
+    if (line.rfind("class ", 0) == 0) {
+      ++classes;
+      if (line.find(" registered ") != std::string::npos) ++registered;
+    } else if (line.rfind("package ", 0) == 0) {
+      std::istringstream words(line.substr(8));
+      std::string name, count;
+      words >> name >> count;
+      std::replace(name.begin(), name.end(), '_', ' ');
+      packages += (packages.empty() ? "" : ", ") + name + " " + count;
+    }
+  }
+  return "the class facts hold " + std::to_string(classes) + " classes, " + std::to_string(registered) +
+         " of them registered by the packages (" + packages + ")\n";
+}
+
 std::string FactsDifference(const std::string& made, const std::string& recorded, int count) {
   const auto a = Lines(made), b = Lines(recorded);
   std::string difference;

@@ -29,6 +29,10 @@ std::string MakeClassFacts(const Toolchain& tools, const std::filesystem::path& 
 std::string JoinClassFacts(const std::string& staticFacts,
                            const std::vector<std::pair<std::string, std::string>>& journals);
 
+// "the class facts hold N classes, M of them registered by the packages (LCL 174, SynEdit 35)",
+// with its line end; empty for no facts.
+std::string ClassFactsSummary(const std::string& facts);
+
 // The first lines where two facts texts differ, "line N: made ..., recorded ...", for at most
 // `count` differences; empty when they are the same.
 std::string FactsDifference(const std::string& made, const std::string& recorded, int count = 5);

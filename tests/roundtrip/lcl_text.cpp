@@ -96,14 +96,6 @@ class Parser {
   std::size_t next_ = 0;
 };
 
-void CollectGiven(const LclObject& object, const std::string& path,
-                  std::map<std::string, std::set<std::string>>& given) {
-  auto& paths = given[path];
-  for (const auto& [property, value] : object.properties) paths.insert(property);
-  for (std::size_t i = 0; i < object.children.size(); ++i)
-    CollectGiven(object.children[i], ObjectPath(path, object.children[i], i), given);
-}
-
 std::string Shown(const std::optional<std::string>& value) {
   if (!value) return "absent";
   std::string shown = *value;
@@ -147,27 +139,21 @@ std::string AsUtf8(const std::string& text) {
   return out;
 }
 
-Properties Normalised(const LclObject& object, const std::set<std::string>* given, bool root) {
+// The properties of an object, as they are compared: the original's texts in an 8-bit code page
+// decoded (`original`), the generated code's as the bytes it gave.
+Properties Normalised(const LclObject& object, bool original, bool root) {
   Properties properties;
-  for (const auto& [path, value] : object.properties) properties.emplace(path, AsUtf8(value));
-  auto gives = [&](const char* property) { return given && given->count(property); };
+  for (const auto& [path, value] : object.properties) properties.emplace(path, original ? AsUtf8(value) : value);
   properties.erase("ClientWidth");
   properties.erase("ClientHeight");
-  if (!gives("Width") && !gives("ClientWidth")) properties.erase("Width");
-  if (!gives("Height") && !gives("ClientHeight")) properties.erase("Height");
-  if (root) {
-    properties.erase("LCLVersion");
-    if (!gives("BorderIcons")) properties.erase("BorderIcons");
-  }
+  if (root) properties.erase("LCLVersion");
   return properties;
 }
 
 std::optional<std::string> Compare(const LclObject& generated, const LclObject& original, const std::string& path,
-                                   const std::map<std::string, std::set<std::string>>& given, bool root) {
-  const auto found = given.find(path);
-  const std::set<std::string>* givenHere = found == given.end() ? nullptr : &found->second;
-  const Properties ours = Normalised(generated, givenHere, root);
-  const Properties theirs = Normalised(original, givenHere, root);
+                                   bool root) {
+  const Properties ours = Normalised(generated, false, root);
+  const Properties theirs = Normalised(original, true, root);
   auto a = ours.begin();
   auto b = theirs.begin();
   while (a != ours.end() || b != theirs.end()) {
@@ -193,7 +179,7 @@ std::optional<std::string> Compare(const LclObject& generated, const LclObject& 
     const LclObject& other = original.children[i];
     if (mine.header != other.header)
       return path + ": child " + std::to_string(i + 1) + ": generated " + mine.header + ", original " + other.header;
-    if (auto difference = Compare(mine, other, ObjectPath(path, other, i), given, false)) return difference;
+    if (auto difference = Compare(mine, other, ObjectPath(path, other, i), false)) return difference;
   }
   if (generated.children.size() != original.children.size()) {
     const bool more = generated.children.size() > original.children.size();
@@ -235,15 +221,30 @@ std::string ObjectPath(const std::string& parentPath, const LclObject& object, s
   return parentPath.empty() ? own : parentPath + "." + own;
 }
 
-std::map<std::string, std::set<std::string>> GivenProperties(const LclObject& stream) {
-  std::map<std::string, std::set<std::string>> given;
-  CollectGiven(stream, ObjectPath("", stream, 0), given);
-  return given;
+std::optional<std::string> CompareEvents(const std::string& generated, const std::string& original) {
+  auto read = [](const std::string& text) {
+    std::map<std::string, std::string> events;
+    for (const Line& line : SplitIndented(text)) {
+      const std::size_t equals = line.text.find(" = ");
+      if (equals != std::string::npos) events[line.text.substr(0, equals)] = line.text.substr(equals + 3);
+    }
+    return events;
+  };
+  const auto ours = read(generated), theirs = read(original);
+  std::set<std::string> paths;
+  for (const auto& [path, handler] : ours) paths.insert(path);
+  for (const auto& [path, handler] : theirs) paths.insert(path);
+  for (const auto& path : paths) {
+    const auto mine = ours.find(path), other = theirs.find(path);
+    const std::string left = mine == ours.end() ? "absent" : mine->second;
+    const std::string right = other == theirs.end() ? "absent" : other->second;
+    if (left != right) return path + ": generated " + left + ", original " + right;
+  }
+  return std::nullopt;
 }
 
-std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original,
-                                        const std::map<std::string, std::set<std::string>>& given) {
-  return Compare(generated, original, ObjectPath("", original, 0), given, true);
+std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original) {
+  return Compare(generated, original, ObjectPath("", original, 0), true);
 }
 
 }  // namespace quarlin::roundtrip

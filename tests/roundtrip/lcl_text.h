@@ -23,10 +23,6 @@ struct LclObject {
 // Parses the text; throws std::runtime_error for text that is not an object.
 LclObject ParseLclText(const std::string& text);
 
-// The paths each object of `stream` gives, keyed by the object's name path (see
-// ObjectPath): what the form file itself sets.
-std::map<std::string, std::set<std::string>> GivenProperties(const LclObject& stream);
-
 // "Form1", "Form1.Panel1", "Form1.#2" for a nameless third child.
 std::string ObjectPath(const std::string& parentPath, const LclObject& object, std::size_t index);
 
@@ -37,24 +33,23 @@ std::string ObjectPath(const std::string& parentPath, const LclObject& object, s
 std::set<std::string> FormClasses(const std::string& formText);
 
 // Compares the form the generated code built with the original read by the LCL, both as the
-// LCL writes them; `given` is GivenProperties of the original's own stream. Normalised first,
-// only what must differ:
+// LCL writes them, whole. Normalised first, only what must differ:
 //   - the root's header: the generated form is a plain TForm whose name the code leaves empty;
 //   - the order of the properties inside each object;
 //   - the root's LCLVersion, which the LCL's reader records in every form it loads;
 //   - ClientWidth and ClientHeight: a form read without a window keeps the client size of its
 //     constructor there; the size itself is compared through Width and Height;
-//   - Width or Height that the form file gives neither directly nor as the client size: the
-//     LCL's reader then takes the control's bounds from its empty record of loaded bounds, 0,
-//     where creation at run time keeps the control's default size;
-//   - the root's BorderIcons when the form file does not give them: the LCL's BorderStyle setter
-//     gives the form the icons of the new style at run time, and not while loading;
-//   - texts that are not UTF-8: the LCL's reader keeps the bytes of a Delphi form's 8-bit
-//     strings, which are Windows-1252, in strings it takes for UTF-8; they are compared as the
-//     text they stand for.
+//   - the original's texts that are not UTF-8: the LCL's reader keeps the bytes of a Delphi
+//     form's 8-bit strings, which are Windows-1252, in strings it takes for UTF-8; they are
+//     compared as the text they stand for. The generated form's texts are compared as the bytes
+//     the code gave them.
 // Returns the first difference, "Form1.Button1.Caption: generated 'OK', original 'Cancel'",
 // or nothing when the two are the same.
-std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original,
-                                        const std::map<std::string, std::set<std::string>>& given);
+std::optional<std::string> CompareForms(const LclObject& generated, const LclObject& original);
+
+// The events of the built form and of the original as the peer lists them (a line each, "Form1.Button1.OnClick =
+// Button1Click"): the first event they set otherwise, "Form1.Button1.OnClick: generated absent,
+// original Button1Click", or nothing when the two are the same.
+std::optional<std::string> CompareEvents(const std::string& generated, const std::string& original);
 
 }  // namespace quarlin::roundtrip

@@ -57,60 +57,63 @@ TEST(LclText, RefusesWhatIsNoObject) {
 
 // Compares a generated and an original form, both "object ...", with the original's own stream
 // giving `stream`.
-std::optional<std::string> Compared(const std::string& generated, const std::string& original,
-                                    const std::string& stream) {
-  return CompareForms(ParseLclText(generated), ParseLclText(original), GivenProperties(ParseLclText(stream)));
+std::optional<std::string> Compared(const std::string& generated, const std::string& original) {
+  return CompareForms(ParseLclText(generated), ParseLclText(original));
 }
 
 TEST(LclText, ComparesAfterNormalisingOnlyWhatMustDiffer) {
   struct Case {
     const char* what;
-    std::string generated, original, stream;
+    std::string generated, original;
     std::optional<std::string> difference;
   };
-  const std::string stream = "object Form1: TForm1\n  Caption = 'x'\n  object B: TButton\n    Width = 75\n  end\nend\n";
   const Case cases[] = {
       {"the root's header, the order, LCLVersion",
        "object TForm\n  Left = 1\n  Caption = 'x'\nend\n",
-       "object Form1: TForm\n  Caption = 'x'\n  LCLVersion = '2.2.6.0'\n  Left = 1\nend\n", stream, std::nullopt},
+       "object Form1: TForm\n  Caption = 'x'\n  LCLVersion = '2.2.6.0'\n  Left = 1\nend\n", std::nullopt},
       {"a value that differs", "object TForm\n  Caption = 'y'\nend\n", "object Form1: TForm\n  Caption = 'x'\nend\n",
-       stream, "Form1.Caption: generated 'y', original 'x'"},
-      {"a property on one side only", "object TForm\nend\n", "object Form1: TForm\n  Caption = 'x'\nend\n", stream,
+       "Form1.Caption: generated 'y', original 'x'"},
+      {"a property on one side only", "object TForm\nend\n", "object Form1: TForm\n  Caption = 'x'\nend\n",
        "Form1.Caption: generated absent, original 'x'"},
       {"LCLVersion of a child counts",
        "object TForm\n  object B: TButton\n  end\nend\n",
-       "object Form1: TForm\n  object B: TButton\n    LCLVersion = '1'\n  end\nend\n", stream,
+       "object Form1: TForm\n  object B: TButton\n    LCLVersion = '1'\n  end\nend\n",
        "Form1.B.LCLVersion: generated absent, original '1'"},
-      {"a size the form file does not give, and client sizes",
-       "object TForm\n  Height = 240\n  ClientWidth = 1\n  object B: TButton\n    Height = 25\n    Width = 75\n  end\nend\n",
-       "object Form1: TForm\n  Height = 0\n  ClientWidth = 2\n  object B: TButton\n    Height = 0\n    Width = 75\n  end\nend\n",
-       stream, std::nullopt},
-      {"a size the form file gives",
-       "object TForm\n  object B: TButton\n    Width = 70\n  end\nend\n",
-       "object Form1: TForm\n  object B: TButton\n    Width = 75\n  end\nend\n", stream,
-       "Form1.B.Width: generated 70, original 75"},
-      {"a size the form file gives as the client size",
-       "object TForm\n  Width = 292\nend\n", "object Form1: TForm\n  Width = 320\nend\n",
-       "object Form1: TForm1\n  ClientWidth = 292\nend\n", "Form1.Width: generated 292, original 320"},
-      {"the root's border icons, not given", "object TForm\n  BorderIcons = [biSystemMenu]\nend\n",
-       "object Form1: TForm\nend\n", stream, std::nullopt},
-      {"the root's border icons, given", "object TForm\nend\n",
-       "object Form1: TForm\n  BorderIcons = [biSystemMenu]\nend\n",
-       "object Form1: TForm1\n  BorderIcons = [biSystemMenu]\nend\n",
-       "Form1.BorderIcons: generated absent, original [biSystemMenu]"},
+      {"client sizes", "object TForm\n  ClientWidth = 1\nend\n", "object Form1: TForm\n  ClientWidth = 2\nend\n",
+       std::nullopt},
+      {"a size the form file does not give",
+       "object TForm\n  object B: TButton\n    Height = 25\n  end\nend\n",
+       "object Form1: TForm\n  object B: TButton\n    Height = 0\n  end\nend\n",
+       "Form1.B.Height: generated 25, original 0"},
+      {"the root's border icons, whether the form file gives them or not",
+       "object TForm\n  BorderIcons = [biSystemMenu]\nend\n", "object Form1: TForm\nend\n",
+       "Form1.BorderIcons: generated [biSystemMenu], original absent"},
       {"a list, by its first line that differs",
        "object TForm\n  Items.Strings = (\n    'Form1'\n    'a'\n  )\nend\n",
-       "object Form1: TForm\n  Items.Strings = (\n    'a'\n  )\nend\n", stream,
+       "object Form1: TForm\n  Items.Strings = (\n    'a'\n  )\nend\n",
        "Form1.Items.Strings: line 2 generated 'Form1', original 'a'"},
-      {"an 8-bit string kept as its bytes by the reader", "object TForm\n  Caption = 'x\xC2\xA9 \xE2\x82\xAC'\nend\n",
-       "object Form1: TForm\n  Caption = 'x\xA9 \x80'\nend\n", stream, std::nullopt},
+      {"the original's 8-bit string, kept as its bytes by the reader",
+       "object TForm\n  Caption = 'x\xC2\xA9 \xE2\x82\xAC'\nend\n", "object Form1: TForm\n  Caption = 'x\xA9 \x80'\nend\n",
+       std::nullopt},
+      {"the generated code's 8-bit byte, which is not the character it stands for in a code page",
+       "object TForm\n  Caption = 'x\xA9'\nend\n", "object Form1: TForm\n  Caption = 'x\xA9'\nend\n",
+       "Form1.Caption: generated 'x\xA9', original 'x\xC2\xA9'"},
       {"another child", "object TForm\n  object C: TButton\n  end\nend\n",
-       "object Form1: TForm\n  object B: TButton\n  end\nend\n", stream,
+       "object Form1: TForm\n  object B: TButton\n  end\nend\n",
        "Form1: child 1: generated object C: TButton, original object B: TButton"},
-      {"a missing child", "object TForm\nend\n", "object Form1: TForm\n  object B: TButton\n  end\nend\n", stream,
+      {"a missing child", "object TForm\nend\n", "object Form1: TForm\n  object B: TButton\n  end\nend\n",
        "Form1: child 1: generated absent, original object B: TButton"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Compared(c.generated, c.original, c.stream), c.difference) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(Compared(c.generated, c.original), c.difference) << c.what;
+}
+
+TEST(LclText, EventsAreComparedByTheHandlerEachNames) {
+  const std::string original = "Form1.Button1.OnClick = Button1Click\nForm1.OnCreate = FormCreate\n";
+  EXPECT_EQ(CompareEvents(original, original), std::nullopt);
+  EXPECT_EQ(CompareEvents("Form1.OnCreate = FormCreate\n", original),
+            "Form1.Button1.OnClick: generated absent, original Button1Click");
+  EXPECT_EQ(CompareEvents("Form1.Button1.OnClick = Button2Click\nForm1.OnCreate = FormCreate\n", original),
+            "Form1.Button1.OnClick: generated Button2Click, original Button1Click");
 }
 
 // The classes the LCL's reader needs: every header's but the root's, in any letter case of the

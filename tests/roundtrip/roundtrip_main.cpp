@@ -90,6 +90,7 @@ struct Options {
   std::string images;
   std::vector<std::string> inputs;
   std::string classFacts, checkFacts, factsUnit;
+  std::string facts;  // the class facts file, told of in the summary
 };
 
 // What the files under `folder` hold, in bytes; links are not followed.
@@ -131,6 +132,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--class-facts") options.classFacts = value();
     else if (arg == "--check-facts") options.checkFacts = value();
     else if (arg == "--facts-unit") options.factsUnit = value();
+    else if (arg == "--facts") options.facts = fs::absolute(value()).string();
     else if (arg.rfind("--", 0) == 0) Fail("unknown option " + arg);
     else options.inputs.push_back(arg);
   }
@@ -198,9 +200,13 @@ void CompilePeer(const Options& options, const Toolchain& tools) {
 
 // A program's uses clause and its registering of `classes`, up to its main block's first line.
 std::string ProgramStart(const Toolchain& tools, const std::string& name, const std::string& include,
-                         const std::set<std::string>& classes) {
+                         const std::set<std::string>& classes, const std::vector<std::string>& units = {},
+                         const std::string& declarations = {}) {
   std::string program = "program " + name + ";\n\n{$mode delphi}{$H+}\n\nuses\n";
-  program += tools.uses + "roundtrip_peer;\n";
+  program += tools.uses;
+  for (const auto& unit : units) program += unit + ",\n  ";
+  program += "roundtrip_peer;\n";
+  program += declarations;
   if (!include.empty()) program += "\n{$I " + include + "}\n";
   program += "\nbegin\n";
   if (!classes.empty()) {
@@ -216,8 +222,12 @@ std::string ProgramStart(const Toolchain& tools, const std::string& name, const 
 }
 
 // The program that includes the generated procedure `include` and runs the round trip on it,
-// with the form's own classes registered for the original.
-std::string TestProgram(const Toolchain& tools, const std::string& include, const std::string& generated, const std::set<std::string>& classes) {
+// with the form's own classes registered for the original, the units the converter says the
+// code needs in the uses clause, and, where the code assigns events, the handlers it names: a
+// variable of each name and type, set to the peer's handler of that name.
+std::string TestProgram(const Toolchain& tools, const std::string& include, const std::string& generated,
+                        const std::set<std::string>& classes, const std::vector<std::string>& units,
+                        const std::vector<std::pair<std::string, std::string>>& handlers, bool events) {
   std::string procedure;
   static const std::regex kProcedure(R"(^Procedure (CreateForm_\w+);$)");
   for (const auto& line : Lines(generated)) {
@@ -227,7 +237,13 @@ std::string TestProgram(const Toolchain& tools, const std::string& include, cons
       break;
     }
   }
-  return ProgramStart(tools, "form_check", include, classes) + "  RunRoundTrip(" + procedure + ");\nend.\n";
+  std::string declarations, settings;
+  for (const auto& [name, type] : handlers) {
+    declarations += (declarations.empty() ? "\nvar\n" : "") + std::string("  ") + name + ": " + type + ";\n";
+    settings += "  TMethod(" + name + ") := RoundTripHandler('" + name + "');\n";
+  }
+  return ProgramStart(tools, "form_check", include, classes, units, declarations) + settings + "  RunRoundTrip(" +
+         procedure + (events ? ", True" : "") + ");\nend.\n";
 }
 
 // The probe of a form with the classes `classes`: those registered, and the original loaded.
@@ -301,7 +317,7 @@ fs::path FreshFolder(const fs::path& dir) {
 // One output of `form` through the round trip, in the folder `dir`: converted with `extra`
 // arguments, compiled, run and compared.
 Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
-                    const std::vector<std::string>& extra) {
+                    const std::vector<std::string>& extra, bool events) {
   FreshFolder(dir);
   auto file = [&](const char* name) { return (dir / name).string(); };
   Verdict verdict;
@@ -321,7 +337,9 @@ Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::pa
     verdict.detail = "the form text cannot be read: " + unread;
     return verdict;
   }
-  WriteFile(file("form_check.pas"), TestProgram(tools, "form.inc", generated, *classes));
+  const std::string notices = ReadFile(file("convert.err"));
+  WriteFile(file("form_check.pas"), TestProgram(tools, "form.inc", generated, *classes, NeededUnits(notices),
+                                                AssignedHandlers(notices), events));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_check.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
   RemoveObjects(dir, "form_check");
@@ -339,8 +357,13 @@ Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::pa
     return verdict;
   }
 
-  const auto ran = RunOnDisplay(file("form_check"), {file("generated.txt"), file("original.txt"), file("stream.txt"), form.string()},
-                                dir.string(), file("run.out"), file("run.err"));
+  std::vector<std::string> arguments{file("generated.txt"), file("original.txt"), file("stream.txt"), form.string(),
+                                     file("form.txt")};
+  if (events) {
+    arguments.push_back(file("generated-events.txt"));
+    arguments.push_back(file("original-events.txt"));
+  }
+  const auto ran = RunOnDisplay(file("form_check"), arguments, dir.string(), file("run.out"), file("run.err"));
   if (ran.exitCode != 0) {
     CheckRoom(dir);
     verdict.stage = Stage::RunFailed;
@@ -351,10 +374,14 @@ Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::pa
   try {
     const auto ours = ParseLclText(ReadFile(file("generated.txt")));
     const auto theirs = ParseLclText(ReadFile(file("original.txt")));
-    const auto given = GivenProperties(ParseLclText(ReadFile(file("stream.txt"))));
-    if (auto difference = CompareForms(ours, theirs, given)) {
+    if (auto difference = CompareForms(ours, theirs)) {
       verdict.stage = Stage::Different;
       verdict.detail = *difference;
+    } else if (auto differentEvents = events ? CompareEvents(ReadFile(file("generated-events.txt")),
+                                                             ReadFile(file("original-events.txt")))
+                                             : std::nullopt) {
+      verdict.stage = Stage::Different;
+      verdict.detail = *differentEvents;
     } else {
       verdict.stage = Stage::Same;
     }
@@ -368,10 +395,12 @@ Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::pa
 // RunOutputIn, whose folder then keeps what a failure needs: the program and what it wrote
 // only where it did not come out the same.
 Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
-                  const std::vector<std::string>& extra) {
+                  const std::vector<std::string>& extra, bool events = false) {
   CheckRoom(dir.parent_path());
-  Verdict verdict = RunOutputIn(options, tools, form, dir, extra);
-  if (verdict.stage == Stage::Same) RemoveFiles(dir, {"form_check", "generated.txt", "original.txt", "stream.txt"});
+  Verdict verdict = RunOutputIn(options, tools, form, dir, extra, events);
+  if (verdict.stage == Stage::Same)
+    RemoveFiles(dir, {"form_check", "generated.txt", "original.txt", "stream.txt", "generated-events.txt",
+                      "original-events.txt"});
   WriteFile(dir / "verdict.txt", VerdictText(verdict) + "\n");
   return verdict;
 }
@@ -399,7 +428,7 @@ Loadability ProbeIn(const Options& options, const Toolchain& tools, const fs::pa
   // differently each time can come out either way, and is counted apart.
   for (const char* run : {"1", "2"}) {
     const std::string out = std::string("load") + run;
-    const auto ran = RunOnDisplay(file("form_probe"), {form.string(), file((out + ".txt").c_str())}, dir.string(),
+    const auto ran = RunOnDisplay(file("form_probe"), {form.string(), file((out + ".txt").c_str()), file("form.txt")}, dir.string(),
                                   file((out + ".out").c_str()), file((out + ".err").c_str()));
     if (ran.exitCode != 0) {
       CheckRoom(dir);
@@ -419,7 +448,7 @@ Loadability ProbeIn(const Options& options, const Toolchain& tools, const fs::pa
   differently.readsDifferently = true;
   try {
     const auto one = ParseLclText(first);
-    if (auto difference = CompareForms(ParseLclText(second), one, GivenProperties(one)))
+    if (auto difference = CompareForms(ParseLclText(second), one))
       differently.detail = std::regex_replace(*difference, std::regex("generated (.*), original "), "one run $1, the other ");
   } catch (const std::exception& e) {
     differently.detail = std::string("the texts cannot be read: ") + e.what();
@@ -496,19 +525,23 @@ void PrintOutputSummary(const std::string& output, const std::vector<Verdict>& v
   }
 }
 
-// Both outputs' summaries; the forms the LCL loads and why the others not; how many of those
-// each output gets the same, and the compilable output's failures among them. Closes with
-// "N passed, N failed", passed being the forms whose compilable output came out the same.
-void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes) {
-  std::vector<Verdict> defaults, compilables;
+// The outputs' summaries; the forms the LCL loads and why the others not; how many of those
+// each output gets the same, and the compilable output's failures among them; the class facts
+// the compilable output knows the library by. Closes with "N passed, N failed", passed being the
+// forms whose compilable output came out the same.
+void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, const std::vector<FormOutcome>& outcomes,
+                  const std::string& facts) {
+  std::vector<Verdict> defaults, compilables, events;
   for (const auto& outcome : outcomes) {
     defaults.push_back(outcome.defaultOutput);
     compilables.push_back(outcome.compilable);
+    events.push_back(outcome.events);
   }
   PrintOutputSummary("default", defaults);
   PrintOutputSummary("compilable", compilables);
+  PrintOutputSummary("events-assigned compilable", events);
 
-  int loadable = 0, defaultSame = 0, compilableSame = 0, passed = 0;
+  int loadable = 0, defaultSame = 0, compilableSame = 0, eventsSame = 0, passed = 0;
   std::map<std::string, int> reasons, missingClasses;
   std::vector<std::string> toFix;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -523,6 +556,9 @@ void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, co
     if (outcome.defaultOutput.stage == Stage::Same) ++defaultSame;
     if (outcome.compilable.stage == Stage::Same) ++compilableSame;
     else toFix.push_back(forms[i].filename().string() + ": " + VerdictText(outcome.compilable));
+    if (outcome.events.stage == Stage::Same) ++eventsSame;
+    else if (outcome.compilable.stage == Stage::Same)
+      toFix.push_back(forms[i].filename().string() + ", events assigned: " + VerdictText(outcome.events));
   }
   auto list = [](const std::vector<std::string>& names) {
     std::string text;
@@ -531,6 +567,7 @@ void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, co
   };
   std::cout << "\nthe LCL with the packages " << list(tools.packages);
   if (!tools.missing.empty()) std::cout << "; not used: " << list(tools.missing);
+  std::cout << "\n" << ClassFactsSummary(facts);
   std::cout << "\nthe LCL has the classes and properties of " << loadable << " of the " << outcomes.size()
             << " forms" << (reasons.empty() ? "\n" : "; of the others:\n");
   for (const auto& [reason, count] : ByCount(reasons)) std::cout << "  " << count << "  " << reason << "\n";
@@ -547,6 +584,7 @@ void PrintSummary(const Toolchain& tools, const std::vector<fs::path>& forms, co
   }
   std::cout << "default output: " << defaultSame << " of " << loadable << " same\n";
   std::cout << "compilable output: " << compilableSame << " of " << loadable << " same\n";
+  std::cout << "compilable output with the events assigned: " << eventsSame << " of " << loadable << " same\n";
   std::cout << passed << " passed, " << (outcomes.size() - passed) << " failed\n";
 }
 
@@ -697,7 +735,8 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
 // A form's line: both verdicts, and why the LCL does not load it, when it does not.
 std::string FormLine(const fs::path& form, const FormOutcome& outcome) {
   std::string line = form.filename().string() + ": default: " + VerdictText(outcome.defaultOutput) +
-                     "; compilable: " + VerdictText(outcome.compilable);
+                     "; compilable: " + VerdictText(outcome.compilable) +
+                     "; events assigned: " + VerdictText(outcome.events);
   if (!outcome.loadability.loads) line += "; not loadable: " + LoadabilityText(outcome.loadability);
   return line;
 }
@@ -716,10 +755,10 @@ int RunRoundTrip(const Options& options) {
   CompilePeer(options, tools);
   if (options.layout) return RunLayouts(options, tools, forms);
 
-  // Three tasks per form, each in a folder of its own: the default output, the compilable
-  // output and the probe. The largest forms take longest, and go first, so that none is left
-  // running alone at the end.
-  constexpr std::size_t kTasks = 3;
+  // Four tasks per form, each in a folder of its own: the default output, the compilable output,
+  // the compilable output with its events assigned, and the probe. The largest forms take
+  // longest, and go first, so that none is left running alone at the end.
+  constexpr std::size_t kTasks = 4;
   fs::remove_all(options.work / "forms");
   std::vector<std::size_t> order(forms.size() * kTasks);
   for (std::size_t task = 0; task < order.size(); ++task) order[task] = task;
@@ -742,12 +781,17 @@ int RunRoundTrip(const Options& options) {
       switch (task % kTasks) {
         case 0: found.defaultOutput = RunOutput(options, tools, forms[i], dir / "default", {}); break;
         case 1: found.compilable = RunOutput(options, tools, forms[i], dir / "compilable", {"--compilable"}); break;
+        case 2:
+          found.events = RunOutput(options, tools, forms[i], dir / "events",
+                                   {"--compilable", "--events", "assign"}, true);
+          break;
         default: found.loadability = Probe(options, tools, forms[i], dir / "probe"); break;
       }
       std::lock_guard lock(mutex);
       switch (task % kTasks) {
         case 0: outcomes[i].defaultOutput = std::move(found.defaultOutput); break;
         case 1: outcomes[i].compilable = std::move(found.compilable); break;
+        case 2: outcomes[i].events = std::move(found.events); break;
         default: outcomes[i].loadability = std::move(found.loadability); break;
       }
       ++tasksDone[i];
@@ -764,11 +808,13 @@ int RunRoundTrip(const Options& options) {
   if (!options.writeExpected.empty()) {
     std::ofstream out(options.writeExpected);
     out << "# The verdicts each form reached: its name, the stage of the default output, that of the\n"
-           "# compilable output, and whether the LCL has its classes and properties (loadable) or not;\n"
-           "# the round-trip test fails when a form falls below them.\n";
+           "# compilable output, whether the LCL has its classes and properties (loadable) or not, and\n"
+           "# the stage of the compilable output with its events assigned; the round-trip test fails\n"
+           "# when a form falls below them.\n";
     for (std::size_t i = 0; i < forms.size(); ++i)
       out << ExpectedLine(forms[i].filename().string(),
-                          {outcomes[i].defaultOutput.stage, outcomes[i].compilable.stage, outcomes[i].loadability.loads})
+                          {outcomes[i].defaultOutput.stage, outcomes[i].compilable.stage, outcomes[i].loadability.loads,
+                           outcomes[i].events.stage})
           << "\n";
   }
 
@@ -800,7 +846,7 @@ int RunRoundTrip(const Options& options) {
     }
     if (anyBetter) std::cout << "record what got better in " << options.expected << "\n";
   }
-  PrintSummary(tools, forms, outcomes);
+  PrintSummary(tools, forms, outcomes, options.facts.empty() ? std::string() : ReadFile(options.facts));
   return regressions ? 1 : 0;
 }
 

@@ -153,6 +153,38 @@ std::string LoadabilityReason(const Loadability& loadability) {
   return std::regex_replace(loadability.detail, std::regex(R"(Error reading [\w.]+: )"), "");
 }
 
+namespace {
+// The comma-separated list after `marker` on each line of `errors` that holds it.
+std::vector<std::string> ListsAfter(const std::string& errors, const std::string& marker) {
+  std::vector<std::string> items;
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    std::istringstream list(line.substr(at + marker.size()));
+    for (std::string item; std::getline(list, item, ',');) {
+      item = Trimmed(item);
+      if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    }
+  }
+  return items;
+}
+}  // namespace
+
+std::vector<std::string> NeededUnits(const std::string& errors) {
+  return ListsAfter(errors, "the code compiles where the uses clause names ");
+}
+
+std::vector<std::pair<std::string, std::string>> AssignedHandlers(const std::string& errors) {
+  std::vector<std::pair<std::string, std::string>> handlers;
+  for (const auto& item : ListsAfter(errors, "handlers of these names and types, which the code takes from where it stands: ")) {
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) continue;
+    handlers.emplace_back(Trimmed(item.substr(0, colon)), Trimmed(item.substr(colon + 1)));
+  }
+  return handlers;
+}
+
 std::vector<std::string> OtherForms(const std::string& errors) {
   static const std::regex kNotice(R"(refers to another form: (\w+))");
   std::vector<std::string> forms;
@@ -212,6 +244,8 @@ std::map<std::string, ExpectedVerdict> ParseExpected(const std::string& text) {
       if (at < words.size() && StageFromWord(words[at])) verdict.compilable = StageFromWord(words[at++]);
       if (at < words.size() && (words[at] == kLoadable || words[at] == kNotLoadable))
         verdict.loads = words[at++] == kLoadable;
+      if (verdict.compilable && verdict.loads && at < words.size() && StageFromWord(words[at]))
+        verdict.events = StageFromWord(words[at++]);
       good = at == words.size();
     }
     if (!good)
@@ -226,11 +260,12 @@ std::string ExpectedLine(const std::string& name, const ExpectedVerdict& verdict
   std::string line = name + " " + StageWord(verdict.defaultOutput);
   if (verdict.compilable) line += std::string(" ") + StageWord(*verdict.compilable);
   if (verdict.loads) line += std::string(" ") + (*verdict.loads ? kLoadable : kNotLoadable);
+  if (verdict.loads && verdict.events) line += std::string(" ") + StageWord(*verdict.events);
   return line;
 }
 
 void Settle(FormOutcome& outcome) {
-  for (Verdict* verdict : {&outcome.defaultOutput, &outcome.compilable}) {
+  for (Verdict* verdict : {&outcome.defaultOutput, &outcome.compilable, &outcome.events}) {
     if (outcome.loadability.readsDifferently && verdict->stage == Stage::Same) {
       verdict->stage = Stage::Different;
       verdict->detail = "the LCL reads the original differently each time";
@@ -256,6 +291,8 @@ Comparison CompareWithExpected(const std::string& name, const FormOutcome& outco
   compare("default", outcome.defaultOutput, recorded ? recorded->defaultOutput : Stage::NotConverted, false);
   compare("compilable", outcome.compilable,
           recorded && recorded->compilable ? *recorded->compilable : Stage::NotConverted, allSame);
+  compare("events-assigned", outcome.events, recorded && recorded->events ? *recorded->events : Stage::NotConverted,
+          allSame);
   const bool wasLoaded = allSame || (recorded && recorded->loads == true);
   if (wasLoaded && !outcome.loadability.loads)
     found.regressions.push_back("REGRESSION " + name + ": expected " + kLoadable + ", now " + kNotLoadable +

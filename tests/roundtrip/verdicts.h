@@ -73,6 +73,15 @@ struct Loadability {
   std::vector<std::string> otherForms = {};
 };
 
+// The units the converter's messages `errors` tell the code needs ("the code compiles where the
+// uses clause names Variants, GraphType").
+std::vector<std::string> NeededUnits(const std::string& errors);
+
+// The handlers the converter's messages tell the code assigns to events, with their types
+// ("... handlers of these names and types, which the code takes from where it stands:
+// Button1Click: TNotifyEvent, Edit1Change: TNotifyEvent").
+std::vector<std::pair<std::string, std::string>> AssignedHandlers(const std::string& errors);
+
 // The other forms the converter's messages `errors` name: each "refers to another form: NAME".
 std::vector<std::string> OtherForms(const std::string& errors);
 
@@ -95,22 +104,24 @@ struct ExpectedVerdict {
   Stage defaultOutput = Stage::NotConverted;
   std::optional<Stage> compilable;
   std::optional<bool> loads;
+  std::optional<Stage> events;  // the compilable output with its events assigned
 };
 
-// The expected verdicts: one line per form, "NAME DEFAULT COMPILABLE LOADS": its file name, the
-// stage words of the default and the compilable output, and "loadable" or "not-loadable"; the
-// last two may be left out. "#" starts a comment. Throws std::runtime_error on a line it cannot
-// read.
+// The expected verdicts: one line per form, "NAME DEFAULT COMPILABLE LOADS EVENTS": its file name,
+// the stage words of the default and the compilable output, "loadable" or "not-loadable", and
+// the stage of the compilable output with its events assigned; the last three may be left out.
+// "#" starts a comment. Throws std::runtime_error on a line it cannot read.
 std::map<std::string, ExpectedVerdict> ParseExpected(const std::string& text);
 
 // A line of the expected verdicts, without its line end.
 std::string ExpectedLine(const std::string& name, const ExpectedVerdict& verdict);
 
-// The round trip's findings for one form: both outputs and the probe.
+// The round trip's findings for one form: the outputs and the probe.
 struct FormOutcome {
   Verdict defaultOutput;
   Verdict compilable;
   Loadability loadability;
+  Verdict events;  // the compilable output with --events assign
 };
 
 // What the probe found settles the outputs' verdicts: of a form the LCL reads differently each

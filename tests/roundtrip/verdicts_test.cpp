@@ -110,15 +110,16 @@ TEST(Verdicts, ExpectedVerdictsAreReadByName) {
 
 TEST(Verdicts, ExpectedLinesReadBackAsWritten) {
   const std::pair<std::string, ExpectedVerdict> cases[] = {
-      {"a.dfm", {Stage::NotCompiled, Stage::Same, false}},
-      {"b.lfm", {Stage::RunFailed, Stage::NotConverted, true}},
-      {"c.dfm", {Stage::Different, std::nullopt, std::nullopt}},
+      {"a.dfm", {Stage::NotCompiled, Stage::Same, false, std::nullopt}},
+      {"b.lfm", {Stage::RunFailed, Stage::NotConverted, true, Stage::Different}},
+      {"c.dfm", {Stage::Different, std::nullopt, std::nullopt, std::nullopt}},
   };
   for (const auto& [name, verdict] : cases) {
     const auto read = ParseExpected(ExpectedLine(name, verdict) + "\n").at(name);
     EXPECT_EQ(read.defaultOutput, verdict.defaultOutput) << name;
     EXPECT_EQ(read.compilable, verdict.compilable) << name;
     EXPECT_EQ(read.loads, verdict.loads) << name;
+    EXPECT_EQ(read.events, verdict.events) << name;
   }
 }
 
@@ -127,10 +128,11 @@ TEST(Verdicts, FormsFallingBelowEitherRecordedOutputOrOutOfTheLclRegress) {
     FormOutcome found;
     found.defaultOutput.stage = defaultStage;
     found.compilable.stage = compilable;
+    found.events.stage = compilable;
     found.loadability = loads ? Loadability{true, {}, ""} : Loadability{false, {"TSynEdit"}, ""};
     return found;
   };
-  const ExpectedVerdict recorded{Stage::NotCompiled, Stage::Different, true};
+  const ExpectedVerdict recorded{Stage::NotCompiled, Stage::Different, true, Stage::Different};
   struct Case {
     const char* what;
     FormOutcome now;
@@ -141,17 +143,20 @@ TEST(Verdicts, FormsFallingBelowEitherRecordedOutputOrOutOfTheLclRegress) {
   const Case cases[] = {
       {"as recorded", outcome(Stage::NotCompiled, Stage::Different, true), recorded, false, 0, 0},
       {"the default output fell", outcome(Stage::NotConverted, Stage::Different, true), recorded, false, 1, 0},
-      {"the compilable output fell", outcome(Stage::NotCompiled, Stage::RunFailed, true), recorded, false, 1, 0},
-      {"both fell and it no longer loads", outcome(Stage::NotConverted, Stage::RunFailed, false), recorded, false, 3, 0},
-      {"both got further", outcome(Stage::Same, Stage::Same, true), recorded, false, 0, 2},
+      {"the compilable outputs fell", outcome(Stage::NotCompiled, Stage::RunFailed, true), recorded, false, 2, 0},
+      {"the compilable outputs fell and it no longer loads", outcome(Stage::NotConverted, Stage::RunFailed, false),
+       recorded, false, 4, 0},
+      {"all got further", outcome(Stage::Same, Stage::Same, true), recorded, false, 0, 3},
       {"newly loads", outcome(Stage::NotCompiled, Stage::Different, true),
-       ExpectedVerdict{Stage::NotCompiled, Stage::Different, false}, false, 0, 1},
-      {"an older record asks for nothing of the compilable output",
-       outcome(Stage::NotCompiled, Stage::NotConverted, false), ExpectedVerdict{Stage::NotCompiled, {}, {}}, false, 0, 0},
-      {"all same wants the compilable output same and loading",
-       outcome(Stage::Same, Stage::Different, false), std::nullopt, true, 2, 0},
+       ExpectedVerdict{Stage::NotCompiled, Stage::Different, false, Stage::Different}, false, 0, 1},
+      {"an older record asks for nothing of the compilable outputs",
+       outcome(Stage::NotCompiled, Stage::NotConverted, false), ExpectedVerdict{Stage::NotCompiled, {}, {}, {}}, false,
+       0, 0},
+      {"all same wants the compilable outputs same and loading",
+       outcome(Stage::Same, Stage::Different, false), std::nullopt, true, 3, 0},
       {"all same asks the default output for its record alone",
-       outcome(Stage::Different, Stage::Same, true), ExpectedVerdict{Stage::Same, Stage::Same, true}, true, 1, 0},
+       outcome(Stage::Different, Stage::Same, true), ExpectedVerdict{Stage::Same, Stage::Same, true, Stage::Same}, true,
+       1, 0},
       {"all same without a record asks nothing of the default output",
        outcome(Stage::Different, Stage::Same, true), std::nullopt, true, 0, 0},
   };
@@ -215,7 +220,7 @@ TEST(Loadability, FormsReadDifferentlyEachTimeAreCountedApart) {
   EXPECT_EQ(outcome.defaultOutput.detail, "the LCL reads the original differently each time");
   EXPECT_EQ(Reason(outcome.defaultOutput), "the LCL reads the original differently each time");
   EXPECT_EQ(outcome.compilable.detail, "Form1.ImageList1.Bitmap: generated {0A}, original {0B}");
-  const auto recorded = ExpectedVerdict{Stage::Different, Stage::Different, false};
+  const auto recorded = ExpectedVerdict{Stage::Different, Stage::Different, false, std::nullopt};
   EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).regressions.empty());
   EXPECT_TRUE(CompareWithExpected("q.dfm", outcome, recorded, false).better.empty());
 

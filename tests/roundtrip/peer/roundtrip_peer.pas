@@ -4,14 +4,22 @@
     ParamStr(1)  the form the generated procedure built
     ParamStr(2)  the original form file, read by the LCL's reader into a fresh form
     ParamStr(3)  the original form file's stream as text, before it is read
-  from the form file ParamStr(4). A failure ends the program with exit code 3 and one line on
-  standard error: "<stage>: <message>", the stage being run, load or free.
+  from the form file ParamStr(4), whose text as the converter reads it is ParamStr(5). A failure
+  ends the program with exit code 3 and one line on standard error: "<stage>: <message>", the
+  stage being run, load or free.
+
+  With events, the original's events name handlers that RoundTripHandler gives, one for each
+  name, and the generated code assigns those of the same names (the test program declares them,
+  of their types, and sets them with RoundTripHandler); ParamStr(6) and ParamStr(7) then get
+  the events of the built form and of the original, a line each: "Form1.Button1.OnClick =
+  Button1Click". Without, the original's events stay unassigned, as the generated code leaves
+  them when it writes them as comments.
 
   A probe program registers the classes the form uses and calls ProbeOriginal alone: it loads
-  the form file ParamStr(1) as RunRoundTrip loads the original, writes it as RunRoundTrip writes
-  the original to ParamStr(2), and fails the same way (stage load or free). A form it loads has
-  only classes and properties the LCL has; run twice, it tells whether the LCL reads the form
-  the same each time.
+  the form file ParamStr(1) (its converter's text ParamStr(3)) as RunRoundTrip loads the
+  original, writes it as RunRoundTrip writes the original to ParamStr(2), and fails the same way
+  (stage load or free). A form it loads has only classes and properties the LCL has; run twice,
+  it tells whether the LCL reads the form the same each time.
 
   A layout program registers the classes the form uses and calls LayoutOriginal: it loads the
   form file ParamStr(1) as the probe does, shows it at its designed size and lets the LCL lay it
@@ -29,14 +37,16 @@ interface
 uses
   Classes, SysUtils, Controls, Forms, LResources;
 
-procedure RunRoundTrip(CreateForm: TProcedure);
+procedure RunRoundTrip(CreateForm: TProcedure; Events: Boolean = False);
+{ The handler of that name: one for each name, which does nothing when called. }
+function RoundTripHandler(const Name: string): TMethod;
 procedure ProbeOriginal;
 procedure LayoutOriginal;
 
 implementation
 
 uses
-  Graphics;
+  Graphics, TypInfo, BaseUnix;
 
 type
   THandlers = class
@@ -49,8 +59,61 @@ type
       IsPath: Boolean; var Handled, Skip: Boolean);
   end;
 
+  TControlAccess = class(TControl);
+
 var
   Handlers: THandlers;
+  { The original's events name handlers (RoundTripHandler) rather than staying unassigned. }
+  AssignEvents: Boolean = False;
+  { The handlers by name; each is a routine of its own in memory that may run code, which returns
+    at once with 0 (xor eax, eax; ret), so that an event that fires does nothing. }
+  HandlerNames: TStringList;
+  HandlerCode: PByte = nil;
+
+const
+  HandlerSize = 4;
+  MostHandlers = 16384;
+
+function RoundTripHandler(const Name: string): TMethod;
+var
+  I: Integer;
+  Code: PByte;
+begin
+  if HandlerCode = nil then
+  begin
+    HandlerCode := Fpmmap(nil, HandlerSize * MostHandlers, PROT_READ or PROT_WRITE or PROT_EXEC,
+      MAP_PRIVATE or MAP_ANONYMOUS, -1, 0);
+    if HandlerCode = PByte(-1) then
+      raise Exception.Create('no memory for the handlers');
+  end;
+  I := HandlerNames.IndexOf(Name);
+  if I < 0 then
+  begin
+    if HandlerNames.Count >= MostHandlers then
+      raise Exception.Create('too many handlers');
+    I := HandlerNames.Add(Name);
+    Code := HandlerCode + I * HandlerSize;
+    Code[0] := $31;
+    Code[1] := $C0;
+    Code[2] := $C3;
+    Code[3] := $90;
+  end;
+  Result.Code := HandlerCode + I * HandlerSize;
+  Result.Data := nil;
+end;
+
+{ The name of the handler at `Code`; empty for none of RoundTripHandler's. }
+function HandlerName(Code: Pointer): string;
+var
+  At: PtrInt;
+begin
+  Result := '';
+  if (HandlerCode = nil) or (PByte(Code) < HandlerCode) then
+    Exit;
+  At := (PByte(Code) - HandlerCode) div HandlerSize;
+  if (At < HandlerNames.Count) and (PByte(Code) = HandlerCode + At * HandlerSize) then
+    Result := HandlerNames[At];
+end;
 
 procedure Fail(const Stage, Message: string);
 begin
@@ -70,12 +133,15 @@ begin
   FailWith('run', E);
 end;
 
-{ The original's events name methods of its own form class, which does not exist here: they
-  stay unassigned, as the generated code leaves them (it writes them as comments). }
+{ The original's events name methods of its own form class, which does not exist here: with
+  events they name RoundTripHandler's of the same names, else they stay unassigned, as the
+  generated code leaves them when it writes them as comments. }
 procedure THandlers.FindMethod(Reader: TReader; const MethodName: string; var Address: Pointer;
   var Error: Boolean);
 begin
   Address := nil;
+  if AssignEvents and (MethodName <> '') then
+    Address := RoundTripHandler(MethodName).Code;
   Error := False;
 end;
 
@@ -96,6 +162,7 @@ begin
   end;
 end;
 
+{ The component as the LCL's writer writes it, as text. }
 procedure WriteText(Component: TComponent; const FileName: string);
 var
   Output: TFileStream;
@@ -108,22 +175,180 @@ begin
   end;
 end;
 
-{ The form the generated procedure created: it is owned by the application. }
-function CreatedForm: TCustomForm;
+{ The events of the root and of the components it owns that name RoundTripHandler's handlers,
+  with those of the objects they own and of their collections' items, a line each, sorted:
+  "Form1.Button1.OnClick = Button1Click", "Form1.Grid1.Columns[0].Title.OnX = Y". }
+procedure AddEvents(Instance: TObject; const Path: string; Depth: Integer; Lines: TStrings);
+var
+  Props: PPropList;
+  Count, I, J: Integer;
+  Method: TMethod;
+  Value: TObject;
+  Name: string;
+begin
+  Count := GetPropList(Instance, Props);
+  try
+    for I := 0 to Count - 1 do
+      case Props^[I]^.PropType^.Kind of
+        tkMethod:
+          begin
+            Method := GetMethodProp(Instance, Props^[I]);
+            if Method.Code = nil then
+              Continue;
+            Name := HandlerName(Method.Code);
+            if Name = '' then
+              Name := '(a handler of the library''s own)';
+            Lines.Add(Path + '.' + Props^[I]^.Name + ' = ' + Name);
+          end;
+        tkClass:
+          if Depth < 4 then
+          begin
+            Value := GetObjectProp(Instance, Props^[I]);
+            if Value is TCollection then
+            begin
+              for J := 0 to TCollection(Value).Count - 1 do
+                AddEvents(TCollection(Value).Items[J], Path + '.' + Props^[I]^.Name + '[' + IntToStr(J) + ']',
+                  Depth + 1, Lines);
+            end
+            else if (Value is TPersistent) and
+              (not (Value is TComponent) or (csSubComponent in TComponent(Value).ComponentStyle)) then
+              AddEvents(Value, Path + '.' + Props^[I]^.Name, Depth + 1, Lines);
+          end;
+      end;
+  finally
+    FreeMem(Props);
+  end;
+end;
+
+procedure WriteEvents(Root: TComponent; const FileName: string);
+var
+  Lines: TStringList;
+  I: Integer;
+begin
+  Lines := TStringList.Create;
+  try
+    AddEvents(Root, Root.Name, 0, Lines);
+    for I := 0 to Root.ComponentCount - 1 do
+      AddEvents(Root.Components[I], Root.Name + '.' + Root.Components[I].Name, 0, Lines);
+    Lines.Sort;
+    Lines.SaveToFile(FileName);
+  finally
+    Lines.Free;
+  end;
+end;
+
+{ The form or frame the generated procedure created: it is owned by the application. }
+function CreatedForm: TScrollingWinControl;
 var
   I: Integer;
 begin
   for I := 0 to Application.ComponentCount - 1 do
-    if Application.Components[I] is TCustomForm then
-      Exit(TCustomForm(Application.Components[I]));
+    if (Application.Components[I] is TCustomForm) or (Application.Components[I] is TCustomFrame) then
+      Exit(TScrollingWinControl(Application.Components[I]));
   raise Exception.Create('the generated procedure created no form');
 end;
 
+{ The names of the root's own properties in a form text: the first part of each property line
+  two blanks deep, up to the root's first child. }
+function RootProperties(Text: TStream): TStringList;
+var
+  Lines: TStringList;
+  I: Integer;
+  Line: string;
+begin
+  Result := TStringList.Create;
+  Lines := TStringList.Create;
+  try
+    Text.Position := 0;
+    Lines.LoadFromStream(Text);
+    Text.Position := 0;
+    for I := 1 to Lines.Count - 1 do
+    begin
+      Line := Lines[I];
+      if (Copy(Line, 1, 2) <> '  ') or (Copy(Line, 3, 1) = ' ') then
+        Continue;
+      Line := Trim(Line);
+      if (Copy(Line, 1, 7) = 'object ') or (Copy(Line, 1, 10) = 'inherited ') or (Copy(Line, 1, 7) = 'inline ') or
+        (Line = 'end') then
+        Break;
+      if Pos(' = ', Line) > 0 then
+        Result.Add(Copy(Line, 1, Pos(' = ', Line) - 1));
+    end;
+  finally
+    Lines.Free;
+  end;
+end;
+
+{ A root is a frame where it gives a property a frame publishes and a form does not (a frame's
+  TabOrder). }
+function RootIsFrame(Text: TStream): Boolean;
+var
+  Names: TStringList;
+  I: Integer;
+  Name: string;
+begin
+  Result := False;
+  Names := RootProperties(Text);
+  try
+    for I := 0 to Names.Count - 1 do
+    begin
+      Name := Names[I];
+      if Pos('.', Name) > 0 then
+        Name := Copy(Name, 1, Pos('.', Name) - 1);
+      if not IsPublishedProp(TForm, Name) and IsPublishedProp(TFrame, Name) then
+        Exit(True);
+    end;
+  finally
+    Names.Free;
+  end;
+end;
+
+{ A Variant's Null, which form text writes as the identifier Null: the LCL's conversion of the
+  text takes it for an identifier, which no Variant property reads, and it is made the Null
+  value again (vaIdent, its length 4 and "Null" become vaNull). }
+procedure NullsFromIdentifiers(Stream: TMemoryStream);
+const
+  Identifier: array[0..5] of Byte = (Ord(vaIdent), 4, Ord('N'), Ord('u'), Ord('l'), Ord('l'));
+var
+  Bytes: TBytes;
+  Output: TMemoryStream;
+  I, Size: Integer;
+begin
+  Size := Stream.Size;
+  SetLength(Bytes, Size);
+  if Size > 0 then
+    Move(Stream.Memory^, Bytes[0], Size);
+  Output := TMemoryStream.Create;
+  try
+    I := 0;
+    while I < Size do
+      if (I + 6 <= Size) and CompareMem(@Bytes[I], @Identifier[0], 6) then
+      begin
+        Output.WriteByte(Ord(vaNull));
+        Inc(I, 6);
+      end
+      else
+      begin
+        Output.WriteByte(Bytes[I]);
+        Inc(I);
+      end;
+    Stream.Clear;
+    Output.Position := 0;
+    Stream.CopyFrom(Output, Output.Size);
+    Stream.Position := 0;
+  finally
+    Output.Free;
+  end;
+end;
+
 { The component stream of a form file as the LCL reads a form: its text turned into binary by
-  the LCL's own LRSObjectTextToBinary, as for a Lazarus form. A binary form file (its resource
-  header skipped) is written as text first, as Lazarus takes a Delphi form: the LCL's reader
-  takes none of the UTF-8 and wide strings of Delphi's binary streams. }
-function ComponentStream(const FileName: string): TMemoryStream;
+  the LCL's own LRSObjectTextToBinary, as for a Lazarus form, a UTF-8 byte-order mark skipped. A
+  binary form file (its resource header skipped) is written as text first, as Lazarus takes a
+  Delphi form (the LCL's reader takes none of the UTF-8 and wide strings of Delphi's binary
+  streams); where Free Pascal's conversion refuses its values (Null and dates, kinds 0 and 17),
+  the converter's own text of it, `ConvertedText`, stands in. `Frame` tells whether the root is a
+  frame. }
+function ComponentStream(const FileName, ConvertedText: string; out Frame: Boolean): TMemoryStream;
 var
   Input, Binary: TMemoryStream;
   B: Byte;
@@ -149,10 +374,32 @@ begin
     begin
       Binary.Position := 0;
       Input.Clear;
-      ObjectBinaryToText(Binary, Input);
-      Input.Position := 0;
+      try
+        ObjectBinaryToText(Binary, Input);
+      except
+        on E: Exception do
+        begin
+          if ConvertedText = '' then
+            raise;
+          Input.Clear;
+          Input.LoadFromFile(ConvertedText);
+        end;
+      end;
     end;
+    Input.Position := 0;
+    if (Input.Size >= 3) and (CompareByte(Input.Memory^, #$EF#$BB#$BF, 3) = 0) then
+    begin
+      Binary.Clear;
+      Input.Position := 3;
+      Binary.CopyFrom(Input, Input.Size - 3);
+      Input.Clear;
+      Binary.Position := 0;
+      Input.CopyFrom(Binary, Binary.Size);
+    end;
+    Frame := RootIsFrame(Input);
+    Input.Position := 0;
     LRSObjectTextToBinary(Input, Result);
+    NullsFromIdentifiers(Result);
     Result.Position := 0;
   finally
     Binary.Free;
@@ -174,14 +421,17 @@ begin
   end;
 end;
 
-{ The original form, owned by the application as the generated code's form is (a form with an
-  owner does not write its DesignTimePPI). }
-function LoadOriginal(Stream: TStream): TForm;
+{ The original form, or frame, owned by the application as the generated code's is (a form with
+  an owner does not write its DesignTimePPI). }
+function LoadOriginal(Stream: TStream; Frame: Boolean): TScrollingWinControl;
 var
   Reader: TReader;
   DestroyDriver: Boolean;
 begin
-  Result := TForm.CreateNew(Application);
+  if Frame then
+    Result := TFrame.Create(Application)
+  else
+    Result := TForm.CreateNew(Application);
   DestroyDriver := False;
   Reader := CreateLRSReader(Stream, DestroyDriver);
   try
@@ -209,7 +459,7 @@ end;
 
 { The stream a form was read from and the form, freed at the end; a failure there is the
   stage free. }
-procedure FreeLoaded(Stream: TStream; Form: TCustomForm);
+procedure FreeLoaded(Stream: TStream; Form: TComponent);
 begin
   try
     Stream.Free;
@@ -220,16 +470,18 @@ begin
   end;
 end;
 
-procedure RunRoundTrip(CreateForm: TProcedure);
+procedure RunRoundTrip(CreateForm: TProcedure; Events: Boolean);
 var
-  Generated: TCustomForm;
-  Original: TForm;
+  Generated: TScrollingWinControl;
+  Original: TScrollingWinControl;
   Stream: TMemoryStream;
   Caption, OriginalName: string;
+  Frame: Boolean;
 begin
   Generated := nil;
   Original := nil;
   Stream := nil;
+  AssignEvents := Events;
   Application.OnException := Handlers.ApplicationException;
   try
     Application.Initialize;
@@ -240,11 +492,13 @@ begin
       FailWith('run', E);
   end;
   try
-    Stream := ComponentStream(ParamStr(4));
+    Stream := ComponentStream(ParamStr(4), ParamStr(5), Frame);
     WriteStreamText(Stream, ParamStr(3));
-    Original := LoadOriginal(Stream);
+    Original := LoadOriginal(Stream, Frame);
     ForgetDesignPositions(Original);
     WriteText(Original, ParamStr(2));
+    if Events then
+      WriteEvents(Original, ParamStr(7));
     OriginalName := Original.Name;
     FreeAndNil(Original);
   except
@@ -255,11 +509,13 @@ begin
     { The generated form is written with the original's name, which the application's forms
       cannot both have at once: references to a form are written by its name. Its caption is
       kept from the copy of the name. }
-    Caption := Generated.Caption;
+    Caption := TControlAccess(TControl(Generated)).Caption;
     Generated.Name := OriginalName;
-    Generated.Caption := Caption;
+    TControlAccess(TControl(Generated)).Caption := Caption;
     ForgetDesignPositions(Generated);
     WriteText(Generated, ParamStr(1));
+    if Events then
+      WriteEvents(Generated, ParamStr(6));
   except
     on E: Exception do
       FailWith('run', E);
@@ -269,16 +525,17 @@ end;
 
 procedure ProbeOriginal;
 var
-  Original: TForm;
+  Original: TScrollingWinControl;
   Stream: TMemoryStream;
+  Frame: Boolean;
 begin
   Original := nil;
   Stream := nil;
   Application.OnException := Handlers.ApplicationException;
   try
     Application.Initialize;
-    Stream := ComponentStream(ParamStr(1));
-    Original := LoadOriginal(Stream);
+    Stream := ComponentStream(ParamStr(1), ParamStr(3), Frame);
+    Original := LoadOriginal(Stream, Frame);
     ForgetDesignPositions(Original);
     WriteText(Original, ParamStr(2));
   except
@@ -288,8 +545,6 @@ begin
   FreeLoaded(Stream, Original);
 end;
 
-{ Where a control's box lies in the form's client coordinates: its bounds are in its parent's
-  client area, which the parent's client origin places on the screen, as the form's does its own. }
 function FormBounds(Form: TCustomForm; Control: TControl): TRect;
 var
   Origin, FormOrigin: TPoint;
@@ -336,6 +591,7 @@ procedure LayoutOriginal;
 var
   Original: TForm;
   Stream: TMemoryStream;
+  Frame: Boolean;
   Output: TextFile;
   I: Integer;
 begin
@@ -344,8 +600,8 @@ begin
   Application.OnException := Handlers.ApplicationException;
   try
     Application.Initialize;
-    Stream := ComponentStream(ParamStr(1));
-    Original := LoadOriginal(Stream);
+    Stream := ComponentStream(ParamStr(1), '', Frame);
+    Original := TForm(LoadOriginal(Stream, False));
     { The form at its designed size: neither maximized nor placed by the screen. }
     Original.WindowState := wsNormal;
     Original.Position := poDesigned;
@@ -384,8 +640,10 @@ end;
 
 initialization
   Handlers := THandlers.Create;
+  HandlerNames := TStringList.Create;
 
 finalization
   Handlers.Free;
+  HandlerNames.Free;
 
 end.
