@@ -1,7 +1,7 @@
 // The desktop app's program, quarlin-app, which the command line `quarlin` starts when it is run
 // without arguments: with none it shows the window, with --open FILE (the desktop entry's way,
 // as file managers open a file) it opens FILE as the Open command does; with --preview FILE
-// -o OUT.png it draws the form of FILE as the window's picture shows it and writes it as PNG,
+// -o OUT.png [--codepage CODEPAGE] it draws the form of FILE as the window's picture shows it and writes it as PNG,
 // without showing a window (`quarlin preview FILE -o OUT.png` hands over to it).
 #include <QApplication>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include "cli/interrupts.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
+#include "readers/code_pages.h"
 
 namespace {
 
@@ -40,9 +41,10 @@ int RunDesktopApp(int argc, char** argv, const std::string& openFile) {
   return QApplication::exec();
 }
 
-// Draws the form of `file` into the PNG file `picture`: 0, or 1 with the file and the reason on
-// standard error.
-int WritePreview(int argc, char** argv, const std::string& file, const std::string& picture) {
+// Draws the form of `file`, its 8-bit text read in `codePage` (nullptr: as the form tells), into
+// the PNG file `picture`: 0, or 1 with the file and the reason on standard error.
+int WritePreview(int argc, char** argv, const std::string& file, const std::string& picture,
+                 const quarlin::CodePage* codePage) {
   // No window is shown: without a display the offscreen platform draws as well.
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Standard error tells only what went wrong with the picture, not what Qt remarks on the way
@@ -61,7 +63,7 @@ int WritePreview(int argc, char** argv, const std::string& file, const std::stri
   }
   quarlin::FormLayout layout;
   try {
-    layout = quarlin::LayOutFormFile(bytes);
+    layout = quarlin::LayOutFormFile(bytes, codePage);
   } catch (const std::exception& error) {
     std::cerr << "quarlin-app: " << file << ": " << error.what() << "\n";
     return 1;
@@ -91,9 +93,15 @@ int main(int argc, char** argv) {
   if (argc <= 1) return RunDesktopApp(argc, argv, {});
   // A desktop entry's "--open %f" started without a file gives "--open" alone.
   if (std::string(argv[1]) == "--open" && argc <= 3) return RunDesktopApp(1, argv, argc == 3 ? argv[2] : "");
-  if (std::string(argv[1]) == "--preview" && argc == 5 && std::string(argv[3]) == "-o")
-    return WritePreview(1, argv, argv[2], argv[4]);
-  std::cerr << "quarlin-app: the desktop app takes no arguments but --open FILE, or --preview FILE -o OUT.png; the "
-               "command line is quarlin (quarlin --help)\n";
+  if (std::string(argv[1]) == "--preview" && (argc == 5 || argc == 7) && std::string(argv[3]) == "-o") {
+    const quarlin::CodePage* codePage = nullptr;
+    if (argc == 7 && (std::string(argv[5]) != "--codepage" || (codePage = quarlin::FindCodePage(argv[6])) == nullptr)) {
+      std::cerr << "quarlin-app: --preview FILE -o OUT.png takes no more than --codepage CODEPAGE\n";
+      return 2;
+    }
+    return WritePreview(1, argv, argv[2], argv[4], codePage);
+  }
+  std::cerr << "quarlin-app: the desktop app takes no arguments but --open FILE, or --preview FILE -o OUT.png "
+               "[--codepage CODEPAGE]; the command line is quarlin (quarlin --help)\n";
   return 2;
 }

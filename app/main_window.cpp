@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "app/about_box.h"
 #include "app/application.h"
@@ -26,6 +25,7 @@
 #include "support/errors.h"
 #include "files/file_access.h"
 #include "readers/form_loader.h"
+#include "readers/shown_text.h"
 #include "generator/pas_file.h"
 #include "preview/form_layout.h"
 
@@ -446,6 +446,11 @@ void TfmMain::OpenFormFile(const std::string& path) {
   if (!LoadDFM(file, dfmLines_, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
     throw QuarlinError(error);
   formPath_ = path;
+  // The form's characters, read once for every view of them; the code shows its own in the same page.
+  formPage_ = notes.reading.page;
+  ShowLines(dfmLines_, *formPage_, shownDfmLines_);
+  dfmModel_->Show(ShownFormLines());
+  pasModel_->SetCodePage(formPage_);
   ForgetForm();
   pictureStale_ = true;
   if (formView_->isVisibleTo(this)) DrawPicture();
@@ -453,8 +458,8 @@ void TfmMain::OpenFormFile(const std::string& path) {
   if (const std::string told = NotesText(notes); !told.empty())
     loadNotices_ << FromLocal(told) + QStringLiteral(" (Options > Code Page names another)");
   // Saving starts beside the form, at the name the command line gives its results there:
-  // NAME.pas is the form's own hand-written unit.
-  SaveDialog1->fileName = DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
+  // NAME.pas is the form's own hand-written unit, and a unit's name is an identifier.
+  SaveDialog1->fileName = DirectoryPart(file) + ResultFileName(FileNamePart(file), true);
   EnableFileItems(true);
   SetFormCaption(FromLocal(FileNamePart(file)), FromLocal(file));
   // The strip tells what the loading had to say, or nothing.
@@ -483,7 +488,10 @@ void TfmMain::Close() {
   formView_->Clear();
   pictureStale_ = false;
   dfmLines_.Clear();
+  shownDfmLines_.Clear();
+  dfmModel_->Show(dfmLines_);
   pasLines_.Clear();
+  formPage_ = nullptr;
   formPath_.clear();
   loadNotices_.clear();
   ClearNotices();
@@ -512,7 +520,7 @@ Settings TfmMain::MenuSettings() const {
   settings.mode = mode_;
   settings.label = ToLocal(dfmCaption_);
   settings.formFilePath = formPath_;
-  settings.codePage = ChosenCodePage();
+  settings.codePage = formPage_;
   return settings;
 }
 
@@ -528,6 +536,10 @@ void TfmMain::StartGeneration() {
 
 void TfmMain::ShowNotices() {
   QStringList notices = loadNotices_;
+  // A unit is saved under a name it can have: the strip says why the Save dialog offers it.
+  if (mode_ == Mode::Unit)
+    if (const std::string told = UnitNameNotice(formPath_, UnitNameForPath(SaveDialog1->fileName)); !told.empty())
+      notices << FromLocal(told);
   if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
   for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
   labNotices->SetNotices(dfmCaption_, notices);
@@ -610,7 +622,7 @@ void TfmMain::DrawPicture() {
   formViewCaption_ = QStringLiteral("Form");
   // A text the picture cannot read (none of its lines) leaves it empty; the panes show it all the same.
   try {
-    formModel_ = std::make_unique<FormModel>(dfmLines_);
+    formModel_ = std::make_unique<FormModel>(ShownFormLines());
     FormLayout layout = LayOutForm(*formModel_);
     formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
     formView_->SetLayout(std::move(layout));

@@ -69,6 +69,8 @@ class TfmMain : public QMainWindow {
 
   const MainMenuItems& Menu() const { return m_; }
   const LineList& FormLines() const { return dfmLines_; }
+  // The form text as the left pane and the picture show it.
+  const LineList& ShownFormLines() const { return shownDfmLines_.Empty() ? dfmLines_ : shownDfmLines_; }
   const LineList& PascalLines() const { return pasLines_; }
   // The settings a run takes: the Options menu's check marks as they stand, the mode of the
   // command, the form file shown and the code page chosen.
@@ -161,6 +163,11 @@ class TfmMain : public QMainWindow {
 
   LineList dfmLines_;
   LineList pasLines_;
+  // The code page the form was read in, in which the 8-bit strings of both panes' lines are,
+  // and the form text as the user sees it: its characters in UTF-8, read once at each load
+  // (empty where the form text shows as it is).
+  const CodePage* formPage_ = nullptr;
+  LineList shownDfmLines_;
   MainMenuItems m_{};
   Mode mode_ = Mode::Procedure;
   std::unique_ptr<WindowPrompts> prompts_;

@@ -10,6 +10,7 @@
 #include "cli/path_checks.h"
 #include "files/utf8_path.h"
 #include "support/errors.h"
+#include "generator/unit_names.h"
 #include "generator/uses_import.h"
 
 namespace quarlin::cli {
@@ -41,9 +42,11 @@ bool IsFormFileName(std::string_view name) {
 }
 
 // Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
-// every Delphi and Lazarus project. Under an output folder it is NAME.pas.
+// every Delphi and Lazarus project. Under an output folder it is NAME.pas. A unit's is named so
+// that it makes a unit name (ResultFileName).
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
-  return TextOf(input.stem()) + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
+  if (command.command == "text") return TextOf(input.stem()) + ".txt";
+  return ResultFileName(TextOf(input.filename()), command.unit, beside);
 }
 
 // What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts)

@@ -30,11 +30,18 @@ int StartDesktopApp(char** argv, std::ostream& err) {
   return 2;
 }
 
-int StartPreviewPainter(const std::string& input, const std::string& output, std::ostream& err) {
+int StartPreviewPainter(const std::string& input, const std::string& output, const std::string& codePage,
+                        std::ostream& err) {
   const std::string app = ProgramDir() + kDesktopAppName;
-  std::string option = "--preview", named = "-o";
-  std::string inputArg = input, outputArg = output;
-  char* arguments[] = {const_cast<char*>(app.c_str()), option.data(), inputArg.data(), named.data(), outputArg.data(),
+  std::string option = "--preview", named = "-o", pageOption = "--codepage";
+  std::string inputArg = input, outputArg = output, pageArg = codePage;
+  char* arguments[] = {const_cast<char*>(app.c_str()),
+                       option.data(),
+                       inputArg.data(),
+                       named.data(),
+                       outputArg.data(),
+                       codePage.empty() ? nullptr : pageOption.data(),
+                       pageArg.data(),
                        nullptr};
   err.flush();
   ::execv(app.c_str(), arguments);

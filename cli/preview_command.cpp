@@ -9,6 +9,7 @@
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
+#include "readers/code_pages.h"
 #include "readers/form_file.h"
 #include "support/line_list.h"
 
@@ -27,14 +28,15 @@ int RunPreview(const CommandLine& command, Console& console) {
   const bool fromStdin = item.input == "-";
   if (IsPngPath(item.output)) {
     if (fromStdin) throw UsageError("a PNG is painted from a form file; standard input can only be drawn as SVG");
-    return StartPreviewPainter(item.input, item.output, console.err);
+    return StartPreviewPainter(item.input, item.output, command.codePage != nullptr ? command.codePage->name : "",
+                               console.err);
   }
   FileBytes form;
   std::vector<std::string> notices;
   LineList lines;
   try {
     form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
-    lines.AssignText(FormTextOf(form.View(), command, notices));
+    lines.AssignText(ShownFormTextOf(form.View(), command, notices));
   } catch (const EFormFileError& e) {
     throw EFormFileError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
   }

@@ -24,12 +24,14 @@
 #include "cli/terminal_prompts.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
+#include "generator/unit_names.h"
 #include "model/component_lines.h"
 #include "model/form_model.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
 #include "readers/code_pages.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
 #include "support/line_list.h"
 
 namespace quarlin::web {
@@ -183,9 +185,10 @@ std::string FailureMessage(const std::string& form) {
   }
 }
 
-// {ok, output, notices, warnings, error}: with ok, output holds the bytes `quarlin` writes;
-// notices are what the user should hear about the form, and warnings the lines the command line
-// prints for them. Without ok, error holds the message.
+// {ok, output, shown, notices, warnings, error}: with ok, output holds the bytes `quarlin` writes,
+// and shown (where it differs) their characters as the panes show them; notices are what the
+// user should hear about the form, and warnings the lines the command line prints for them.
+// Without ok, error holds the message.
 val Result() {
   val result = val::object();
   result.set("ok", false);
@@ -255,6 +258,15 @@ void AddBlocks(val& result, std::string_view form, const cli::CommandLine& comma
   }
 }
 
+// The characters of `bytes` (form text, or code written from it) in the code page the form was
+// read in, as the panes show them (shown_text.h): shown, where they differ from the bytes.
+// What AddPicture is to draw from.
+std::string AddShown(val& result, std::string_view bytes, const CodePage* page) {
+  std::string shown = ShowText(std::string(bytes), page != nullptr ? *page : Windows1252());
+  if (shown != bytes) result.set("shown", Bytes(shown));
+  return shown;
+}
+
 // What `quarlin text FORM` writes.
 val FormText(const std::string& form, const val& request) {
   val result = Result();
@@ -262,12 +274,13 @@ val FormText(const std::string& form, const val& request) {
   try {
     const cli::CommandLine command = CommandOf(request, false);
     std::vector<std::string> notices;
-    std::string text = cli::FormTextOf(form, command, notices);
+    PageReading reading;
+    std::string text = cli::FormTextOf(form, command, notices, 1, &reading);
     result.set("output", Bytes(text));
     result.set("notices", Strings(notices));
     result.set("warnings", cli::NoticeWarnings(notices, name));
     result.set("ok", true);
-    AddPicture(result, std::move(text), name);
+    AddPicture(result, AddShown(result, text, reading.page), name);
   } catch (...) {
     result.set("error", FailureMessage(name));
   }
@@ -288,8 +301,8 @@ val Convert(std::string form, const val& request) {
   try {
     PrepareFolder(request);
     const cli::CommandLine command = CommandOf(request, true);
-    const std::size_t dot = name.rfind('.');
-    const std::string output = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
+    // Named as a batch names it beside the form: NAME_rt.pas, never the form's own unit.
+    const std::string output = ResultFileName(name, command.unit);
     // The form is read again for the with-blocks: the conversion lets go of its form text.
     const std::string kept = form;
     cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
@@ -300,11 +313,13 @@ val Convert(std::string form, const val& request) {
     bytes.reserve(text.Size());
     text.WriteTo([&](std::string_view piece) { bytes.append(piece); });
     result.set("output", Bytes(bytes));
+    AddShown(result, bytes, conversion.page);
     std::vector<std::string> notices;
     if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
     result.set("notices", Strings(notices));
     result.set("components", conversion.components);
+    result.set("fileName", output);
     result.set("ok", true);
   } catch (const Unanswered& unanswered) {
     result.set("question", unanswered.question);
@@ -313,6 +328,18 @@ val Convert(std::string form, const val& request) {
   }
   result.set("asked", Strings(prompts.Asked()));
   result.set("warnings", warnings.str());
+  return result;
+}
+
+// {name, unit, notice}: the file the code of the form file `name` is saved as (NAME_rt.pas, as a
+// batch names it beside the form), the unit it names in unit mode, and, where the form's own
+// name makes no unit name, what the user is to hear of it; empty for none.
+val ResultName(const std::string& name, bool unit) {
+  const std::string file = ResultFileName(FileNamePart(name), unit);
+  val result = val::object();
+  result.set("name", file);
+  result.set("unit", UnitNameForPath(file));
+  result.set("notice", unit ? UnitNameNotice(name, UnitNameForPath(file)) : std::string());
   return result;
 }
 
@@ -337,6 +364,7 @@ EMSCRIPTEN_BINDINGS(quarlin) {
   emscripten::function("convert", &Convert);
   emscripten::function("text", &FormText);
   emscripten::function("codePages", &CodePageList);
+  emscripten::function("resultName", &ResultName);
 }
 
 }  // namespace quarlin::web

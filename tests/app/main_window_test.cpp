@@ -118,9 +118,10 @@ const std::set<std::string> kStartChecked = {"IncludeStr", "IncludeBlob", "Comme
                                              "IncludeFF"};
 // The code page is chosen before a form is opened: its items can always be chosen.
 const std::vector<std::string> kCodePageItems = {
-    "CodePageAuto",        "CodePagewindows874",  "CodePagewindows1250", "CodePagewindows1251", "CodePagewindows1252",
-    "CodePagewindows1253", "CodePagewindows1254", "CodePagewindows1255", "CodePagewindows1256", "CodePagewindows1257",
-    "CodePagewindows1258", "CodePageiso88591",    "CodePageiso885915"};
+    "CodePageAuto",        "CodePagewindows874",  "CodePagewindows932",  "CodePagewindows936",  "CodePagewindows949",
+    "CodePagewindows950",  "CodePagewindows1250", "CodePagewindows1251", "CodePagewindows1252", "CodePagewindows1253",
+    "CodePagewindows1254", "CodePagewindows1255", "CodePagewindows1256", "CodePagewindows1257", "CodePagewindows1258",
+    "CodePageiso88591",    "CodePageiso885915"};
 const std::set<std::string> kAlwaysChosen = [] {
   std::set<std::string> items = {"Open1", "Exit1", "FormView1", "About1", "Help2"};
   items.insert(kCodePageItems.begin(), kCodePageItems.end());
@@ -180,6 +181,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
   EXPECT_EQ(codePages, kCodePageItems);
   EXPECT_EQ(Item("CodePageAuto")->text(), "&Automatic");
   EXPECT_EQ(Item("CodePagewindows1251")->text(), "Windows-1251 (Cyrillic)");
+  EXPECT_EQ(Item("CodePagewindows936")->text(), "Windows-936 (Simplified Chinese)");
   EXPECT_EQ(Item("CodePage1")->text(), "Code Page");
   const std::map<std::string, std::string> captions = {
       {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Save1", "&Save PAS file"},
@@ -826,8 +828,11 @@ TEST_F(MainWindowTest, ErrorsNameTheFileAndTheReason) {
   const Case cases[] = {
       {"no uses clause", "",
        "List index out of bounds: " + Path("FORM1.pas") + " has no uses clause (no line holds \"uses\")."},
-      {"a missing folder", Path("missing/OUT.pas"),
-       "Cannot create file " + Path("missing/OUT.pas") + ": No such file or directory."},
+      {"a missing folder", Path("missing/CODE.pas"),
+       "Cannot create file " + Path("missing/CODE.pas") + ": No such file or directory."},
+      {"a name no unit can have", Path("1-settings.pas"),
+       Path("1-settings.pas") + ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name (it "
+                                "begins with a digit); _1_settings.pas would."},
       {"a write-protected file", protectedFile,
        "Cannot create file " + protectedFile + ": the file is write-protected."},
       {"the file-size limit", tooLarge, "Stream write error in " + tooLarge + ": File too large."},

@@ -61,7 +61,7 @@ TEST(TextFormParts, GiveWhatOneReaderGives) {
 }
 
 // Whether the text is UTF-8 is looked at in parts too, cut wherever the steps fall: between the
-// bytes of a character, or before a single byte that makes the whole text Windows-1252.
+// bytes of a character, or before a single string that is Windows-1252.
 TEST(TextFormParts, FindTheCodePageOneReaderFinds) {
   const std::size_t usual = ParallelThreshold();
   SetParallelThreshold(0);
@@ -80,7 +80,9 @@ TEST(TextFormParts, FindTheCodePageOneReaderFinds) {
     for (const unsigned threads : {2u, 3u, 7u, 40u}) EXPECT_EQ(ReadForm(c.form, threads), one) << c.what << ", " << threads;
   }
   EXPECT_NE(ReadForm(cases[0].form, 3).text.find("#233#8364#55357#56832"), std::string::npos);  // read as UTF-8
-  EXPECT_EQ(ReadForm(cases[1].form, 3).text.find("#233"), std::string::npos);  // as Windows-1252, bytes kept
+  // As UTF-8 but for the string that is not, read as Windows-1252.
+  EXPECT_NE(ReadForm(cases[1].form, 3).text.find("#233#8364#55357#56832"), std::string::npos);
+  EXPECT_NE(ReadForm(cases[1].form, 3).text.find("'caf'#233"), std::string::npos);
   SetParallelThreshold(usual);
 }
 

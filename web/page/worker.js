@@ -26,7 +26,9 @@ self.onmessage = async ({ data }) => {
     const result = kind === 'text' ? quarlin.text(form, request) : quarlin.convert(form, request);
     const transfer = [];
     if (result.ok) {
-      result.view = viewOf(result.output, kind === 'convert');
+      // The panes show the characters the core read the form's bytes as.
+      result.view = viewOf(result.shown || result.output, kind === 'convert');
+      delete result.shown;
       transfer.push(result.output.buffer, result.view.starts.buffer);
       if (result.view.states) transfer.push(result.view.states.buffer);
       // The picture and where the components stand cross over as they are, without a copy.
