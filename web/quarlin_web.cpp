@@ -301,8 +301,11 @@ val Convert(std::string form, const val& request) {
   try {
     PrepareFolder(request);
     const cli::CommandLine command = CommandOf(request, true);
-    // Named as a batch names it beside the form: NAME_rt.pas, never the form's own unit.
-    const std::string output = ResultFileName(name, command.unit);
+    // A unit's file is named as the unit: a unit name made of the form's name where that makes none.
+    const std::size_t dot = name.rfind('.');
+    std::string output = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    if (command.unit) output = SuggestedUnitName(output);
+    output += ".pas";
     // The form is read again for the with-blocks: the conversion lets go of its form text.
     const std::string kept = form;
     cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
@@ -319,7 +322,6 @@ val Convert(std::string form, const val& request) {
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
     result.set("notices", Strings(notices));
     result.set("components", conversion.components);
-    result.set("fileName", output);
     result.set("ok", true);
   } catch (const Unanswered& unanswered) {
     result.set("question", unanswered.question);

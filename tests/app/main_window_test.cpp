@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 
+#include "app/form_view.h"
 #include "app/list_box.h"
 #include "app/notice_strip.h"
 #include "app_fixture.h"
@@ -638,6 +639,34 @@ TEST_F(MainWindowTest, TheCodePageReadsALegacyFormAndItsStrings) {
   EXPECT_TRUE(Item("CodePageAuto")->isChecked());
   EXPECT_FALSE(Item("CodePagewindows1251")->isChecked());
   EXPECT_EQ(strip->Notices(), westernNote);
+}
+
+// The form's characters in the page it was read in, in every view: both panes, Copy and the
+// picture; the form text and the code keep the form's own bytes, which Save writes.
+TEST_F(MainWindowTest, EveryViewShowsTheFormsCharacters) {
+  // "Привет" in Windows-1251, from a form whose font says RUSSIAN_CHARSET.
+  const std::string form = Write("CYR.DFM", "object Form1: TForm1\r\n  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\n"
+                                            "  Font.Charset = RUSSIAN_CHARSET\r\nend\r\n");
+  const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  Open(form);
+  EXPECT_EQ(Find<NoticeStrip>("labNotices")->Notices(),
+            QStringList{QStringLiteral("the form text is not UTF-8; it was read as Windows-1251, from Font.Charset = "
+                                       "RUSSIAN_CHARSET on line 3 (Options > Code Page names another)")});
+  EXPECT_EQ(Shown("listDFM").at(1), "  Caption = '" + privet + "'");
+  EXPECT_EQ(window.FormLines().Get(1), "  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'");
+  Click("ToProc1");
+  const auto output = Output();
+  const auto line = std::find(output.begin(), output.end(), "    Caption := '\xCF\xF0\xE8\xE2\xE5\xF2';");
+  ASSERT_NE(line, output.end());
+  const int row = static_cast<int>(line - output.begin());
+  EXPECT_EQ(Shown("listPAS").at(static_cast<std::size_t>(row)), "    Caption := '" + privet + "';");
+  auto* pane = Find<QListView>("listPAS");
+  pane->selectionModel()->select(pane->model()->index(row, 0), QItemSelectionModel::Select);
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+  QApplication::sendEvent(pane, &copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "    Caption := '" + privet + "';");
+  Click("FormView1");
+  EXPECT_EQ(window.Picture().Layout().caption, privet);
 }
 
 TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {
