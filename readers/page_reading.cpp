@@ -102,7 +102,8 @@ FoundCharset FindCharset(std::string_view text) {
 
 // What the literals and names beyond ASCII of some lines hold.
 struct Survey {
-  std::size_t utf8 = 0;                 // literals and names beyond ASCII that are UTF-8
+  // The bytes beyond ASCII of literals and names that are UTF-8, and of those that are not.
+  std::size_t utf8 = 0, notUtf8 = 0;
   std::vector<std::size_t> otherAt;     // where the first literals beyond ASCII that are not begin
   std::size_t others = 0;               // how many such literals there are
   std::size_t unreadable = kNone;       // the first byte beyond ASCII the page cannot read
@@ -111,6 +112,7 @@ struct Survey {
 
   void Join(const Survey& next) {
     utf8 += next.utf8;
+    notUtf8 += next.notUtf8;
     for (const std::size_t at : next.otherAt)
       if (otherAt.size() < kLinesNamed) otherAt.push_back(at);
     others += next.others;
@@ -138,19 +140,25 @@ bool BeyondAscii(std::string_view text, std::size_t begin, std::size_t end) {
   return false;
 }
 
-// Looks through the line text[begin, end), which holds a byte beyond ASCII.
+// Looks through the line text[begin, end), which holds a byte beyond ASCII. With `names`, a text
+// form's: its names too. Without, a binary form's form text, whose long strings its writer cut
+// into pieces joined by " + " before it knew the page, perhaps inside a character: such pieces
+// are read as the one string they are.
 void SurveyLine(std::string_view text, std::size_t begin, std::size_t end, const CodePage& page, bool names,
                 Survey& survey) {
-  const auto note = [&](std::size_t from, std::size_t to, bool literal) {
-    const std::string_view token = text.substr(from, to - from);
+  std::string joined;
+  const auto note = [&](std::string_view token, std::size_t from, bool literal) {
     const bool utf8 = IsUtf8(token);
     if (literal) survey.beyondAscii = true;
-    const std::size_t unreadable = Unreadable(text, from, to, page);
+    const std::size_t unreadable = Unreadable(token, 0, token.size(), page) == kNone ? kNone : from;
     if (survey.unreadable == kNone) survey.unreadable = unreadable;
+    std::size_t beyond = 0;
+    for (const char c : token) beyond += static_cast<unsigned char>(c) >= 0x80;
     if (utf8) {
-      ++survey.utf8;
+      survey.utf8 += beyond;
       return;
     }
+    survey.notUtf8 += beyond;
     if (survey.unreadableOther == kNone) survey.unreadableOther = unreadable;
     if (!literal) return;
     if (survey.otherAt.size() < kLinesNamed) survey.otherAt.push_back(from);
@@ -161,12 +169,24 @@ void SurveyLine(std::string_view text, std::size_t begin, std::size_t end, const
     if (c == '\'') {
       std::size_t close = at;
       LiteralIsUtf8(text, at, &close);
-      if (BeyondAscii(text, at + 1, close)) note(at + 1, close, true);
+      std::string_view literal = text.substr(at + 1, close - at - 1);
+      if (!names && text.substr(close, 4) == " + '") {
+        joined.assign(literal);
+        while (text.substr(close, 4) == " + '") {
+          joined.pop_back();  // the apostrophe that closed the piece before
+          const std::size_t open = close + 3;
+          LiteralIsUtf8(text, open, &close);
+          joined.append(text.substr(open + 1, close - open - 1));
+        }
+        literal = joined;
+      }
+      if (BeyondAscii(literal, 0, literal.size())) note(literal, at + 1, true);
       at = close;
     } else if (c >= 0x80) {
       std::size_t run = at;
       while (run < end && static_cast<unsigned char>(text[run]) >= 0x80) ++run;
-      if (names) note(at, run, false);
+      // A lead byte of the page may take an ASCII trail byte after the run.
+      if (names) note(text.substr(at, std::min(run + 1, end) - at), at, false);
       at = run;
     } else {
       ++at;
@@ -319,9 +339,10 @@ PageReading ChooseTextReading(std::string_view text, const CodePage* named, unsi
   const std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const Survey survey =
       SurveyText(text, bom, charset.page != nullptr ? *charset.page : Windows1252(), true, threads);
-  // A text with UTF-8 beyond ASCII in it, and any text when UTF-8 is named, is UTF-8 but for
-  // what is not; any other is in one legacy page throughout.
-  const bool mixed = named != nullptr || survey.utf8 > 0;
+  // A text whose bytes beyond ASCII are UTF-8 more than not, and any text when UTF-8 is named, is
+  // UTF-8 but for what is not; any other is in one legacy page throughout, where a short string
+  // may be UTF-8 by chance (two bytes of a double-byte page often are).
+  const bool mixed = named != nullptr || (survey.utf8 > 0 && survey.utf8 >= survey.notUtf8);
   const CodePage* page = nullptr;
   ChoosePage(text, charset, mixed ? survey.unreadableOther : survey.unreadable, reading, page);
   if (!mixed) {

@@ -4,8 +4,9 @@
 // A text form that is UTF-8 throughout is read as UTF-8. Any other is read in the page that the
 // form's own Font.Charset values name (RUSSIAN_CHARSET, GB2312_CHARSET, by name or by number),
 // or in Windows-1252 where they name none, or name one in which the text has bytes without a
-// character. A text form that is UTF-8 but for some string literals (one edited in two editors)
-// is read as UTF-8, and only those literals in that page. A binary form's 8-bit strings are in
+// character. A text form that is UTF-8 but for some string literals (one edited in two editors:
+// its bytes beyond ASCII are UTF-8 more than not) is read as UTF-8, and only those literals in
+// that page. A binary form's 8-bit strings are in
 // the page of the Windows that wrote them, chosen the same way. A page named always wins; UTF-8
 // named reads a text form as such a mixed one.
 #pragma once

@@ -275,6 +275,12 @@ TEST(TextForm, ACodePageIsChosenWhenNoneIsNamed) {
        "windows-1252",
        "the form text is not UTF-8; it was read as Windows-1252: Windows-1253, which Font.Charset = GREEK_CHARSET on "
        "line 3 names, has no character for a byte on line 2"},
+      // Two bytes of a double-byte page are often UTF-8 by chance: what is mostly not is not.
+      {"GBK with a string that is UTF-8 by chance",
+       "object F: TF\r\n  P = '\xC4\xA3'\r\n  Q = '\xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA'\r\n  Font.Charset = GB2312_CHARSET\r\n"
+       "end\r\n",
+       "object F: TF", "'\xC4\xA3'", "windows-936",
+       "the form text is not UTF-8; it was read as Windows-936, from Font.Charset = GB2312_CHARSET on line 4"},
       {"UTF-8 but for one string", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\n  Q = 'caf\xE9'\r\nend\r\n",
        "object F: TF", "'caf'#233", "utf-8",
        "the form text is UTF-8 but for the string on line 3, which was read as Windows-1252"},
