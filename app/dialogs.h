@@ -44,8 +44,10 @@ class Dialogs {
 
   // A message box: a question with a question mark titled "Confirm", or an error with a stop
   // sign titled "Error". Esc or the box's close button answer Closed, never a button's answer;
-  // an include question also answers OkToRest or CancelToRest.
-  virtual Answer Ask(const Message& message) = 0;
+  // an include question also answers OkToRest or CancelToRest. `detail`, when not empty, stands
+  // under the question (the property an include question is about, and its line).
+  virtual Answer Ask(const Message& message, const QString& detail = {}) = 0;
+
 
   // The box in which an error that ended a command is reported: a stop sign and OK.
   virtual void ShowError(const QString& title, const QString& text) = 0;

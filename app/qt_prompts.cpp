@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -63,7 +64,7 @@ bool QtDialogs::Execute(TFileDialog& dialog) {
   return true;
 }
 
-std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner) {
+std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner, const QString& detail) {
   const bool question = message.kind == MessageKind::Confirmation;
   QMessageBox::StandardButtons buttons =
       message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
@@ -74,15 +75,24 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, Q
                                            question ? QStringLiteral("Confirm") : QStringLiteral("Error"),
                                            QString::fromStdString(message.text), buttons, owner);
   if (rest) {
-    box->button(QMessageBox::YesToAll)->setText(QStringLiteral("Include all the rest"));
-    box->button(QMessageBox::NoToAll)->setText(QStringLiteral("Leave out all the rest"));
+    box->button(QMessageBox::YesToAll)->setText(QStringLiteral("Include &all the rest"));
+    box->button(QMessageBox::NoToAll)->setText(QStringLiteral("&Leave out all the rest"));
   }
+  // Names from the form file are shown as they are, never read as markup.
+  box->setTextFormat(Qt::PlainText);
+  if (!detail.isEmpty()) {
+    box->setInformativeText(detail);
+    for (QLabel* label : box->findChildren<QLabel*>())
+      if (label->text() == detail) label->setTextFormat(Qt::PlainText);
+  }
+
   box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
   return std::unique_ptr<QMessageBox>(std::move(box));
 }
 
-Answer QtDialogs::Ask(const Message& message) {
-  switch (MakeMessageBox(message, owner_)->exec()) {
+Answer QtDialogs::Ask(const Message& message, const QString& detail) {
+  switch (MakeMessageBox(message, owner_, detail)->exec()) {
+
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:

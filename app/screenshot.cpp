@@ -34,7 +34,7 @@ class PictureDialogs final : public quarlin::app::Dialogs {
     dialog.fileName = form_;
     return true;
   }
-  Answer Ask(const Message& message) override {
+  Answer Ask(const Message& message, const QString& = {}) override {
     std::cerr << "quarlin_screenshot: asked: " << message.text << "\n";
     return Answer::Cancel;
   }

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -101,8 +102,17 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
     EXPECT_EQ(box->standardButtons(), c.buttons) << c.message.text;
   }
   const auto include = QtDialogs::MakeMessageBox(questions::IncludeBinary("Image1"), nullptr);
-  EXPECT_EQ(include->button(QMessageBox::YesToAll)->text(), "Include all the rest");
-  EXPECT_EQ(include->button(QMessageBox::NoToAll)->text(), "Leave out all the rest");
+  // Their own access keys, beside OK's and Cancel's.
+  EXPECT_EQ(include->button(QMessageBox::YesToAll)->text(), "Include &all the rest");
+  EXPECT_EQ(include->button(QMessageBox::NoToAll)->text(), "&Leave out all the rest");
+  // What stands under an include question, shown as it is.
+  const QString detail = QStringLiteral("<b>Lines.Strings</b>, on line 5 of the form text");
+  const auto described = QtDialogs::MakeMessageBox(questions::IncludeString("Memo1"), nullptr, detail);
+  EXPECT_EQ(described->informativeText(), detail);
+  EXPECT_EQ(described->textFormat(), Qt::PlainText);
+  for (const QLabel* label : described->findChildren<QLabel*>())
+    if (label->text() == detail) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
   EXPECT_EQ(include->defaultButton(), include->button(QMessageBox::Ok));
   const auto error = QtDialogs::MakeErrorBox(QStringLiteral("Delphi Quarlin"), QStringLiteral("Stream write error."), nullptr);
   EXPECT_EQ(error->windowTitle(), "Delphi Quarlin");
