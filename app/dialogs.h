@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "generator/prompts.h"
@@ -32,7 +33,23 @@ class TFileDialog : public QObject {
   const QString defaultExt;
   // The file chosen at the last confirmed showing; empty until then.
   std::string fileName;
+
+  // Why a file chosen may not be taken (empty when it may), and the file offered in its place.
+  struct Refusal {
+    std::string reason;
+    std::string offered;
+  };
+  // Asked about each file the user confirms; a refused one keeps the dialog open at the file
+  // offered, after the reason is told. Unset, every file is taken.
+  std::function<Refusal(const std::string& path)> refuse;
 };
+
+// What a dialog tells of a file it refuses.
+inline std::string RefusalText(const TFileDialog::Refusal& refusal) {
+  const std::string offered = refusal.offered.substr(refusal.offered.find_last_of('/') + 1);
+  return refusal.reason + " Save the code as " + offered + ", or under another name.";
+}
+
 
 class Dialogs {
  public:

@@ -174,6 +174,11 @@ TfmMain::TfmMain(Dialogs* dialogs, QSettings* kept, QWidget* parent)
                       QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
+  // No file the window reads is ever written over.
+  SaveDialog1->refuse = [this](const std::string& path) {
+    return TFileDialog::Refusal{RefusalToSave(path), OfferedSaveName()};
+  };
+
   // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
   OpenDialog2 = new TFileDialog(
       TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
@@ -587,13 +592,11 @@ void TfmMain::Save() {
   if (pasLines_.Empty()) throw EListError("there is no generated code to save yet");
   for (;;) {
     if (!Execute(*SaveDialog1)) return;
-    const std::string refusal = RefusalToSave(SaveDialog1->fileName);
-    if (refusal.empty()) break;
-    // The dialog did not refuse it itself: say why, and start it again at the name offered.
-    SaveDialog1->fileName = OfferedSaveName();
-    const Message refused{MessageKind::Error, Buttons::OkCancel,
-                          refusal + " Save as " + FileNamePart(SaveDialog1->fileName) + " instead?"};
-    if (Ask(refused) != Answer::Ok) return;
+    const TFileDialog::Refusal refusal = SaveDialog1->refuse(SaveDialog1->fileName);
+    if (refusal.reason.empty()) break;
+    // A dialog that took it all the same: say why, and start it again at the file offered.
+    SaveDialog1->fileName = refusal.offered;
+    if (Ask({MessageKind::Error, Buttons::OkCancel, RefusalText(refusal)}) != Answer::Ok) return;
   }
   SavePasFile(SaveDialog1->fileName, pasLines_);
   // The caption names the file once it holds the code; a save that fails leaves it as it was.
@@ -848,7 +851,8 @@ void TfmMain::ConvertFiles(const std::vector<std::string>& paths) {
       account = ConvertBatch(paths, ChoiceOf(*offer), MenuSettings(), ChosenCodePage());
     }
     const auto results = MakeTextDialog(QStringLiteral("BatchResults"), QStringLiteral("Converted Forms"),
-                                        QStringLiteral("What became of each form:"), FromLocal(account), this);
+                                        QStringLiteral("What became of each form:"), FromLocal(account),
+                                        QSize(820, 420), this);
     dialogs_.ShowModal(*results);
   });
 }

@@ -48,7 +48,7 @@ void NoticeStrip::resizeEvent(QResizeEvent* event) {
 }
 
 std::unique_ptr<QDialog> MakeTextDialog(const QString& name, const QString& title, const QString& heading,
-                                        const QString& text, QWidget* owner) {
+                                        const QString& text, QSize size, QWidget* owner) {
   auto dialog = std::make_unique<QDialog>(owner);
   dialog->setObjectName(name);
   dialog->setWindowTitle(title);
@@ -65,7 +65,7 @@ std::unique_ptr<QDialog> MakeTextDialog(const QString& name, const QString& titl
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
   layout->addWidget(buttons);
-  dialog->resize(560, 260);
+  dialog->resize(size);
   return dialog;
 }
 
@@ -74,7 +74,7 @@ std::unique_ptr<QDialog> MakeNoticesDialog(const QString& form, const QStringLis
   for (const QString& notice : notices) items << QStringLiteral("\u2022 ") + notice;
   return MakeTextDialog(QStringLiteral("NoticesDialog"), QStringLiteral("Notices"),
                         QStringLiteral("The code generated from %1 does not hold the whole form:").arg(form),
-                        items.join(QLatin1Char('\n')), owner);
+                        items.join(QLatin1Char('\n')), QSize(560, 260), owner);
 }
 
 }  // namespace quarlin::app

@@ -33,10 +33,39 @@ class QuestionBox final : public QMessageBox {
   void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
 };
 
+// A file dialog that asks its TFileDialog about each file confirmed before it takes it, and
+// before it asks whether to replace it: a refused one is told and the dialog stays open at the
+// file offered instead.
+class CheckingFileDialog final : public QFileDialog {
+ public:
+  CheckingFileDialog(const TFileDialog& settings, QWidget* owner)
+      : QFileDialog(owner, settings.title, QString(), settings.filter), refuse_(settings.refuse) {}
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (refuse_ && !files.isEmpty()) {
+      const TFileDialog::Refusal refusal = refuse_(ToLocal(files.front()));
+      if (!refusal.reason.empty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), FromLocal(RefusalText(refusal)), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        const QFileInfo offered(FromLocal(refusal.offered));
+        setDirectory(offered.absolutePath());
+        selectFile(offered.fileName());
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<TFileDialog::Refusal(const std::string&)> refuse_;
+};
+
 }  // namespace
 
 std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog, QWidget* owner) {
-  auto fileDialog = std::make_unique<QFileDialog>(owner, dialog.title, QString(), dialog.filter);
+  auto fileDialog = std::make_unique<CheckingFileDialog>(dialog, owner);
   fileDialog->setObjectName(dialog.objectName());
   // Qt's own dialog: its filters ignore letter case, and it behaves the same everywhere.
   fileDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -54,8 +83,9 @@ std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog
     fileDialog->setDirectory(last.absolutePath());
     fileDialog->selectFile(last.fileName());
   }
-  return fileDialog;
+  return std::unique_ptr<QFileDialog>(std::move(fileDialog));
 }
+
 
 bool QtDialogs::Execute(TFileDialog& dialog) {
   const auto fileDialog = MakeFileDialog(dialog, owner_);

@@ -36,4 +36,27 @@ QColor Readable(const QColor& wanted, const QColor& background, const QColor& te
   return text;
 }
 
+QPalette ThemePalette(const QColor& window, const QColor& text, const QColor& base, const QColor& highlight) {
+  QPalette palette(window);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Window, window);
+    palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(group, QPalette::Base, base);
+    palette.setColor(group, QPalette::AlternateBase, base);
+    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::Button, window);
+    palette.setColor(group, QPalette::ButtonText, text);
+    palette.setColor(group, QPalette::ToolTipBase, base);
+    palette.setColor(group, QPalette::ToolTipText, text);
+    palette.setColor(group, QPalette::Highlight, highlight);
+    palette.setColor(group, QPalette::HighlightedText, base);
+  }
+  return palette;
+}
+
+QPalette DarkPalette() {
+  return ThemePalette(QColor(0x2D, 0x2D, 0x30), QColor(0xE6, 0xE6, 0xE6), QColor(0x1E, 0x1E, 0x1E),
+                      QColor(0x9C, 0xC8, 0xF0));
+}
+
 }  // namespace quarlin::app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 namespace quarlin::app {
 
@@ -18,5 +19,12 @@ double ContrastRatio(const QColor& first, const QColor& second);
 // `wanted` where it reads on `background`; otherwise the nearest mix of it with `text` (the
 // palette's text colour on that background) that does, or `text` itself.
 QColor Readable(const QColor& wanted, const QColor& background, const QColor& text);
+
+// A theme's palette in four colours: windows, their text, fields (the panes), and selections
+// (whose text is the fields' colour). The tests and the screenshots try the window under such
+// themes, a dark one among them.
+QPalette ThemePalette(const QColor& window, const QColor& text, const QColor& base, const QColor& highlight);
+// A dark theme's.
+QPalette DarkPalette();
 
 }  // namespace quarlin::app

@@ -843,7 +843,67 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("sub/Main_rt.pas"));
 }
 
+// Save never writes over a file the window reads: the form file shown, its own unit (the
+// companion file of To Unit) or a Pascal file picked for the uses clause, known by what they are
+// on disk, through a link and in another letter case. It says why and offers NAME_rt.pas; the
+// file refused stays as it was, byte for byte.
+TEST_F(MainWindowTest, SaveRefusesEveryFileTheWindowReads) {
+  const std::string form = Write("FORM1.DFM", kTinyForm);
+  const std::string unitText = "unit Form1;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n\r\nimplementation\r\nend.\r\n";
+  const std::string companion = Write("FORM1.pas", unitText);
+  const std::string other = Write("OTHER.PAS", "uses Other;\r\n");
+  ASSERT_TRUE(QFile::link(QString::fromStdString(form), QString::fromStdString(Path("LINK.DFM"))));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(companion), QString::fromStdString(Path("LINK.pas"))));
+  const std::string tail = ": saving the code there would replace it. Save the code as ";
+  struct Case {
+    std::string form;    // the form shown
+    std::string target;  // where saving is asked to write
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {form, form, "FORM1.DFM is the form file shown" + tail + "FORM1_rt.pas, or under another name."},
+      {form, Path("form1.dfm"), "FORM1.DFM is the form file shown" + tail + "FORM1_rt.pas, or under another name."},
+      {form, Path("LINK.DFM"), "FORM1.DFM is the form file shown" + tail + "FORM1_rt.pas, or under another name."},
+      {form, companion,
+       "FORM1.pas is the form's own unit, whose uses clause To Unit takes" + tail + "FORM1_rt.pas, or under another name."},
+      {form, Path("LINK.pas"),
+       "FORM1.pas is the form's own unit, whose uses clause To Unit takes" + tail + "FORM1_rt.pas, or under another name."},
+      {Write("FORM2.DFM", kTinyForm), other,
+       "OTHER.PAS is the Pascal file whose uses clause To Unit took" + tail + "FORM2_rt.pas, or under another name."},
+  };
+  for (const Case& c : cases) {
+    Open(c.form);
+    dialogs.answers = {Answer::No, Answer::Ok};  // the code of the last case goes; OTHER.PAS for FORM2
+    dialogs.Choose(QStringLiteral("OpenDialog2"), other);
+    Click("ToUnit1");
+    ASSERT_FALSE(Output().empty()) << c.target;
+    dialogs.messages.clear();
+    dialogs.answers = {Answer::Cancel};
+    dialogs.Choose(QStringLiteral("SaveDialog1"), c.target);
+    Click("Save1");
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.target;
+    EXPECT_EQ(dialogs.messages[0].text, c.refusal);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(Caption("labPAS"), "PAS file") << c.target;
+  }
+  EXPECT_EQ(Read(form), kTinyForm);
+  EXPECT_EQ(Read(companion), unitText);
+  EXPECT_EQ(Read(other), "uses Other;\r\n");
+
+  // OK: the dialog again, at the name offered, which is saved.
+  Open(form);
+  dialogs.answers = {Answer::No, Answer::Ok};
+  dialogs.Choose(QStringLiteral("SaveDialog1"), form);
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("FORM1_rt.pas"));
+  Click("ToUnit1");
+  Click("Save1");
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("FORM1_rt.pas"));
+  EXPECT_THAT(Read(Path("FORM1_rt.pas")), HasSubstr("unit FORM1_rt;"));
+  EXPECT_EQ(Read(form), kTinyForm);
+}
+
 TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
+
   Open(Write("FORM1.DFM", kTinyForm));
   const std::string path = Path("OUT.PAS");
   dialogs.Choose(QStringLiteral("SaveDialog1"), path);
@@ -1018,7 +1078,22 @@ TEST_F(MainWindowTest, LayoutFollowsTheOuterWidth) {
   }
 }
 
+// With the picture between the panes, each caption stands near the middle of its pane, where
+// the captions stand without it.
+TEST_F(MainWindowTest, WithThePictureShownEachCaptionStandsNearTheMiddleOfItsPane) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(1200, 600);
+  window.show();
+  Click("FormView1");
+  QApplication::processEvents();
+  for (const auto& [pane, label] : {std::pair{"listDFM", "labDFM"}, std::pair{"listPAS", "labPAS"}}) {
+    const QWidget* list = Find(pane);
+    EXPECT_EQ(Find(label)->x(), list->x() + list->width() / 2 - 20) << label;
+  }
+}
+
 // A line of 200 characters in each pane, scrolled to its end: its last characters are drawn
+
 // inside the pane, and the pane scrolls no further than the line goes.
 TEST_F(MainWindowTest, BothPanesScrollSidewaysToTheEndOfTheirLongestLine) {
   window.setWindowState(Qt::WindowNoState);
@@ -1081,7 +1156,9 @@ TEST_F(MainWindowTest, ADroppedFormIsCopiedNeverMovedAndOpensAsIfPicked) {
     QApplication::sendEvent(&window, &drop);
     for (const QDropEvent* event : std::initializer_list<const QDropEvent*>{&enter, &move, &drop}) {
       EXPECT_EQ(event->isAccepted(), c.taken) << actions;
-      if (c.taken) EXPECT_EQ(event->dropAction(), Qt::CopyAction) << actions;
+      if (c.taken) {
+        EXPECT_EQ(event->dropAction(), Qt::CopyAction) << actions;
+      }
     }
     EXPECT_EQ(Caption("labDFM") == "FORM1.DFM", c.taken) << actions;
   }
@@ -1254,7 +1331,24 @@ TEST_F(MainWindowTest, AnIncludeQuestionNamesItsPropertyAndMarksItsComponent) {
 }
 
 
+// Open, To Procedure and Save from the keyboard.
+TEST_F(MainWindowTest, CtrlOF9AndCtrlSOpenGenerateAndSave) {
+  window.setWindowState(Qt::WindowNoState);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  dialogs.Choose(QStringLiteral("OpenDialog1"), Write("FORM1.DFM", kTinyForm));
+  QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
+  QTest::keyClick(&window, Qt::Key_F9);
+  ASSERT_FALSE(Output().empty());
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("FORM1_rt.pas"));
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_THAT(Read(Path("FORM1_rt.pas")), HasSubstr("Procedure CreateForm_Form1;"));
+}
+
 TEST_F(MainWindowTest, CtrlCCopiesTheSelectedLines) {
+
   Open(Write("FORM1.DFM", kTinyForm));
   Click("ToProc1");
   auto* pane = Find<QListView>("listPAS");

@@ -20,22 +20,6 @@
 namespace quarlin::app::testing {
 namespace {
 
-QPalette Palette(const QColor& window, const QColor& text, const QColor& base, const QColor& highlight) {
-  QPalette palette;
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::Window, window);
-    palette.setColor(group, QPalette::WindowText, text);
-    palette.setColor(group, QPalette::Base, base);
-    palette.setColor(group, QPalette::AlternateBase, base);
-    palette.setColor(group, QPalette::Text, text);
-    palette.setColor(group, QPalette::Button, window);
-    palette.setColor(group, QPalette::ButtonText, text);
-    palette.setColor(group, QPalette::Highlight, highlight);
-    palette.setColor(group, QPalette::HighlightedText, base);
-  }
-  return palette;
-}
-
 // The contrast of what is drawn in `area` of `shot`: its most common colour is the background,
 // the colour furthest from it the text's.
 double TextContrast(const QImage& shot, const QRect& area) {
@@ -60,9 +44,8 @@ TEST(WindowColours, PanesCaptionsAndStripReadWellInAnyTheme) {
   const QPalette before = QApplication::palette();
   const std::pair<const char*, QPalette> themes[] = {
       {"light", QApplication::style()->standardPalette()},
-      {"dark", Palette(QColor(0x2D, 0x2D, 0x30), QColor(0xE6, 0xE6, 0xE6), QColor(0x1E, 0x1E, 0x1E),
-                       QColor(0x26, 0x4F, 0x78))},
-      {"high contrast", Palette(Qt::black, Qt::white, Qt::black, QColor(0xFF, 0xFF, 0x00))},
+      {"dark", DarkPalette()},
+      {"high contrast", ThemePalette(Qt::black, Qt::white, Qt::black, QColor(0xFF, 0xFF, 0x00))},
   };
   QTemporaryDir dir;
   const QString form = dir.filePath(QStringLiteral("COLOURS.DFM"));
