@@ -16,7 +16,6 @@
 #include "app/list_box.h"
 #include "app/readable_colours.h"
 
-
 namespace quarlin::app {
 
 // Written in the shape of the code the generator writes for a form: the window, then every

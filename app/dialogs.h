@@ -50,7 +50,6 @@ inline std::string RefusalText(const TFileDialog::Refusal& refusal) {
   return refusal.reason + " Save the code as " + offered + ", or under another name.";
 }
 
-
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -64,7 +63,6 @@ class Dialogs {
   // an include question also answers OkToRest or CancelToRest. `detail`, when not empty, stands
   // under the question (the property an include question is about, and its line).
   virtual Answer Ask(const Message& message, const QString& detail = {}) = 0;
-
 
   // The box in which an error that ended a command is reported: a stop sign and OK.
   virtual void ShowError(const QString& title, const QString& text) = 0;

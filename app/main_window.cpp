@@ -4,11 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
-#include <QScrollBar>
-#include <QSettings>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +14,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QSettings>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -24,22 +24,20 @@
 #include "app/about_box.h"
 #include "app/application.h"
 #include "app/batch_window.h"
-#include "app/readable_colours.h"
 #include "app/form_view.h"
 #include "app/line_list_model.h"
 #include "app/list_box.h"
 #include "app/notice_strip.h"
 #include "app/qt_prompts.h"
+#include "app/readable_colours.h"
 #include "support/errors.h"
 #include "files/file_access.h"
 #include "readers/form_loader.h"
 #include "generator/pas_file.h"
 #include "generator/uses_import.h"
+#include "preview/form_layout.h"
 #include "cli/arguments.h"
 #include "cli/path_checks.h"
-
-
-#include "preview/form_layout.h"
 
 namespace quarlin::app {
 
@@ -131,7 +129,9 @@ class TfmMain::WindowPrompts final : public Prompts {
       window_.MarkQuestion(message);
       return window_.Ask(message);
     });
-    if (message.text == questions::SaveChanges().text && answer == Answer::No) window_.SetOutputAside();
+    // Only To Unit can be called off, while it looks for the companion file.
+    if (message.text == questions::SaveChanges().text && answer == Answer::No && window_.mode_ == Mode::Unit)
+      window_.SetOutputAside();
     return answer;
   }
   void RunStarting() override { rest_.Forget(); }
@@ -142,7 +142,11 @@ class TfmMain::WindowPrompts final : public Prompts {
     window_.companionsPicked_.push_back(window_.OpenDialog2->fileName);
     return window_.OpenDialog2->fileName;
   }
-  void OutputChanged() override { window_.ShowOutputSoFar(); }
+  // The skeleton stands: the uses clause has been taken, and the run can no longer be called off.
+  void OutputChanged() override {
+    window_.DropOutputAside();
+    window_.ShowOutputSoFar();
+  }
 
  private:
   TfmMain& window_;
@@ -178,7 +182,6 @@ TfmMain::TfmMain(Dialogs* dialogs, QSettings* kept, QWidget* parent)
   SaveDialog1->refuse = [this](const std::string& path) {
     return TFileDialog::Refusal{RefusalToSave(path), OfferedSaveName()};
   };
-
   // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
   OpenDialog2 = new TFileDialog(
       TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
@@ -627,16 +630,14 @@ void TfmMain::StartGeneration() {
   // a run called off leaves the pane, and the strip, as they were.
   try {
     const bool ran = generator_.StartGeneration(MenuSettings());
-    outputAside_ = LineList();
-    outputIsAside_ = false;
+    DropOutputAside();
     if (!ran) return;
     codeFromTop_ = true;
     ShowNotices();
   } catch (const RunCalledOff&) {
     PutOutputBack();
   } catch (...) {
-    outputAside_ = LineList();
-    outputIsAside_ = false;
+    DropOutputAside();
     codeFromTop_ = true;
     ClearNotices();
     throw;
@@ -650,14 +651,18 @@ void TfmMain::SetOutputAside() {
   outputIsAside_ = true;
 }
 
+void TfmMain::DropOutputAside() {
+  outputAside_ = LineList();
+  outputIsAside_ = false;
+}
+
 void TfmMain::PutOutputBack() {
   if (!outputIsAside_) {
     pasLines_.Clear();
     return;
   }
   std::swap(outputAside_, pasLines_);
-  outputAside_ = LineList();
-  outputIsAside_ = false;
+  DropOutputAside();
   RefreshPanes();
   listPAS->doItemsLayout();
   listPAS->horizontalScrollBar()->setValue(outputScroll_.x());

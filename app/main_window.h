@@ -142,10 +142,12 @@ class TfmMain : public QMainWindow {
   // Where the save dialog starts for the form shown: NAME_rt.pas beside it.
   std::string OfferedSaveName() const;
   void StartGeneration();
-  // A run's "Save Changes to Pas?" answered No: the code shown is kept aside until the run has
-  // written other code, so that a run called off puts it back as it was.
+  // A run of To Unit whose "Save Changes to Pas?" was answered No: the code shown is kept aside
+  // until the run has taken its uses clause, so that a run called off puts it back as it was.
+
   void SetOutputAside();
   void PutOutputBack();
+  void DropOutputAside();
   // While an include question is asked: its component marked in both panes and the picture.
   void MarkQuestion(const Message& message);
   // Scrolls a pane to its first line and first column, nothing selected.

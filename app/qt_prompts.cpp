@@ -86,7 +86,6 @@ std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog
   return std::unique_ptr<QFileDialog>(std::move(fileDialog));
 }
 
-
 bool QtDialogs::Execute(TFileDialog& dialog) {
   const auto fileDialog = MakeFileDialog(dialog, owner_);
   if (fileDialog->exec() != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) return false;

@@ -20,7 +20,6 @@
 #include "app/main_window.h"
 #include "app/readable_colours.h"
 
-
 namespace {
 
 using quarlin::Answer;

@@ -1330,7 +1330,6 @@ TEST_F(MainWindowTest, AnIncludeQuestionNamesItsPropertyAndMarksItsComponent) {
   EXPECT_TRUE(selected("listPAS").isEmpty());
 }
 
-
 // Open, To Procedure and Save from the keyboard.
 TEST_F(MainWindowTest, CtrlOF9AndCtrlSOpenGenerateAndSave) {
   window.setWindowState(Qt::WindowNoState);
