@@ -368,8 +368,12 @@ PageReading ChooseBinaryReading(std::string_view formText, const CodePage* named
   const FoundCharset charset = FindCharset(formText);
   const Survey survey = SurveyText(formText, 0, charset.page != nullptr ? *charset.page : Windows1252(), false, 1);
   reading.beyondAscii = survey.beyondAscii;
+  if (!reading.beyondAscii) {
+    // The page matters to no string: it is the one chosen, and nothing is told of it.
+    reading.page = charset.page != nullptr ? charset.page : &Windows1252();
+    return reading;
+  }
   ChoosePage(formText, charset, survey.unreadable, reading, reading.page);
-  if (!reading.beyondAscii) reading.charset.clear(), reading.refused = nullptr;
   return reading;
 }
 
