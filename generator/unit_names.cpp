@@ -7,7 +7,9 @@ namespace quarlin {
 
 namespace {
 
-// The words Delphi and Free Pascal reserve, which name nothing else.
+// The words Delphi reserves (its reserved words, out and inline among them), and those Free
+// Pascal refuses as a unit's name in one of its modes (operator in objfpc), which name nothing
+// else.
 constexpr std::string_view kReserved[] = {
     "and",           "array",          "as",        "asm",       "begin",    "case",        "class",
     "const",         "constructor",    "destructor", "dispinterface", "div", "do",          "downto",
