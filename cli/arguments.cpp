@@ -92,7 +92,7 @@ std::size_t ParseSize(const std::string& option, const std::string& value) {
 void ReadList(const std::string& list, std::size_t maxSize, std::vector<std::string>& inputs) {
   std::string content;
   try {
-    content = ReadWholeFile(list, maxSize);
+    content = ReadWholeFile(list, maxSize, PathFrom::User);
   } catch (const std::exception& e) {
     throw UsageError(std::string("cannot read the list of inputs: ") + e.what());
   }
@@ -231,7 +231,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 void LoadComponentClasses(CommandLine& command) {
   if (!command.classes) return;
   auto classes = std::make_shared<ComponentClasses>();
-  classes->Add(ReadWholeFile(*command.classes), *command.classes);
+  classes->Add(ReadWholeFile(*command.classes, command.maxSize, PathFrom::User), *command.classes);
   command.componentClasses = std::move(classes);
 }
 

@@ -97,7 +97,8 @@ or SIGTERM (no half-written output is left behind either).
 )";
 }
 
-int RunCommandLine(const std::vector<std::string>& args, Console& console) {
+int RunCommandLine(const std::vector<std::string>& args, Console& console,
+                   const std::function<std::string(const FormLayout&)>& paintPng) {
   try {
     if (!args.empty() && args.front() == "--version") {
       console.out << VersionText();
@@ -108,7 +109,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       console.out << HelpText();
       return 0;
     }
-    if (command.command == "preview") return RunPreview(command, console);
+    if (command.command == "preview") return RunPreview(command, args, console, paintPng);
     LoadComponentClasses(command);
     return RunForms(command, console);
   } catch (const UsageError& e) {

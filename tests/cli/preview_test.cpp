@@ -53,7 +53,6 @@ TEST(Preview, CommandLinesItCannotCarryOutAreRefused) {
       {{"preview", folder.path().string(), "-r"}, 2, "preview draws one form"},
       {{"preview", form, "--compilable"}, 2, "belongs to convert"},
       {{"convert", form, "--preview"}, 2, "quarlin preview FILE draws one form"},
-      {{"preview", "-", "-o", folder / "x.png"}, 2, "standard input can only be drawn as SVG"},
       {{"preview", folder.Write("bad.dfm", "no form")}, 1, "bad.dfm: offset 0: not a form file"},
   };
   for (const auto& c : cases) {

@@ -354,8 +354,19 @@ TEST(UserFiles, MessagesNameTheFileAndTheReason) {
   OpenToAll(folder.path());
   fs::permissions(folder / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
-  EXPECT_EQ(Child::InProcess({"convert", form, "-o", folder / "ro/Out.pas"}, folder / "err", {.unprivileged = true}), 1);
-  EXPECT_EQ(ReadFile(folder / "err"), "quarlin: Cannot create file " + (folder / "ro/Out.pas") + ": Permission denied\n");
+  // What refuses is the folder, where the new version is made, also for a file that may be written.
+  const std::string ro = folder / "ro/";
+  EXPECT_EQ(Child::InProcess({"convert", form, "-o", ro + "Out.pas"}, folder / "err", {.unprivileged = true}), 1);
+  EXPECT_EQ(ReadFile(folder / "err"),
+            "quarlin: Cannot create file " + ro + "Out.pas: Permission denied in the folder " + ro + "\n");
+  fs::permissions(ro, fs::perms::owner_all);
+  folder.Write("ro/Open.pas", "old");
+  fs::permissions(ro + "Open.pas", fs::perms::all);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(Child::InProcess({"convert", form, "-o", ro + "Open.pas"}, folder / "err", {.unprivileged = true}), 1);
+  EXPECT_EQ(ReadFile(folder / "err"), "quarlin: Cannot create file " + ro + "Open.pas: Permission denied in the folder " +
+                                          ro + ", where the new version is made before it replaces the file\n");
+  EXPECT_EQ(ReadFile(ro + "Open.pas"), "old");
 
   // A companion file without a uses clause is named.
   folder.Write("Main.pas", "unit Main;\n");
