@@ -147,20 +147,26 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
 
 // Every file a run of one form reads, then what it writes, so that nothing written replaces a
 // file read or written.
-void CheckOneFormsPaths(const CommandLine& command) {
-  PathChecks checks;
+void CheckOneFormsPaths(const CommandLine& command, const FileSystem& files) {
+  PathChecks checks(files);
+  const auto need = [](const std::string& clash) {
+    if (!clash.empty()) throw UsageError(clash);
+  };
   const std::string& input = command.inputs.front();
   const bool fromStdin = input == "-";
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
+  // Standard input holds the form, or the answers to the questions.
+  if (fromStdin || command.options.strings == Inclusion::Ask || command.options.binary == Inclusion::Ask)
+    checks.AddStandardInput();
+  for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
+  if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  if (!fromStdin) need(checks.Add(input, PathChecks::Role::Input, input));
   if (command.command == "convert" && command.unit) {
-    if (command.uses) checks.Add(*command.uses, PathChecks::Role::Read, input);
-    else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
+    if (command.uses) need(checks.Add(*command.uses, PathChecks::Role::Read, input));
+    else if (!fromStdin) need(checks.Add(CompanionPath(input), PathChecks::Role::Read, input));
   }
-  if (command.output && !IsStandardOutput(*command.output))
-    checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+  if (command.output && !IsStandardOutput(*command.output, files))
+    need(checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input));
+  if (command.report) need(checks.Add(*command.report, PathChecks::Role::Report));
 }
 
 }  // namespace
@@ -209,20 +215,29 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     }
   }
 
-  // What the run reads is known first, so that every output is checked against all of it.
-  PathChecks checks;
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  for (const auto& item : items)
-    if (item.error.empty()) checks.Add(item.input, PathChecks::Role::Input, item.input);
+  // What the run reads is known first, so that every output is checked against all of it. A
+  // result that would be one file with another fails its form; the report, which is the run's,
+  // cannot be had at all.
+  PathChecks checks(files);
+  const auto need = [](const std::string& clash) {
+    if (!clash.empty()) throw UsageError(clash);
+  };
+  const auto fails = [](BatchItem& item, std::string clash) {
+    if (item.error.empty()) item.error = std::move(clash);
+  };
+  for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
+  if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  for (auto& item : items)
+    if (item.error.empty()) fails(item, checks.Add(item.input, PathChecks::Role::Input, item.input));
   if (command.unit && command.command == "convert")
-    for (const auto& item : items)
-      if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
-  for (const auto& item : items)
-    if (item.error.empty()) checks.Add(item.output, PathChecks::Role::Output, item.input);
-  for (const auto& item : items)
-    if (item.error.empty() && !item.preview.empty()) checks.Add(item.preview, PathChecks::Role::Output, item.input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+    for (auto& item : items)
+      if (item.error.empty()) fails(item, checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input));
+  for (auto& item : items)
+    if (item.error.empty()) fails(item, checks.Add(item.output, PathChecks::Role::Output, item.input));
+  for (auto& item : items)
+    if (item.error.empty() && !item.preview.empty())
+      fails(item, checks.Add(item.preview, PathChecks::Role::Output, item.input));
+  if (command.report) need(checks.Add(*command.report, PathChecks::Role::Report));
   return items;
 }
 
@@ -233,7 +248,7 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
   if (command.preview && !batch)
     throw UsageError("--preview draws the forms of a batch beside their results; quarlin preview FILE draws one form");
   if (batch) return {PlanBatch(command, files), OutputPlace::Chosen};
-  CheckOneFormsPaths(command);
+  CheckOneFormsPaths(command, files);
   return {{{command.inputs.front(), command.output ? *command.output : "-", ""}}, OutputPlace::Named};
 }
 

@@ -116,11 +116,11 @@ TEST(Preview, ABatchDrawsEachFormBesideItsResultAndReplacesOnlyItsOwnPictures) {
   EXPECT_EQ(forced.code, 0) << forced.err.str();
   EXPECT_THAT(ReadFile(folder / "src/Main.svg"), HasSubstr("data-form=\"Changed\""));
 
-  // A picture's place that is a file the batch reads is refused before anything is written.
+  // A picture's place that is a file the batch reads fails its form before anything is written.
   const std::string input = folder.Write("z/Form.svg", ButtonForm("Form"));
   Cli clash({"convert", input, folder.Write("z/Other.dfm", ButtonForm("Other")), "-d", folder / "z", "--preview"});
-  EXPECT_EQ(clash.code, 2);
-  EXPECT_THAT(clash.err.str(), HasSubstr("would replace the file itself"));
+  EXPECT_EQ(clash.code, 1);
+  EXPECT_THAT(clash.err.str(), HasSubstr("failed " + input + ": the output of " + input + " would replace the file itself"));
   EXPECT_EQ(ReadFile(input), ButtonForm("Form"));
   EXPECT_FALSE(fs::exists(folder / "z/Other.svg"));
 }

@@ -1,7 +1,9 @@
 // The user's files through the command line: what a run may replace, where it writes, which
 // paths it takes for one file, how it ends when stopped, and what it tells.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,6 +47,9 @@ std::vector<std::string> Names(const fs::path& folder) {
 struct ChildOptions {
   bool unprivileged = false;  // as the user "nobody" when run as root
   rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
+  // A folder mounted over another (a bind mount) in a mount namespace of the child's own, where
+  // the child may make one; the child ends with 124 where it may not.
+  std::pair<std::string, std::string> bind = {};
 };
 
 class Child {
@@ -94,6 +99,10 @@ class Child {
     const int in = ::open("/dev/null", O_RDONLY);
     if (err < 0 || in < 0 || ::dup2(err, 2) < 0 || ::dup2(err, 1) < 0 || ::dup2(in, 0) < 0) ::_exit(120);
     if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(121);
+    if (!options.bind.first.empty() &&
+        (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount(options.bind.first.c_str(), options.bind.second.c_str(), nullptr, MS_BIND, nullptr) != 0))
+      ::_exit(124);
     if (options.fileSizeLimit != 0) {
       const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
@@ -159,8 +168,9 @@ TEST(UserFiles, ABatchKeepsTheFormsOwnUnitAndReplacesOnlyWhatItWrote) {
   }
   // Written into the form's own folder, the unit would replace the companion file it reads.
   Cli companion({"convert", "-r", dir, "-d", dir, "--unit", "--force"});
-  EXPECT_EQ(companion.code, 2);
-  EXPECT_THAT(companion.err.str(), HasSubstr("would replace " + unit + ", which is read for " + (folder / "Main.dfm")));
+  EXPECT_EQ(companion.code, 1);
+  EXPECT_THAT(companion.err.str(), HasSubstr("failed " + (folder / "Main.dfm") + ": the output of " + (folder / "Main.dfm") +
+                                             " would replace " + unit + ", which is read for " + (folder / "Main.dfm")));
   EXPECT_EQ(ReadFile(unit), kHandWritten);
 
   // The form text of `text` is recognised as such too.
@@ -264,9 +274,13 @@ TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
   folder.Write("b/FORM.dfm", ButtonForm("B"));
   const std::string classes = folder.Write("classes.txt", "TMine control\n");
   const std::string out = folder / "out";
+  fs::create_directories(folder / "real/sub");
+  fs::create_directory_symlink(folder / "real/sub", folder / "down");
+  const std::string unit = folder.Write("real/Main.pas", "unit Main;\ninterface\nuses Forms;\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    int code = 2;  // a usage error; 1 where the form whose result it is fails alone
   };
   const Case cases[] = {
       {{"convert", main, other, "--report", main}, "the report " + main + " would replace the input " + main},
@@ -274,20 +288,130 @@ TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
       {{"convert", main, other, "-d", out, "--report", out + "/Main.pas"},
        "the report " + out + "/Main.pas would replace the output of " + main},
       {{"convert", main, "-o", folder / "r.json", "--report", folder / "r.json"}, "would replace the output of " + main},
-      // One form reached through a linked folder, and two outputs one only in letter case.
-      {{"convert", main, folder / "link/Main.dfm", "-d", out}, " would both write "},
-      {{"convert", main, folder / "link/Main.dfm"}, " would both write "},
-      {{"convert", folder / "a/Form.dfm", folder / "b/FORM.dfm", "-d", out}, " would both write " + out + "/FORM.pas"},
       {{"convert", main, "--classes", classes, "-o", classes}, "would replace " + classes + ", which the run reads"},
+      // ".." after a link is the folder above the one it names, as the system takes it.
+      {{"convert", main, "-o", folder / "real/x.pas", "--report", folder / "down/../x.pas"},
+       "the report " + (folder / "down/../x.pas") + " would replace the output of " + main},
+      {{"convert", main, "--unit", "--uses", folder / "down/../Main.pas", "-o", folder / "down/../Main.pas"},
+       "would replace " + (folder / "down/../Main.pas") + ", which is read for " + main},
+      // One form reached through a linked folder, and two outputs one only in letter case: the
+      // form whose result it would be fails.
+      {{"convert", main, folder / "link/Main.dfm", "-d", out}, " would both write ", 1},
+      {{"convert", main, folder / "link/Main.dfm"}, " would both write ", 1},
+      {{"convert", folder / "a/Form.dfm", folder / "b/FORM.dfm", "-d", out}, " would both write " + out + "/FORM.pas", 1},
   };
   for (const auto& c : cases) {
     Cli run(c.args);
-    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.code, c.code) << c.message;
     EXPECT_THAT(run.err.str(), HasSubstr(c.message));
+    if (c.code == 2) {
+      EXPECT_FALSE(fs::exists(out)) << c.message;
+      EXPECT_FALSE(fs::exists(folder / "src/Main_rt.pas")) << c.message;
+      EXPECT_FALSE(fs::exists(folder / "real/x.pas")) << c.message;
+    }
   }
   EXPECT_EQ(ReadFile(main), ButtonForm("Main"));
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_FALSE(fs::exists(folder / "src/Main_rt.pas"));
+  EXPECT_EQ(ReadFile(unit), "unit Main;\ninterface\nuses Forms;\n");
+
+  // Two files are never taken for one: the unit beside the link's folder is another file.
+  Cli two({"convert", main, "--unit", "--uses", folder / "down/../Main.pas", "-o", folder / "Main.pas"});
+  EXPECT_EQ(two.code, 0) << two.err.str();
+  EXPECT_THAT(ReadFile(folder / "Main.pas"), StartsWith("unit Main;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n"));
+}
+
+// The exit code of `command` run by the shell, with what it told on standard error in `err`.
+int Shell(const std::string& command, const TempFolder& folder, std::string& err) {
+  const int status = std::system((command + " 2>'" + folder / "shell-err" + "'").c_str());
+  err = ReadFile(folder / "shell-err");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// /dev/stdin, /dev/fd/N and /proc/self/fd/N are the descriptors they name: written into as they
+// were opened, never opened anew over the file behind them, and never standard input the run
+// reads.
+TEST(UserFiles, DescriptorPathsAreWrittenAsTheDescriptorIs) {
+  QUARLIN_SKIP_UNDER_WINE("descriptor paths are POSIX's");
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
+  const std::string log = folder.Write("log.txt", "first line\n");
+  folder.Write("r.txt", "read only\n");
+  fs::create_symlink("/dev/fd/3", folder / "link.pas");
+  const std::string q = "cd '" + folder.path().string() + "' && " + std::string(QUARLIN_EXECUTABLE);
+  std::string err;
+  // Appended to, as the descriptor was opened: directly and through a link of the user's.
+  EXPECT_EQ(Shell(q + " convert Main.dfm -o /dev/fd/3 3>>log.txt", folder, err), 0) << err;
+  EXPECT_EQ(Shell(q + " convert Main.dfm -o link.pas 3>>log.txt", folder, err), 0) << err;
+  const std::string code = Cli({"convert", form}).out.str();
+  EXPECT_THAT(code, StartsWith("{** Runtime Form Creation Procedure"));
+  EXPECT_EQ(ReadFile(log), "first line\n" + code + code);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.pas"));
+  struct Case {
+    std::string command;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {" convert - -o /dev/stdin < Main.dfm", 2, "the output /dev/stdin of standard input is standard input, which the run reads"},
+      {" convert - -o Main.dfm < Main.dfm", 2, "the output Main.dfm of standard input is standard input"},
+      {" convert - --report /proc/self/fd/0 < Main.dfm", 2, "the report /proc/self/fd/0 is standard input"},
+      {" convert Main.dfm --report /dev/fd/0 < Main.dfm", 2, "the report /dev/fd/0 would replace the input Main.dfm"},
+      {" convert Main.dfm -o /proc/self/fd/4 4<r.txt", 1,
+       "Cannot create file /proc/self/fd/4: it names descriptor 4, which is open for reading only"},
+      {" convert Main.dfm -o /dev/stdin < r.txt", 1, "it names descriptor 0, which is open for reading only"},
+      {" convert Main.dfm -o /dev/fd/9", 1, "Cannot create file /dev/fd/9: it names descriptor 9, which is not open"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Shell(q + c.command, folder, err), c.code) << c.command;
+    EXPECT_THAT(err, HasSubstr(c.message)) << c.command;
+  }
+  EXPECT_EQ(ReadFile(form), ButtonForm("Main"));
+  EXPECT_EQ(ReadFile(folder / "r.txt"), "read only\n");
+  EXPECT_THAT(Names(folder.path()), ::testing::ElementsAre("Main.dfm", "link.pas", "log.txt", "r.txt", "shell-err"));
+}
+
+// Replacing a file keeps its owner, group and mode where the run may give them: as root, another
+// user's file stays theirs.
+TEST(UserFiles, AReplacedFileKeepsItsOwnerGroupAndMode) {
+  QUARLIN_SKIP_UNDER_WINE("owners and mode bits are POSIX's");
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
+  const std::string theirs = folder.Write("Theirs.pas", "old");
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0);
+  Cli run({"convert", form, "-o", theirs});
+  ASSERT_EQ(run.code, 0) << run.err.str();
+  struct stat info {};
+  ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_THAT(ReadFile(theirs), StartsWith("{** Runtime"));
+}
+
+// A folder mounted over another is the same folder: what is written there is known as what is
+// read from the other.
+TEST(UserFiles, ABindMountIsTheFolderItShows) {
+  QUARLIN_SKIP_UNDER_WINE("bind mounts are Linux's");
+  TempFolder folder;
+  const std::string form = folder.Write("real/Main.dfm", ButtonForm("Main"));
+  fs::create_directory(folder / "view");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"convert", form, "-o", folder / "view/Main.dfm"}, "the output of " + form + " would replace the file itself"},
+      {{"convert", form, "-o", folder / "view/out.pas", "--report", folder / "real/out.pas"},
+       "the report " + (folder / "real/out.pas") + " would replace the output of " + form},
+  };
+  for (const auto& c : cases) {
+    const int code = Child::InProcess(c.args, folder / "err", {.bind = {folder / "real", folder / "view"}});
+    if (code == 124) GTEST_SKIP() << "no bind mount may be made here";
+    EXPECT_EQ(code, 2) << c.message;
+    EXPECT_THAT(ReadFile(folder / "err"), HasSubstr(c.message));
+  }
+  EXPECT_EQ(ReadFile(form), ButtonForm("Main"));
+  EXPECT_THAT(Names(folder / "real"), ::testing::ElementsAre("Main.dfm"));
 }
 
 TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
