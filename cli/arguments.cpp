@@ -3,8 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "readers/code_pages.h"
 #include "files/file_access.h"
+#include "readers/code_pages.h"
+#include "support/errors.h"
 
 namespace quarlin::cli {
 
@@ -93,6 +94,8 @@ void ReadList(const std::string& list, std::size_t maxSize, std::vector<std::str
   std::string content;
   try {
     content = ReadWholeFile(list, maxSize, PathFrom::User);
+  } catch (const ETooLargeError& e) {
+    throw UsageError(std::string("cannot read the list of inputs: ") + e.what() + " (--max-size sets the most read)");
   } catch (const std::exception& e) {
     throw UsageError(std::string("cannot read the list of inputs: ") + e.what());
   }
@@ -231,7 +234,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 void LoadComponentClasses(CommandLine& command) {
   if (!command.classes) return;
   auto classes = std::make_shared<ComponentClasses>();
-  classes->Add(ReadWholeFile(*command.classes, command.maxSize, PathFrom::User), *command.classes);
+  std::string table;
+  try {
+    table = ReadWholeFile(*command.classes, command.maxSize, PathFrom::User);
+  } catch (const ETooLargeError& e) {
+    throw ETooLargeError(std::string(e.what()) + " (--max-size sets the most read)");
+  }
+  classes->Add(table, *command.classes);
   command.componentClasses = std::move(classes);
 }
 

@@ -140,7 +140,7 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
         }
         if (status.kind != FileKind::Regular) continue;
       }
-      found.push_back({std::move(path), "", ""});
+      found.push_back({std::move(path), "", "", "", true});
     }
   }
 }

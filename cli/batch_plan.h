@@ -16,6 +16,8 @@ struct BatchItem {
   std::string output;  // "-" for standard output (a run of one form)
   std::string error;   // why the input cannot be had, when planning found it out (it then fails)
   std::string preview = {};  // with --preview, where the form's picture goes (NAME.svg); else empty
+  // Found in a folder walked rather than named by the user: read only as a regular file.
+  bool walked = false;
 };
 
 // Where a run's outputs go.

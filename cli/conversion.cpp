@@ -79,6 +79,7 @@ Conversion ConvertForm(FileBytes&& formFile, const std::string& formPath, const 
   settings.label = command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath));
   settings.formFilePath = formPath;
   if (command.uses) settings.usesFile = *command.uses;
+  settings.usesLimit = command.maxSize;
   settings.classes = command.componentClasses.get();
   settings.codePage = command.codePage;
   settings.threads = threads;

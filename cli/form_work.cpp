@@ -26,7 +26,7 @@ bool SameContent(const FileSystem& files, const std::string& path, const ResultT
   const FileStatus status = files.Status(path);
   if (status.kind != FileKind::Regular || status.size != text.Size()) return false;
   try {
-    return text.Same(files.ReadFile(path));
+    return text.Same(files.ReadFile(path, text.Size()));
   } catch (const std::exception&) {
     return false;
   }
@@ -87,7 +87,8 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
         throw QuarlinError(reason);
     FileBytes form =
         fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
-                  : ReadFormFile(item.input, command, Disk(), work.threads);
+                  : ReadFormFile(item.input, command, work.files, work.threads,
+                                 item.walked ? PathFrom::Run : PathFrom::User);
     r.bytesIn = form.size();
     // The picture is drawn from the form text before the conversion takes the form file.
     ResultText picture;

@@ -7,8 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/errors.h"
+#include <sstream>
+
+#include "cli/form_work.h"
 #include "files/memory_file_system.h"
+#include "scripted_prompts.h"
+#include "support/errors.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -90,6 +94,28 @@ TEST(BatchPlan, AWalkOnTheDiskLeavesOutWhatIsNoFile) {
   const auto items = cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", folder.path().string()}));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items.front().input, folder / "Form.dfm");
+}
+
+// A form file the walk found that is given another kind of file before it is read (a FIFO that
+// would never end) fails its form at once; one the user named is read as it comes.
+TEST(BatchPlan, AFormFileTheWalkFoundIsReadOnlyAsARegularFile) {
+  MemoryFileSystem files = Project();
+  const cli::CommandLine command = cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"});
+  const auto items = cli::PlanBatch(command, files);
+  ASSERT_EQ(items.front().input, std::string(kRoot) + "/Main.dfm");
+  EXPECT_TRUE(items.front().walked);
+  files.AddSpecial(items.front().input, kForm);
+  std::ostringstream warnings;
+  ScriptedPrompts prompts;
+  const cli::FormWork work{command, files, cli::OutputPlace::Chosen};
+  const cli::Outcome walked = cli::WorkOnForm(items.front(), work, prompts, warnings);
+  EXPECT_EQ(walked.record.status, cli::FormStatus::Failed);
+  EXPECT_EQ(walked.record.message, "Cannot open file " + items.front().input + ": it is not a regular file");
+  cli::BatchItem named = items.front();
+  named.walked = false;
+  files.MakeFolders("/quarlin-memory/out");  // as the batch makes them before any form
+  const cli::Outcome read = cli::WorkOnForm(named, work, prompts, warnings);
+  EXPECT_EQ(read.record.status, cli::FormStatus::Converted) << read.record.message;
 }
 
 }  // namespace

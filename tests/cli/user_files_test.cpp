@@ -89,6 +89,21 @@ class Child {
     waited_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
+  // The same, or -1 once `limit` has passed, when the child is ended: a run that hangs.
+  int WaitAtMost(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  }
 
  private:
   template <typename Body>
@@ -522,6 +537,50 @@ TEST(UserFiles, AnInputLargerThanTheLimitIsRefused) {
   EXPECT_THAT(stdinForm.err.str(), HasSubstr("standard input is larger than 20 bytes"));
   for (const char* size : {"0", "-5", "1T", "k", "99999999999G"})
     EXPECT_EQ(Cli({"convert", form, "--max-size", size}).code, 2) << size;
+
+  // Every other file the user names is bounded too.
+  if (UnderWine()) return;
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } named[] = {
+      {{"convert", form, "--unit", "--uses", "/dev/zero", "--max-size", "1M"}, 1,
+       "quarlin: The Pascal file /dev/zero is larger than 1048576 bytes, the most read of it (--max-size sets it)\n"},
+      {{"convert", form, "--classes", "/dev/zero", "--max-size", "1M"}, 1,
+       "quarlin: The file /dev/zero is larger than 1048576 bytes (--max-size sets the most read)\n"},
+      {{"convert", "@/dev/zero", "--max-size", "1M"}, 2,
+       "quarlin: cannot read the list of inputs: The file /dev/zero is larger than 1048576 bytes (--max-size sets the "
+       "most read)\nTry 'quarlin --help'.\n"},
+      {{"preview", "/dev/zero", "-o", "/dev/null", "--max-size", "1M"}, 1,
+       "quarlin: /dev/zero is larger than 1048576 bytes, the most a form file may have (--max-size sets it)\n"},
+  };
+  for (const auto& c : named) {
+    Cli run(c.args);
+    EXPECT_EQ(run.code, c.code) << c.message;
+    EXPECT_EQ(run.err.str(), c.message);
+  }
+}
+
+// A Pascal file beside a form that is a FIFO, or a link to a device, is no companion file: its
+// form fails at once instead of waiting for ever or reading without end.
+TEST(UserFiles, ACompanionFileThatIsNoRegularFileFailsItsFormAtOnce) {
+  QUARLIN_SKIP_UNDER_WINE("FIFOs and /dev/zero are POSIX's");
+  TempFolder folder;
+  folder.Write("proj/Main.dfm", ButtonForm("Main"));
+  folder.Write("proj/Other.dfm", ButtonForm("Other"));
+  folder.Write("proj/Third.dfm", ButtonForm("Third"));
+  folder.Write("proj/Third.pas", kHandWritten);
+  ASSERT_EQ(::mkfifo((folder / "proj/Main.pas").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "proj/Other.pas");
+  Child child({"convert", "-r", folder / "proj", "--unit", "-k", "-q"}, folder / "err");
+  EXPECT_EQ(child.WaitAtMost(std::chrono::seconds(20)), 1) << "-1: the batch did not end";
+  const std::string err = ReadFile(folder / "err");
+  for (const char* name : {"Main", "Other"})
+    EXPECT_THAT(err, HasSubstr("  " + (folder / "proj/") + name + ".dfm: Cannot open file " + (folder / "proj/") + name +
+                               ".pas: it is not a regular file\n"));
+  EXPECT_THAT(err, HasSubstr("3 files: 1 converted, 2 failed"));
+  EXPECT_THAT(ReadFile(folder / "proj/Third_rt.pas"), StartsWith("unit Third_rt;"));
 }
 
 }  // namespace
