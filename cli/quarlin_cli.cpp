@@ -92,8 +92,9 @@ companion Pascal file, the report), whatever way their paths are written: throug
 links, and in any letter case (A.pas and a.pas are one file on Windows and macOS).
 
 Exit codes: 0 done, 1 something failed (the message is on standard error, and no
-half-written output is left behind), 2 usage error, 130 and 143 stopped by SIGINT
-or SIGTERM (no half-written output is left behind either).
+half-written output is left behind), 2 usage error, 128 + N stopped by signal N
+(130 by SIGINT, 143 by SIGTERM, 141 by SIGPIPE; no half-written output is left
+behind either).
 )";
 }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -50,6 +51,8 @@ struct ChildOptions {
   // A folder mounted over another (a bind mount) in a mount namespace of the child's own, where
   // the child may make one; the child ends with 124 where it may not.
   std::pair<std::string, std::string> bind = {};
+  // Standard output and error go into a pipe that nobody reads.
+  bool brokenPipe = false;
 };
 
 class Child {
@@ -113,6 +116,9 @@ class Child {
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int in = ::open("/dev/null", O_RDONLY);
     if (err < 0 || in < 0 || ::dup2(err, 2) < 0 || ::dup2(err, 1) < 0 || ::dup2(in, 0) < 0) ::_exit(120);
+    int pipe[2];
+    if (options.brokenPipe && (::pipe(pipe) != 0 || ::close(pipe[0]) != 0 || ::dup2(pipe[1], 1) < 0 || ::dup2(pipe[1], 2) < 0))
+      ::_exit(125);
     if (options.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(121);
     if (!options.bind.first.empty() &&
         (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -438,22 +444,37 @@ TEST(UserFiles, AStoppedBatchLeavesNoFileHalfWritten) {
   std::vector<std::string> args{"convert", folder / "A.dfm", "-j", "4", "-d", folder / "out"};
   for (int i = 0; i < 20; ++i) args.push_back(folder.Write("F" + std::to_string(i) + ".dfm", ButtonForm("F")));
   fs::create_directory(folder / "out");
-  for (const int signal : {SIGTERM, SIGINT}) {
-    Child child(args, folder / "err");
-    auto halfWritten = [&] {
-      for (const auto& name : Names(folder / "out"))
-        if (name[0] == '.') return true;
-      return false;
-    };
+  const auto halfWritten = [&] {
+    for (const auto& name : Names(folder / "out"))
+      if (name[0] == '.') return true;
+    return false;
+  };
+  const auto awaitHalfWritten = [&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!halfWritten() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(halfWritten()) << ReadFile(folder / "err");
+    return halfWritten();
+  };
+  // Every signal that would end the program; a reader gone away (SIGPIPE) is not told.
+  for (const int signal :
+       {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(signal);
+    Child child(args, folder / "err");
+    ASSERT_TRUE(awaitHalfWritten()) << ReadFile(folder / "err");
     ::kill(child.pid(), signal);
     EXPECT_EQ(child.Wait(), 128 + signal);
     EXPECT_THAT(Names(folder / "out"), ::testing::IsEmpty());
-    EXPECT_THAT(ReadFile(folder / "err"), HasSubstr("no half-written file is left behind"));
+    if (signal == SIGPIPE) EXPECT_EQ(ReadFile(folder / "err"), "");
+    else EXPECT_THAT(ReadFile(folder / "err"), HasSubstr("no half-written file is left behind"));
   }
+
+  // A real one: standard error is a pipe nobody reads (convert -r ... 2>&1 | head -1), and the
+  // first form's line meets it once the first form comes.
+  Child child(args, folder / "err", {.brokenPipe = true});
+  ASSERT_TRUE(awaitHalfWritten());
+  std::ofstream(folder / "A.dfm", std::ios::binary) << ButtonForm("A");
+  EXPECT_EQ(child.Wait(), 128 + SIGPIPE);
+  EXPECT_FALSE(halfWritten());
 }
 
 TEST(UserFiles, AFileSizeLimitEndsTheRunWithItsMessage) {
