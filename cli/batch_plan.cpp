@@ -8,6 +8,7 @@
 
 #include "cli/output_file.h"
 #include "cli/path_checks.h"
+#include "files/file_access.h"
 #include "files/utf8_path.h"
 #include "support/errors.h"
 #include "generator/uses_import.h"
@@ -107,6 +108,13 @@ std::string ListingFailure(const EFOpenError& error, const std::string& folder) 
   return told.compare(0, before.size(), before) == 0 ? told.substr(before.size()) : told;
 }
 
+// Why a form file named after a Windows device is not read. Its results would be named after
+// the device too (NAME_rt.pas, NAME.pas and NAME.svg are the same name to Windows), and are
+// never written.
+std::string DeviceFailure(const std::string& device) {
+  return "the name stands for the device " + device + " on Windows; it is never opened as a form file";
+}
+
 // The form files below `root` (a folder), with a failure for each entry that cannot be read: a
 // folder that cannot be listed, a form file's name that leads nowhere (a link in a loop).
 // Links are followed to files, not to folders; devices, FIFOs and sockets are left out.
@@ -132,6 +140,10 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
         continue;
       }
       if (entry.special || !IsFormFileName(entry.name)) continue;
+      if (const std::string device = DeviceNameIn(path); !device.empty()) {
+        found.push_back({std::move(path), "", DeviceFailure(device), "", true});
+        continue;
+      }
       if (entry.link) {
         const FileStatus status = files.Status(path);
         if (status.kind == FileKind::Broken || status.kind == FileKind::Missing) {
@@ -181,6 +193,10 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   std::vector<BatchItem> items;
   for (const auto& given : command.inputs) {
     if (given == "-") throw UsageError("standard input can only be converted on its own");
+    if (const std::string device = DeviceNameIn(given); !device.empty()) {
+      items.push_back({given, "", DeviceFailure(device)});
+      continue;
+    }
     const fs::path input = PathOf(given);
     const FileKind kind = files.Status(given).kind;
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
@@ -248,8 +264,11 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
   if (command.preview && !batch)
     throw UsageError("--preview draws the forms of a batch beside their results; quarlin preview FILE draws one form");
   if (batch) return {PlanBatch(command, files), OutputPlace::Chosen};
-  CheckOneFormsPaths(command, files);
-  return {{{command.inputs.front(), command.output ? *command.output : "-", ""}}, OutputPlace::Named};
+  const std::string& input = command.inputs.front();
+  const std::string device = input == "-" ? std::string() : DeviceNameIn(input);
+  if (device.empty()) CheckOneFormsPaths(command, files);
+  return {{{input, command.output ? *command.output : "-", device.empty() ? std::string() : input + ": " + DeviceFailure(device)}},
+          OutputPlace::Named};
 }
 
 }  // namespace quarlin::cli

@@ -26,6 +26,7 @@ int RunPreview(const CommandLine& command, const std::vector<std::string>& args,
                const PngPainter& paintPng) {
   const Plan plan = PlanRun(command);  // one form; the paths checked as convert -o checks them
   const BatchItem& item = plan.items.front();
+  if (!item.error.empty()) throw QuarlinError(item.error);
   const bool png = IsPngPath(item.output);
   if (png && !paintPng) return StartPreviewPainter(args, console.err);
   const bool fromStdin = item.input == "-";

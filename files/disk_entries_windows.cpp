@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "files/file_access.h"
 #include "files/wide_text.h"
 #include "support/errors.h"
 
@@ -42,7 +43,8 @@ FileStatus StatusOfOpen(HANDLE file) {
 FileStatus DiskStatus(const std::string& path) {
   FileStatus status;
   if (path.empty()) return status;
-  if (IsPipePath(path)) {
+  // A device's name is known without opening it: opening COM1 or AUX waits on the port.
+  if (IsPipePath(path) || !DeviceNameIn(path).empty()) {
     status.kind = FileKind::Special;
     return status;
   }

@@ -310,11 +310,6 @@ TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
        "the report " + out + "/Main.pas would replace the output of " + main},
       {{"convert", main, "-o", folder / "r.json", "--report", folder / "r.json"}, "would replace the output of " + main},
       {{"convert", main, "--classes", classes, "-o", classes}, "would replace " + classes + ", which the run reads"},
-      // ".." after a link is the folder above the one it names, as the system takes it.
-      {{"convert", main, "-o", folder / "real/x.pas", "--report", folder / "down/../x.pas"},
-       "the report " + (folder / "down/../x.pas") + " would replace the output of " + main},
-      {{"convert", main, "--unit", "--uses", folder / "down/../Main.pas", "-o", folder / "down/../Main.pas"},
-       "would replace " + (folder / "down/../Main.pas") + ", which is read for " + main},
       // One form reached through a linked folder, and two outputs one only in letter case: the
       // form whose result it would be fails.
       {{"convert", main, folder / "link/Main.dfm", "-d", out}, " would both write ", 1},
@@ -328,13 +323,27 @@ TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
     if (c.code == 2) {
       EXPECT_FALSE(fs::exists(out)) << c.message;
       EXPECT_FALSE(fs::exists(folder / "src/Main_rt.pas")) << c.message;
-      EXPECT_FALSE(fs::exists(folder / "real/x.pas")) << c.message;
     }
   }
   EXPECT_EQ(ReadFile(main), ButtonForm("Main"));
-  EXPECT_EQ(ReadFile(unit), "unit Main;\ninterface\nuses Forms;\n");
 
-  // Two files are never taken for one: the unit beside the link's folder is another file.
+  // ".." after a link is the folder above the one it names, as the system takes it (Windows
+  // takes it by the path's text alone), and two files are never taken for one: the unit beside
+  // the link's folder is another file than the one beside the link.
+  if (UnderWine()) return;
+  const Case throughLinks[] = {
+      {{"convert", main, "-o", folder / "real/x.pas", "--report", folder / "down/../x.pas"},
+       "the report " + (folder / "down/../x.pas") + " would replace the output of " + main},
+      {{"convert", main, "--unit", "--uses", folder / "down/../Main.pas", "-o", folder / "down/../Main.pas"},
+       "would replace " + (folder / "down/../Main.pas") + ", which is read for " + main},
+  };
+  for (const auto& c : throughLinks) {
+    Cli run(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_THAT(run.err.str(), HasSubstr(c.message));
+  }
+  EXPECT_FALSE(fs::exists(folder / "real/x.pas"));
+  EXPECT_EQ(ReadFile(unit), "unit Main;\ninterface\nuses Forms;\n");
   Cli two({"convert", main, "--unit", "--uses", folder / "down/../Main.pas", "-o", folder / "Main.pas"});
   EXPECT_EQ(two.code, 0) << two.err.str();
   EXPECT_THAT(ReadFile(folder / "Main.pas"), StartsWith("unit Main;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n"));
