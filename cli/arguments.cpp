@@ -129,6 +129,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   };
   while (reader.Next(arg)) {
     if (onlyInputs || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (arg.empty()) throw UsageError("an empty argument names no file; give a form file, or \"-\" for standard input");
       if (!onlyInputs && arg.size() > 1 && arg[0] == '@') {
         c.lists.push_back(arg.substr(1));
         listsAt.push_back(c.inputs.size());
@@ -209,12 +210,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--classes") {
       convertOnly(arg);
       c.classes = reader.Value(arg);
+      if (c.classes->empty()) throw UsageError("option --classes needs a file name");
     } else if (arg == "--label") {
       convertOnly(arg);
       c.label = reader.Value(arg);
     } else if (arg == "--uses") {
       convertOnly(arg);
       c.uses = reader.Value(arg);
+      if (c.uses->empty()) throw UsageError("option --uses needs a file name");
     } else {
       throw UsageError("unknown option '" + arg + "' of " + c.command);
     }

@@ -69,7 +69,8 @@ unsigned FormThreadsFor(const CommandLine& command) {
   return static_cast<unsigned>(std::min(ThreadsFor(command), cores));
 }
 
-int RunBatch(const CommandLine& command, Console& console, const std::vector<BatchItem>& items) {
+int RunBatch(const CommandLine& command, Console& console, const Plan& plan) {
+  const std::vector<BatchItem>& items = plan.items;
   KeepHeapsBetweenForms();
   MakeOutputFolders(items);
   const std::size_t total = items.size();
@@ -83,6 +84,7 @@ int RunBatch(const CommandLine& command, Console& console, const std::vector<Bat
   records.reserve(total);
   std::size_t converted = 0, failed = 0;
   std::string failures, warnings;
+  for (const std::string& note : plan.notes) warnings += "quarlin: warning: " + Shown(note) + "\n";
 
   PieceTasks tasks;
   tasks.work = [&](std::size_t i) {
@@ -101,7 +103,7 @@ int RunBatch(const CommandLine& command, Console& console, const std::vector<Bat
       ++converted;
     } else {
       ++failed;
-      failures += "  " + record.path + ": " + record.message + "\n";
+      failures += "  " + Shown(record.path) + ": " + Shown(record.message) + "\n";
     }
     records.push_back(record);
     progress.Done(i + 1, record, last ? std::string() : items[i + 1].input);
@@ -164,7 +166,7 @@ int RunOne(const CommandLine& command, Console& console, const BatchItem& item) 
 
 int RunForms(const CommandLine& command, Console& console) {
   Plan plan = PlanRun(command);
-  return plan.place == OutputPlace::Chosen ? RunBatch(command, console, plan.items)
+  return plan.place == OutputPlace::Chosen ? RunBatch(command, console, plan)
                                            : RunOne(command, console, plan.items.front());
 }
 

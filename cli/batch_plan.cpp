@@ -11,6 +11,7 @@
 #include "files/file_access.h"
 #include "files/utf8_path.h"
 #include "support/errors.h"
+#include "generator/pas_file.h"
 #include "generator/uses_import.h"
 
 namespace quarlin::cli {
@@ -117,8 +118,9 @@ std::string DeviceFailure(const std::string& device) {
 
 // The form files below `root` (a folder), with a failure for each entry that cannot be read: a
 // folder that cannot be listed, a form file's name that leads nowhere (a link in a loop).
-// Links are followed to files, not to folders; devices, FIFOs and sockets are left out.
-void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found) {
+// Links are followed to files, not to folders (each such link is told in `notes`); devices,
+// FIFOs and sockets are left out.
+void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found, std::vector<std::string>& notes) {
   std::vector<std::string> folders{root};
   while (!folders.empty()) {
     const std::string folder = std::move(folders.back());
@@ -139,13 +141,20 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
         folders.push_back(std::move(path));
         continue;
       }
+      FileStatus status;
+      if (entry.link) {
+        status = files.Status(path);
+        if (status.kind == FileKind::Folder) {
+          notes.push_back(path + " is a link to a folder, which -r does not follow (name the folder to convert its forms)");
+          continue;
+        }
+      }
       if (entry.special || !IsFormFileName(entry.name)) continue;
       if (const std::string device = DeviceNameIn(path); !device.empty()) {
         found.push_back({std::move(path), "", DeviceFailure(device), "", true});
         continue;
       }
       if (entry.link) {
-        const FileStatus status = files.Status(path);
         if (status.kind == FileKind::Broken || status.kind == FileKind::Missing) {
           found.push_back({std::move(path), "", SystemErrorText(status.kind == FileKind::Broken ? status.error : ENOENT)});
           continue;
@@ -183,7 +192,8 @@ void CheckOneFormsPaths(const CommandLine& command, const FileSystem& files) {
 
 }  // namespace
 
-std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files) {
+std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files, std::vector<std::string>* notes) {
+  std::vector<std::string> untold;
   if (command.output) throw UsageError("-o names one output; with several inputs use -d OUTDIR");
   if (command.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
   if (command.uses) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
@@ -211,7 +221,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
     const std::size_t first = items.size();
-    Walk(given, files, items);
+    Walk(given, files, items, notes != nullptr ? *notes : untold);
     std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.end(), NameByName);
     NormalInFolder normal;
     std::string_view lastFolder;
@@ -243,6 +253,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   };
   for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
   if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  if (notes != nullptr) std::sort(notes->begin(), notes->end());
   for (auto& item : items)
     if (item.error.empty()) fails(item, checks.Add(item.input, PathChecks::Role::Input, item.input));
   if (command.unit && command.command == "convert")
@@ -263,8 +274,20 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
     throw UsageError("preview draws one form; convert --preview draws each form of a batch beside its result");
   if (command.preview && !batch)
     throw UsageError("--preview draws the forms of a batch beside their results; quarlin preview FILE draws one form");
-  if (batch) return {PlanBatch(command, files), OutputPlace::Chosen};
+  if (batch) {
+    Plan plan{{}, OutputPlace::Chosen};
+    plan.items = PlanBatch(command, files, &plan.notes);
+    return plan;
+  }
   const std::string& input = command.inputs.front();
+  // The unit is named after its file, or after the form file where it goes to standard output.
+  if (command.command == "convert" && command.unit) {
+    const bool toFile = command.output && !IsStandardOutput(*command.output, files);
+    const std::string& named = toFile ? *command.output : input;
+    if ((toFile || input != "-") && UnitNameForPath(named).empty())
+      throw UsageError("the unit is named after " + named + ", whose name gives none; " +
+                       (toFile ? "write it to NAME.pas" : "name the unit's file with -o NAME.pas"));
+  }
   const std::string device = input == "-" ? std::string() : DeviceNameIn(input);
   if (device.empty()) CheckOneFormsPaths(command, files);
   return {{{input, command.output ? *command.output : "-", device.empty() ? std::string() : input + ": " + DeviceFailure(device)}},

@@ -41,7 +41,7 @@ int RunPreview(const CommandLine& command, const std::vector<std::string>& args,
     throw EFormFileError(named + ": " + e.what());
   }
   form.Release();
-  console.err << NoticeWarnings(notices, named);
+  console.err << ShownLines(NoticeWarnings(notices, Shown(named)));
   const FormLayout layout = LayOutForm(lines);
   if (!png) {
     WriteOutputFile(item.output, FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input)),

@@ -114,13 +114,13 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
     LoadComponentClasses(command);
     return RunForms(command, console);
   } catch (const UsageError& e) {
-    console.err << "quarlin: " << e.what() << "\nTry 'quarlin --help'.\n";
+    console.err << "quarlin: " << Shown(e.what()) << "\nTry 'quarlin --help'.\n";
     return 2;
   } catch (const std::bad_alloc&) {
     console.err << "quarlin: Out of memory\n";
     return 1;
   } catch (const std::exception& e) {
-    console.err << "quarlin: " << e.what() << "\n";
+    console.err << "quarlin: " << Shown(e.what()) << "\n";
     return 1;
   }
 }

@@ -2,26 +2,16 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "cli/console.h"
 
 namespace quarlin {
 struct FormLayout;
 }
 
 namespace quarlin::cli {
-
-// Where the command line reads and writes; the tests give it string streams.
-struct Console {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
-  // Answers to questions when the form itself comes from `in`; nullptr for none.
-  std::istream* terminal = nullptr;
-  // Progress is drawn as a bar only on a terminal.
-  bool errIsTerminal = false;
-};
 
 // Runs one command; `args` without the program name. Returns the exit code: 0 done, 1 failed,
 // 2 usage error. `paintPng` paints the PNG of `preview` (the desktop app's painter); without it,

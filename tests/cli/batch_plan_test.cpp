@@ -42,7 +42,11 @@ MemoryFileSystem Project() {
 
 TEST(BatchPlan, AWalkTakesFormFilesAndFailsWhatItCannotReadEachOnItsOwn) {
   MemoryFileSystem files = Project();
-  const auto items = cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"}), files);
+  std::vector<std::string> notes;
+  const auto items =
+      cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"}), files, &notes);
+  EXPECT_THAT(notes, ElementsAre(std::string(kRoot) + "/b/shared is a link to a folder, which -r does not follow (name "
+                                                      "the folder to convert its forms)"));
   std::vector<std::string> seen;
   for (const auto& item : items) seen.push_back(item.input + " -> " + (item.error.empty() ? item.output : item.error));
   const std::string root = kRoot;

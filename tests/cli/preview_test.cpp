@@ -104,14 +104,17 @@ TEST(Preview, ABatchDrawsEachFormBesideItsResultAndReplacesOnlyItsOwnPictures) {
   EXPECT_TRUE(fs::exists(folder / "out/Main.pas"));
   EXPECT_EQ(ReadFile(folder / "out/Main.svg"), ReadFile(folder / "src/Main.svg"));
 
-  // A picture of the user's at the place is left as it is, and fails its form; ours is replaced.
+  // A picture of the user's at the place is left as it is, and the form is not drawn, but its
+  // code is written; ours is replaced.
   folder.Write("src/Main.svg", "<svg>mine</svg>");
   folder.Write("src/Main.dfm", ButtonForm("Changed"));
-  Cli again({"convert", main, about, "--preview", "-q", "-k"});
-  EXPECT_EQ(again.code, 1);
-  EXPECT_THAT(again.err.str(), HasSubstr("Main.svg exists and was not written by quarlin"));
+  Cli again({"convert", main, about, "--preview", "-q"});
+  EXPECT_EQ(again.code, 0) << again.err.str();
+  EXPECT_EQ(again.err.str(), "quarlin: warning: " + (folder / "src/Main.svg") +
+                                 " exists and was not written by quarlin; it is left as it is and the form is not drawn "
+                                 "(--force replaces it)\n");
   EXPECT_EQ(ReadFile(folder / "src/Main.svg"), "<svg>mine</svg>");
-  EXPECT_THAT(ReadFile(folder / "src/Main_rt.pas"), HasSubstr("CreateForm_Main"));  // the form failed whole
+  EXPECT_THAT(ReadFile(folder / "src/Main_rt.pas"), HasSubstr("CreateForm_Changed"));
   Cli forced({"convert", main, "--preview", "-q", "-f", "-d", folder / "src"});
   EXPECT_EQ(forced.code, 0) << forced.err.str();
   EXPECT_THAT(ReadFile(folder / "src/Main.svg"), HasSubstr("data-form=\"Changed\""));

@@ -554,6 +554,30 @@ TEST(UserFiles, MessagesNameTheFileAndTheReason) {
   EXPECT_THAT(json, HasSubstr("Caf\\udce9.dfm\", \"output\": "));
 }
 
+// Names are shown on standard error with their control characters escaped, so that a file's name
+// cannot move the cursor or colour the terminal; the report gives them as JSON does.
+TEST(UserFiles, ControlCharactersInNamesAreShownEscaped) {
+  QUARLIN_SKIP_UNDER_WINE("Windows takes no control characters in names");
+  TempFolder folder;
+  folder.Write("src/Red\x1b[31m.dfm", ButtonForm("Red"));
+  folder.Write("src/Two\nLines.dfm", "no form");
+  folder.Write("src/C1\xC2\x9B" "2J.dfm", ButtonForm("C"));
+  fs::create_directory_symlink(folder / "src", folder / "src/Loop\x07");
+  Cli batch({"convert", "-r", folder / "src", "-k"});
+  EXPECT_EQ(batch.code, 1);
+  const std::string err = batch.err.str();
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(err.find('\x07'), std::string::npos);
+  EXPECT_EQ(err.find("\xC2\x9B"), std::string::npos);
+  const std::string src = folder / "src/";
+  EXPECT_THAT(err, HasSubstr("converted " + src + "Red\\x1B[31m.dfm -> " + src + "Red\\x1B[31m_rt.pas\n"));
+  EXPECT_THAT(err, HasSubstr("converted " + src + "C1\\u009B2J.dfm"));
+  EXPECT_THAT(err, HasSubstr("failed " + src + "Two\\nLines.dfm: offset 0: not a form file"));
+  EXPECT_THAT(err, HasSubstr("quarlin: warning: " + src + "Loop\\x07 is a link to a folder, which -r does not follow"));
+  Cli missing({"convert", folder / "Gone\x1b]0;x.dfm"});
+  EXPECT_EQ(missing.err.str(), "quarlin: Cannot open file " + (folder / "Gone\\x1B]0;x.dfm") + ": No such file or directory\n");
+}
+
 TEST(UserFiles, AnInputLargerThanTheLimitIsRefused) {
   TempFolder folder;
   const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
