@@ -220,7 +220,7 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable)
     if (!reason.empty()) throw EFCreateError(path_, reason);
   }
   const std::string folder = DirectoryPart(target_);
-  tempPath_ = folder + "." + FileNamePart(target_) + ".XXXXXX";
+  tempPath_ = folder + "." + TemporaryNameOf(FileNamePart(target_)) + ".XXXXXX";
   fd_ = CreateTemporaryFile(tempPath_);
   if (fd_ < 0) {
     const int error = errno;

@@ -72,6 +72,10 @@ bool WriteAll(int fd, std::string_view data);
 // The folder of the running program, with its trailing "/".
 std::string ProgramDir();
 
+// The part of a file's name that the name of its new version beside it takes (".NAME.XXXXXX"):
+// all of it, or its start where the whole would make that name longer than a name may be.
+std::string TemporaryNameOf(std::string_view name);
+
 // Writes a new version of a file beside it and renames it over the file only once everything
 // is written, so that a failure part-way leaves an existing file as it was. Only a regular file
 // is ever replaced: a symbolic link is followed to the file it names, which is replaced in its

@@ -160,7 +160,7 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable)
     : path_(std::move(path)), target_(path_), durable_(durable) {
   if (path_.empty()) throw EFCreateError(path_, "no file name");
   RefuseUnreplaceable(target_, path_);
-  tempPath_ = DirectoryPart(target_) + "." + FileNamePart(target_) + ".XXXXXX";
+  tempPath_ = DirectoryPart(target_) + "." + TemporaryNameOf(FileNamePart(target_)) + ".XXXXXX";
   fd_ = CreateTemporaryFile(tempPath_);
   if (fd_ < 0) {
     const int error = LastError();

@@ -60,6 +60,15 @@ std::string DeviceNameIn(std::string_view path) {
 #endif
 }
 
+std::string TemporaryNameOf(std::string_view name) {
+  // A name has at most 255 bytes (or UTF-16 units); the new version's adds 8.
+  constexpr std::size_t kMost = 200;
+  if (name.size() <= kMost) return std::string(name);
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return std::string(name.substr(0, cut));
+}
+
 void MakeFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(PathOf(path), error);

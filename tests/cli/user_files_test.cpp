@@ -286,6 +286,20 @@ TEST(UserFiles, OnlyRegularFilesAreReplaced) {
   EXPECT_TRUE(fs::exists(folder / "Other_rt.pas"));
 }
 
+// The new version beside a file takes a shorter name where the file's is near the longest a
+// name may be.
+TEST(UserFiles, AFileWithANameOfTheMostBytesIsWrittenToo) {
+  QUARLIN_SKIP_UNDER_WINE("Windows limits the whole path instead");
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
+  // 255 bytes each; in the second the shorter name's end falls inside the "\xC3\xA9".
+  for (const std::string& name : {std::string(251, 'a') + ".pas", std::string(199, 'b') + "\xC3\xA9" + std::string(54, 'c')}) {
+    Cli run({"convert", form, "-o", folder / name});
+    EXPECT_EQ(run.code, 0) << run.err.str();
+    EXPECT_THAT(ReadFile(folder / name), StartsWith("{** Runtime"));
+  }
+}
+
 TEST(UserFiles, NoPathWrittenIsOneFileWithAnotherReadOrWritten) {
   TempFolder folder;
   const std::string main = folder.Write("src/Main.dfm", ButtonForm("Main"));
