@@ -5,9 +5,9 @@
 #include <ostream>
 #include <vector>
 
-#include "cli/console.h"
+#include "batch/console.h"
 #include "cli/conversion.h"
-#include "cli/output_file.h"
+#include "batch/output_file.h"
 #include "cli/own_outputs.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"

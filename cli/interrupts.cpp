@@ -60,8 +60,11 @@ void HandleInterrupts() {
   });
   waiter = thread.native_handle();
   thread.detach();
+  // Whatever call the signal meets in the thread goes on as if nothing happened: the waiting
+  // thread ends the program.
   struct sigaction passOn {};
   passOn.sa_handler = PassOn;
+  passOn.sa_flags = SA_RESTART;
   sigemptyset(&passOn.sa_mask);
   sigset_t pipe;
   sigemptyset(&pipe);

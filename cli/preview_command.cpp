@@ -2,10 +2,10 @@
 
 #include <ostream>
 
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
 #include "cli/conversion.h"
 #include "cli/desktop_app.h"
-#include "cli/output_file.h"
+#include "batch/output_file.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"

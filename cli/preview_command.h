@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/quarlin_cli.h"
+#include "batch/console.h"
 
 namespace quarlin {
 struct FormLayout;

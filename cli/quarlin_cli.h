@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/console.h"
+#include "batch/console.h"
 
 namespace quarlin {
 struct FormLayout;

@@ -3,7 +3,7 @@
 #include <istream>
 #include <ostream>
 
-#include "cli/console.h"
+#include "batch/console.h"
 
 namespace quarlin::cli {
 

@@ -159,6 +159,10 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 // The file-creation mask, read once: setting it to learn it would change it for a moment for
 // every thread of the process.
 mode_t ProcessUmask() {
+#ifdef __EMSCRIPTEN__
+  // The web page's file system in memory has no mask of its own to learn (umask tells 0777).
+  return 022;
+#endif
   static const mode_t mask = [] {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)

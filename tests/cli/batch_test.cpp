@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "batch/batch_plan.h"
+#include "cli/arguments.h"
 #include "cli/cli_run.h"
 #include "temp_folder.h"
 
@@ -189,7 +191,9 @@ TEST(Batch, ResultsThatWouldBeOneFileFailTheirFormsAlone) {
     args.push_back("-k");
     Cli run(args);
     EXPECT_EQ(run.code, c.failed.empty() ? 0 : 1) << run.err.str();
-    if (!c.failed.empty()) EXPECT_THAT(run.err.str(), HasSubstr("failed " + c.failed + ": " + c.message + "\n"));
+    if (!c.failed.empty()) {
+      EXPECT_THAT(run.err.str(), HasSubstr("failed " + c.failed + ": " + c.message + "\n"));
+    }
     EXPECT_THAT(ReadFile(c.written), HasSubstr(c.holds));
   }
   EXPECT_EQ(ReadFile(text), ButtonForm("T"));

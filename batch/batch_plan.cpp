@@ -1,4 +1,4 @@
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/output_file.h"
-#include "cli/path_checks.h"
+#include "batch/output_file.h"
+#include "batch/path_checks.h"
 #include "files/file_access.h"
 #include "files/utf8_path.h"
 #include "support/errors.h"

@@ -1,9 +1,9 @@
-#include "cli/progress.h"
+#include "batch/progress.h"
 
 #include <cstdio>
 #include <ostream>
 
-#include "cli/console.h"
+#include "batch/console.h"
 #include "files/file_access.h"
 
 namespace quarlin::cli {

@@ -1,4 +1,4 @@
-#include "cli/console.h"
+#include "batch/console.h"
 
 #include <cstdio>
 

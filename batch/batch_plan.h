@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/arguments.h"
+#include "batch/command_line.h"
 #include "files/file_system.h"
 
 namespace quarlin::cli {

@@ -1,6 +1,6 @@
 // Writing a result where the user named it: standard output and error on the console's streams,
 // anything else as the file system writes a named output.
-#include "cli/output_file.h"
+#include "batch/output_file.h"
 
 #include <ostream>
 

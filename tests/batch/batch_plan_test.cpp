@@ -1,5 +1,5 @@
 // Planning a batch on a file system held in memory: what a walk takes, leaves out and fails.
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
 
 #include <sys/stat.h>
 

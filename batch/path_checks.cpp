@@ -1,4 +1,4 @@
-#include "cli/path_checks.h"
+#include "batch/path_checks.h"
 
 #include "files/file_access.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/quarlin_cli.h"
+#include "batch/console.h"
 #include "files/file_system.h"
 #include "support/line_list.h"
 
