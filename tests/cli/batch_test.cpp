@@ -129,6 +129,20 @@ TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
                                 "\"bytes_in\": 0, \"bytes_out\": 0, \"milliseconds\": "));
 }
 
+// An output folder that cannot be made fails the forms whose results go there, with its reason;
+// the others go on.
+TEST(Batch, AFolderThatCannotBeMadeFailsItsFormsWithTheReason) {
+  Project project;
+  const std::string out = project.folder / "out";
+  project.folder.Write("out/sub", "a file where the folder would be");
+  Cli run({"convert", "-r", project.src.string(), "-d", out, "-k"});
+  EXPECT_EQ(run.code, 1);
+  for (const char* form : {"sub/About.DFM", "sub/deep/Dialog.lfm"})
+    EXPECT_THAT(run.err.str(), HasSubstr("  " + (project.src / form).string() + ": Cannot create the folder " + out + "/sub"));
+  EXPECT_THAT(run.err.str(), HasSubstr("3 files: 1 converted, 2 failed"));
+  EXPECT_TRUE(fs::exists(out + "/Main.pas"));
+}
+
 TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten) {
   Project project;
   project.folder.Write("other/Main.dfm", ButtonForm("Other"));
