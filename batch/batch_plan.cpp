@@ -10,9 +10,9 @@
 #include "batch/path_checks.h"
 #include "files/file_access.h"
 #include "files/utf8_path.h"
-#include "support/errors.h"
 #include "generator/pas_file.h"
 #include "generator/uses_import.h"
+#include "support/errors.h"
 
 namespace quarlin::cli {
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/file_access.h"
+#include "files/file_system.h"
 #include "readers/code_pages.h"
 #include "support/errors.h"
 
@@ -93,7 +94,7 @@ std::size_t ParseSize(const std::string& option, const std::string& value) {
 void ReadList(const std::string& list, std::size_t maxSize, std::vector<std::string>& inputs) {
   std::string content;
   try {
-    content = ReadWholeFile(list, maxSize, PathFrom::User);
+    content = Disk().ReadFile(list, maxSize, PathFrom::User);
   } catch (const ETooLargeError& e) {
     throw UsageError(std::string("cannot read the list of inputs: ") + e.what() + " (--max-size sets the most read)");
   } catch (const std::exception& e) {
@@ -239,7 +240,7 @@ void LoadComponentClasses(CommandLine& command) {
   auto classes = std::make_shared<ComponentClasses>();
   std::string table;
   try {
-    table = ReadWholeFile(*command.classes, command.maxSize, PathFrom::User);
+    table = Disk().ReadFile(*command.classes, command.maxSize, PathFrom::User);
   } catch (const ETooLargeError& e) {
     throw ETooLargeError(std::string(e.what()) + " (--max-size sets the most read)");
   }

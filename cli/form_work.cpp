@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "batch/console.h"
-#include "cli/conversion.h"
 #include "batch/output_file.h"
+#include "cli/conversion.h"
 #include "cli/own_outputs.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "cli/arguments.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_report.h"
-#include "batch/output_file.h"
 #include "batch/console.h"
+#include "batch/output_file.h"
+#include "cli/arguments.h"
 #include "files/file_system.h"
 #include "generator/prompts.h"
 

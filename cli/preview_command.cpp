@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "batch/batch_plan.h"
+#include "batch/output_file.h"
 #include "cli/conversion.h"
 #include "cli/desktop_app.h"
-#include "batch/output_file.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
 #include "batch/console.h"
+#include "cli/arguments.h"
 
 namespace quarlin {
 struct FormLayout;

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "batch/output_file.h"
 #include "cli/arguments.h"
 #include "cli/conversion.h"
-#include "batch/output_file.h"
 #include "cli/terminal_prompts.h"
 #include "files/file_system.h"
 #include "generator/component_classes.h"
