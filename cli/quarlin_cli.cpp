@@ -36,7 +36,8 @@ line); another file at an output's place fails that form and is left as it is.
 Options:
   -o OUT                    write the one result to OUT, replacing it once all is
                             written ("-" and /dev/stdout: standard output; a FIFO
-                            or a device is written to as it is)
+                            or a device is written to as it is, /dev/fd/N as the
+                            descriptor was opened)
   -d OUTDIR                 write the results under OUTDIR
   -r                        walk folders for form files (.dfm and .lfm, any case)
   @LIST                     take further inputs from the file LIST, one a line
@@ -47,8 +48,8 @@ Options:
                             components, bytes in and out, milliseconds (bytes of a
                             name that are not UTF-8 are written as \udc80-\udcff)
   -f, --force               let a batch replace files it did not write
-  --max-size SIZE           refuse inputs larger than SIZE bytes (k, M, G allowed;
-                            default 1G)
+  --max-size SIZE           refuse inputs, and any other file read, larger than
+                            SIZE bytes (k, M, G allowed; default 1G)
   --codepage CP             the code page of the forms' 8-bit text: windows-874,
                             windows-1250 to windows-1258 (or 1251, cp1251...),
                             iso-8859-1, iso-8859-15 or utf-8. Without it a text
