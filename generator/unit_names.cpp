@@ -74,7 +74,7 @@ std::string Stem(std::string_view path) {
 }  // namespace
 
 std::string WhyNoUnitName(std::string_view name) {
-  if (name.empty()) return "it is empty";
+  if (name.empty()) return "it has nothing before its extension";
   std::string why;
   EachPart(name, [&](std::string_view part) {
     if (!why.empty()) return;
@@ -146,7 +146,12 @@ std::string SuggestedUnitName(std::string_view name) {
   return made;
 }
 
-std::string UnitNameForPath(std::string_view path) { return Stem(path); }
+std::string UnitNameForPath(std::string_view path) {
+  std::string name = Stem(path);
+  // A file named ".pas" is all extension.
+  if (name.starts_with('.') && name == FileNamePart(path)) return {};
+  return name;
+}
 
 void RequireUnitFileName(std::string_view path) {
   const std::string name = UnitNameForPath(path);
@@ -154,9 +159,9 @@ void RequireUnitFileName(std::string_view path) {
   if (why.empty()) return;
   std::string extension = FileNamePart(path).substr(name.size());
   if (extension.empty()) extension = ".pas";
-  throw EUnitNameError(std::string(path) + ": a unit's file is named as the unit, and " + name +
-                       " makes no Pascal unit name (" + why + "); " + SuggestedUnitName(name) + extension +
-                       " would");
+  throw EUnitNameError(std::string(path) + ": a unit's file is named as the unit, and " +
+                       (name.empty() ? FileNamePart(path) : name) + " makes no Pascal unit name (" + why + "); " +
+                       SuggestedUnitName(name) + extension + " would");
 }
 
 std::string ResultFileName(std::string_view formFileName, bool unit, bool beside) {

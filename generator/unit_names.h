@@ -28,7 +28,7 @@ std::string WhyNoUnitName(std::string_view name);
 // name, "_" before a leading digit, "1" after a reserved word, and "Unit1" where nothing is left.
 std::string SuggestedUnitName(std::string_view name);
 
-// The unit name a file gives: its file-name part without its extension.
+// The unit name a file gives: its file-name part without its extension (empty for ".pas").
 std::string UnitNameForPath(std::string_view path);
 
 // Refuses, with EUnitNameError, a file that is to hold a unit but whose name makes none:

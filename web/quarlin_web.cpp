@@ -10,7 +10,6 @@
 #include <emscripten/val.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -18,10 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "batch/output_file.h"
 #include "cli/arguments.h"
 #include "cli/conversion.h"
-#include "cli/output_file.h"
 #include "cli/terminal_prompts.h"
+#include "files/file_system.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
 #include "generator/unit_names.h"
@@ -128,13 +128,14 @@ std::string FormName(const val& request) {
 void PrepareFolder(const val& request) {
   std::error_code ignored;
   std::filesystem::remove_all(kRunFolder, ignored);
-  std::filesystem::create_directory(kRunFolder);
+  Disk().MakeFolders(kRunFolder);
   std::filesystem::current_path(kRunFolder);
   const val uses = request["uses"];
   if (uses.isUndefined() || uses.isNull()) return;
-  const std::string bytes = uses["bytes"].as<std::string>();
-  std::ofstream file(FileNamePart(uses["name"].as<std::string>()), std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // Written as the core writes any file, so that a name such as ".." is refused as it would be.
+  const std::unique_ptr<OutputFile> file = Disk().Replace(FileNamePart(uses["name"].as<std::string>()), false);
+  file->Write(uses["bytes"].as<std::string>());
+  file->Commit();
 }
 
 // The command line a request stands for: that of `quarlin convert FORM -o NAME.pas` with its
