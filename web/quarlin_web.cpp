@@ -315,9 +315,12 @@ void AddBlocks(val& result, std::string_view form, const cli::CommandLine& comma
 
 // What a damaged form can still show of itself: the text of a text form up to the line its
 // message names (shown, with failedLine the index of that line in it), or the form text read
-// before the fault of a binary one (failedLine one past its last line).
+// before the fault of a binary one (failedLine one past its last line); nothing of a file that is
+// no form file.
 void AddDamage(val& result, std::string_view form, const cli::CommandLine& command, const std::string& message) {
-  if (DetectFormFileKind(form) == FormFileKind::Text) {
+  const FormFileKind kind = DetectFormFileKind(form);
+  if (kind == FormFileKind::Unknown) return;
+  if (kind == FormFileKind::Text) {
     // "line 12, column 5: ..."
     if (!message.starts_with("line ")) return;
     const long line = std::strtol(message.c_str() + 5, nullptr, 10);

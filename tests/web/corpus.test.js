@@ -1,7 +1,8 @@
 // Every corpus form through the page's worker, in one page: its form text as `quarlin text`
 // writes it with its picture as `quarlin preview` draws it, and its code as `quarlin convert -o`
 // writes it under the default and the compilable options, byte for byte, with the same warnings
-// (or the same message where it fails).
+// (or the same message where it fails) in the command line's words, and in the page's none of
+// its options.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -31,14 +32,16 @@ const forms = readdirSync(corpus).filter((name) => /\.(dfm|lfm)$/i.test(name)).s
 const named = (stderr, name) => stderr.split(`${path.join(corpus, name)}`).join(name);
 
 function same(name, label, page, expected) {
+  assert.equal(page.stderr, named(expected.stderr, name), `${name} ${label}: what the command line prints`);
+  for (const told of [page.error ?? '', ...page.notices]) {
+    assert.doesNotMatch(told, /quarlin:|(^|\s|\()--[a-z]/, `${name} ${label}: the page tells "${told}"`);
+  }
   if (expected.output === null) {
     assert.equal(page.ok, false, `${name} ${label}: the page converted what the command line refused`);
-    assert.equal(page.error, named(expected.stderr, name).trim(), `${name} ${label}: the message`);
     return;
   }
   assert.equal(page.ok, true, `${name} ${label}: ${page.error}`);
   assert.ok(fromBase64(page.output).equals(expected.output), `${name} ${label}: the output differs`);
-  assert.equal(page.warnings, named(expected.stderr, name), `${name} ${label}: the warnings`);
 }
 
 test(`all ${forms.length} corpus forms give in the page what the command line gives`, async () => {

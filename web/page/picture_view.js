@@ -55,7 +55,7 @@ function paintInWorker(bytes, scale, onPart) {
 
 export class PictureView {
   // Pictures of more components are painted by the worker.
-  static INLINE = 1500;
+  static INLINE = 500;
 
   // `element` scrolls and holds the picture; `choose(component)` hears of a click on it.
   constructor(element, choose) {
@@ -272,27 +272,39 @@ export class PictureView {
     if (this.marked >= 0) this.mark(this.marked, false);
   }
 
-  // Sets `frame` over `group`: its box in the picture's coordinates, within its clip.
+  // Sets `frame` over `group`: its box in the picture's coordinates, within its clip and its
+  // parents' clips, as far as a click reaches it.
   place(frame, group) {
+    const box = this.boxOf(group);
+    if (!box) return;
+    frame.setAttribute('x', String(box.x - 1));
+    frame.setAttribute('y', String(box.y - 1));
+    frame.setAttribute('width', String(box.width + 2));
+    frame.setAttribute('height', String(box.height + 2));
+  }
+
+  // The box of what `group` draws in the picture's coordinates, cut to the clip rectangles of it
+  // and of the groups around it; null where it has no size (a picture not in view).
+  boxOf(group) {
     const rootMatrix = this.svg.getCTM();
-    const matrix = group.getCTM();
-    if (!rootMatrix || !matrix) return;
-    let box = group.getBBox();
-    const clip = group.getAttribute('clip-path')?.match(/^url\(#([^)]+)\)$/);
-    const clipRect = clip ? this.svg.getElementById(clip[1])?.firstElementChild : null;
-    if (clipRect && clipRect.localName === 'rect') {
-      const c = clipRect.getBBox();
+    if (!rootMatrix) return null;
+    const toRoot = (element, box) => {
+      const matrix = rootMatrix.inverse().multiply(element.getCTM());
+      const point = new DOMPoint(box.x, box.y).matrixTransform(matrix);
+      return { x: point.x, y: point.y, width: box.width * matrix.a, height: box.height * matrix.d };
+    };
+    let box = toRoot(group, group.getBBox());
+    for (let g = group; g && g !== this.svg; g = g.parentElement) {
+      const clip = g.getAttribute('clip-path')?.match(/^url\(#([^)]+)\)$/);
+      const clipRect = clip ? this.svg.getElementById(clip[1])?.firstElementChild : null;
+      if (!clipRect || clipRect.localName !== 'rect') continue;
+      const c = toRoot(g, clipRect.getBBox());
       const left = Math.max(box.x, c.x);
       const top = Math.max(box.y, c.y);
       box = { x: left, y: top, width: Math.max(0, Math.min(box.x + box.width, c.x + c.width) - left),
         height: Math.max(0, Math.min(box.y + box.height, c.y + c.height) - top) };
     }
-    const toRoot = rootMatrix.inverse().multiply(matrix);
-    const point = new DOMPoint(box.x, box.y).matrixTransform(toRoot);
-    frame.setAttribute('x', String(point.x - 1));
-    frame.setAttribute('y', String(point.y - 1));
-    frame.setAttribute('width', String(box.width * toRoot.a + 2));
-    frame.setAttribute('height', String(box.height * toRoot.d + 2));
+    return box;
   }
 
   // Arrow keys choose the next or the previous component drawn, Home the form, End the last.
