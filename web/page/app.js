@@ -453,17 +453,24 @@ menu.addEventListener('toggle', () => {
   if (menu.open) $('options').style.setProperty('--menu-top', `${Math.round(menu.getBoundingClientRect().bottom + 4)}px`);
 });
 
-// The name the code is saved under: a unit takes its name from it, so a unit is made again.
-$('file-name').addEventListener('change', async (event) => {
+// The name the code is saved under: a unit takes its name from it, so a unit is made again. A
+// download asked for meanwhile waits for it.
+$('file-name').addEventListener('change', (event) => {
   const form = currentForm();
   if (!form) return;
   let typed = event.target.value.trim().replace(/^.*[/\\]/, '');
   if (typed && !/\.(pas|pp)$/i.test(typed)) typed += '.pas';
-  const before = form.file;
-  await name(form, typed);
-  event.target.value = form.file;
-  if (form.file !== before && form.code && form.code.ok && state.command === 'unit') await convert(form, 'unit', true);
-  showCommands();
+  setBusy(1);
+  form.renaming = (async () => {
+    const before = form.file;
+    await name(form, typed);
+    if (form === currentForm()) event.target.value = form.file;
+    if (form.file !== before && form.code && form.code.ok && state.command === 'unit') await convert(form, 'unit', true);
+  })().finally(() => {
+    form.renaming = null;
+    setBusy(-1);
+    showCurrent();
+  });
 });
 
 function download(blob, file) {
@@ -474,11 +481,13 @@ function download(blob, file) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10_000);
 }
 
-$('download').addEventListener('click', () => {
+$('download').addEventListener('click', async () => {
   const form = currentForm();
-  download(new Blob([form.code.output], { type: 'text/x-pascal' }), form.file);
+  await form.renaming;
+  if (form.code && form.code.ok) download(new Blob([form.code.output], { type: 'text/x-pascal' }), form.file);
 });
-$('download-all').addEventListener('click', () => {
+$('download-all').addEventListener('click', async () => {
+  for (const form of state.forms) await form.renaming;
   const files = state.forms.filter((f) => f.code && f.code.ok).map((f) => ({ name: f.file, bytes: f.code.output }));
   download(makeZip(files), 'quarlin-forms.zip');
 });
@@ -548,7 +557,7 @@ function chooseTab(tab) {
   // A pane that was hidden could not scroll to its selection nor measure its mark.
   for (const [id, list] of [['tab-code', codeList], ['tab-form', formList]]) {
     if (tab.id === id && list.selected) list.select(list.selected.first, list.selected.last);
-    else if (tab.id === id) list.schedule();
+    else if (tab.id === id) list.render();
   }
   if (tab.id === 'tab-picture') picture.refresh();
 }
