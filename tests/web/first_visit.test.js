@@ -58,6 +58,7 @@ test('Help says what the desktop app\'s help says of each command and option, an
   await page.waitForSelector('#help[open] #help-body dl');
   const version = spawnSync(quarlin, ['--version']).stdout.toString().trim();
   assert.equal(`quarlin ${(await page.textContent('#version')).trim()}`, version);
+  assert.equal(`quarlin ${(await page.textContent('#brand-version')).trim()}`, version);
   const shown = await page.$$eval('#help-body dt, #help-body dd', (items) => items.map((item) => item.textContent.replace(/\s+/g, ' ').trim()));
   // Every term of the desktop help's Parse and Options menus and notices, with its words.
   const desktop = readFileSync(path.join(root, 'app/help/quarlin.html'), 'utf8');

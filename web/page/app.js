@@ -637,8 +637,7 @@ const ready = run('start', new Uint8Array(0), {}).then((result) => {
     $('code-page').append(option);
   }
   restoreOptions($('options'));
-  $('version').textContent = result.version || '';
-  $('brand').title = `Quarlin ${result.version}`;
+  $('version').textContent = $('brand-version').textContent = result.version || '';
   document.body.dataset.state = 'idle';
 });
 

@@ -361,6 +361,8 @@ export async function paintSvg(text, context, { decodeImage = async () => null, 
     const y = number(attributes.y);
     const font = fontOf(style);
     context.font = font.css;
+    // Kerned as the browser sets an SVG's text.
+    context.textRendering = 'optimizeLegibility';
     const anchor = style['text-anchor'];
     context.textAlign = anchor === 'middle' ? 'center' : anchor === 'end' ? 'end' : 'start';
     context.textBaseline = 'alphabetic';
