@@ -46,9 +46,11 @@ using emscripten::val;
 // file among them; emptied at each run, so that no file of an earlier form is found.
 constexpr char kRunFolder[] = "/form";
 
-// Thrown through the core at a question the page has no answer for yet.
+// Thrown through the core at a question the page has no answer for yet, with the line of the form
+// text it is about (-1 for none).
 struct Unanswered {
   std::string question;
+  int formLine = -1;
 };
 
 // A classes file the page was given that cannot be read, with the table's message.
@@ -72,7 +74,7 @@ class PagePrompts final : public Prompts {
       missingCompanion_ = FileNamePart(message.text.substr(notFound.size()));
     if (message.buttons != Buttons::OkCancelRest) return terminal_.Ask(message);
     return rest_.Ask(message, [&] {
-      if (next_ == answers_.size()) throw Unanswered{message.text};
+      if (next_ == answers_.size()) throw Unanswered{message.text, message.formLine};
       asked_.push_back(message.text);
       return answers_[next_++];
     });
@@ -387,7 +389,7 @@ val Names(const val& request) {
 // What `quarlin convert FORM -o FILE` writes with the request's options, FILE being
 // request.output (Names() where there is none); request.answers are the answers to its questions
 // so far ("yes", "no", "all", "none"). A run that meets a question beyond them ends with that
-// question (and ok false, no error).
+// question and the line of the form text it is about, questionLine (and ok false, no error).
 val Convert(std::string form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
@@ -426,6 +428,7 @@ val Convert(std::string form, const val& request) {
     result.set("stderr", warnings.str());
   } catch (const Unanswered& unanswered) {
     result.set("question", unanswered.question);
+    result.set("questionLine", unanswered.formLine);
     result.set("stderr", warnings.str());
   } catch (...) {
     SetFailure(result, CurrentFailure(name, codePageChosen), warnings.str());

@@ -145,7 +145,7 @@ test('at a phone\'s 360 px the menu and a question fit, and the three views are 
   }
   // One pane, three tabs.
   assert.equal(await page.isVisible('#form-pane'), false);
-  for (const [tab, view, shows] of [['#tab-form', '#form-lines', 'object LoginForm: TLoginForm'],
+  for (const [tab, view, shows] of [['#tab-form', '#form-lines', 'Strings = ('],
     ['#tab-picture', '#picture-view', 'Sign in'], ['#tab-code', '#code-lines', 'Procedure CreateForm_LoginForm;']]) {
     await page.click(tab);
     assert.equal(await page.isVisible(view), true, `${tab} does not show its view`);

@@ -156,6 +156,11 @@ test('Always Prompt asks the command line\'s questions in its order, and the ans
     for (const answer of answers) {
       await page.waitForSelector('#question[open]', { timeout: 5000 });
       asked.push(await page.textContent('#question-text'));
+      // The question names the line of its property, which is selected in the form text.
+      const line = Number((await page.textContent('#question-subject')).match(/, line ([\d,]+) of the form text$/)?.[1].replace(/,/g, ''));
+      const selected = await page.evaluate(() => window.quarlin.panes.form.selected);
+      assert.deepEqual(selected, { first: line - 1, last: line - 1 }, 'the property\'s line is not selected');
+      assert.match(await page.textContent('#form-lines .row.selected .code'), /= *[({]$/);
       await page.click(`#question button[value="${answer}"]`);
     }
     await page.waitForTimeout(50);

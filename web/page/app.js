@@ -269,10 +269,16 @@ async function readText(form) {
 }
 
 // The question dialog: resolves to "yes", "no", "all" or "none"; Esc leaves the property out.
-function askUser(question, subject) {
+// The property's line is selected in the form text meanwhile, and its component marked.
+function askUser(question, form, line) {
   const dialog = $('question');
   $('question-text').textContent = question;
-  $('question-subject').textContent = subject;
+  $('question-subject').textContent = line >= 0 ? `${form.name}, line ${(line + 1).toLocaleString()} of the form text` : form.name;
+  const lines = form.text?.lines;
+  if (line >= 0 && form === currentForm() && lines) {
+    formList.select(line, line);
+    picture.mark(lines.owners[line]);
+  }
   return new Promise((resolve) => {
     dialog.addEventListener('close', () => resolve(dialog.returnValue || 'no'), { once: true });
     dialog.returnValue = '';
@@ -306,7 +312,7 @@ async function convert(form, command, again = false) {
         form.answers = request.answers;
         break;
       }
-      request.answers.push(await askUser(result.question, form.name));
+      request.answers.push(await askUser(result.question, form, result.questionLine ?? -1));
     }
   } finally {
     setBusy(-1);
