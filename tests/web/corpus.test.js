@@ -3,28 +3,15 @@
 // writes it under the default and the compilable options, byte for byte, with the same warnings
 // (or the same message where it fails) in the command line's words, and in the page's none of
 // its options.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
-import { commandLine, corpus, fromBase64, launch, openPage, quarlin, runInPage, serve } from './harness.js';
+import { commandLine, corpus, fromBase64, pageForTests, quarlin, runInPage } from './harness.js';
 
-let server;
-let browser;
 let page;
-
-before(async () => {
-  const served = await serve();
-  server = served.server;
-  browser = await launch();
-  ({ page } = await openPage(browser.context, served.url));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+pageForTests((opened) => ({ page } = opened));
 
 const forms = readdirSync(corpus).filter((name) => /\.(dfm|lfm)$/i.test(name)).sort();
 

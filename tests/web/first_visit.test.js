@@ -2,30 +2,17 @@
 // it, Help says what the desktop app's help says of each option, with the version; every file the
 // page asks for is there (its icon too); options last across reloads, Add forms keeps the forms
 // open, and at a phone's 360 px the menu and a question fit, the views being three tabs.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { commandLine, corpus, launch, openPage, quarlin, serve } from './harness.js';
+import { commandLine, corpus, pageForTests, quarlin } from './harness.js';
 
 const root = path.resolve(import.meta.dirname, '../..');
-let server;
-let browser;
 let page;
 let errors;
-
-before(async () => {
-  const served = await serve();
-  server = served.server;
-  browser = await launch();
-  ({ page, errors } = await openPage(browser.context, served.url));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+pageForTests((opened) => ({ page, errors } = opened));
 
 const idle = () => page.waitForFunction(() => document.body.dataset.state === 'idle' && window.quarlin.state.forms.every((f) => f.text),
   null, { timeout: 30_000 });

@@ -6,6 +6,7 @@ import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'n
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const site = process.env.QUARLIN_WEB_SITE;
@@ -84,6 +85,23 @@ export async function openPage(context, url) {
   await page.goto(url);
   await page.evaluate(() => window.quarlin.ready);
   return { page, errors };
+}
+
+// A test file's page: served, opened in a browser of its own before the file's tests and closed
+// after them. `take({server, url, browser, page, errors})` hears of it once it is open (and is
+// waited for, where it sets more up).
+export function pageForTests(take) {
+  let opened = null;
+  before(async () => {
+    const { server, url } = await serve();
+    const browser = await launch();
+    opened = { server, url, browser, ...(await openPage(browser.context, url)) };
+    await take(opened);
+  });
+  after(async () => {
+    await opened?.browser.close();
+    opened?.server.close();
+  });
 }
 
 // The command line arguments of a request's options (the page's names), after `convert`.

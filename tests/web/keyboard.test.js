@@ -2,25 +2,19 @@
 // each with a focus ring; a form is opened (the file chooser answered here), converted, copied
 // whole and by a control's block, renamed and downloaded; Esc closes the menu and a question.
 // What reaches the clipboard and the disk is what the command line writes, byte for byte.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { commandLine, corpus, launch, openPage, quarlin, serve } from './harness.js';
+import { commandLine, corpus, pageForTests, quarlin } from './harness.js';
 import { decodeForView } from '../../web/page/text_view.js';
 
-let server;
-let browser;
 let page;
 let errors;
-let url;
-
-before(async () => {
-  ({ server, url } = await serve());
-  browser = await launch();
-  ({ page, errors } = await openPage(browser.context, url));
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
+pageForTests(async (opened) => {
+  ({ page, errors } = opened);
+  await opened.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: opened.url });
   // The file chooser is answered here: heard from the start, so that none opens before the page
   // is told to hand it over.
   page.on('filechooser', (chooser) => choosers.shift()?.(chooser));
@@ -29,11 +23,6 @@ before(async () => {
 
 const choosers = [];
 const nextChooser = () => new Promise((resolve) => choosers.push(resolve));
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 const fixture = 'q006_U_RCoaster6.dfm';
 const form = path.join(corpus, fixture);

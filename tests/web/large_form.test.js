@@ -2,31 +2,17 @@
 // read it, paint its picture in parts shown as they come, and convert it (a timer keeps ticking,
 // a click is taken), the code is what the command line writes, both panes draw only the lines in
 // view however many there are, and a click on the picture's last control answers at once.
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { commandLine, fromBase64, launch, openPage, serve } from './harness.js';
+import { commandLine, fromBase64, pageForTests } from './harness.js';
 
-let server;
-let browser;
 let page;
-let scratch;
-
-before(async () => {
-  const served = await serve();
-  server = served.server;
-  browser = await launch();
-  ({ page } = await openPage(browser.context, served.url));
-  scratch = mkdtempSync(path.join(tmpdir(), 'quarlin-web-large-'));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+pageForTests((opened) => ({ page } = opened));
+const scratch = mkdtempSync(path.join(tmpdir(), 'quarlin-web-large-'));
+after(() => rmSync(scratch, { recursive: true, force: true }));
 
 // A text form of `components` components besides the form: panels of a button and a memo with
 // string lists.

@@ -5,29 +5,16 @@
 // paints every corpus form as the browser draws its SVG, and puts each component where the page
 // marks it. Which lines belong to a component is found here from the texts themselves ("object
 // NAME:" to its "end", "  with NAME do begin" to its "    end;").
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { commandLine, corpus, launch, openPage, quarlin, serve } from './harness.js';
+import { commandLine, corpus, pageForTests, quarlin } from './harness.js';
 
-let server;
-let browser;
 let page;
 let errors;
-
-before(async () => {
-  const served = await serve();
-  server = served.server;
-  browser = await launch();
-  ({ page, errors } = await openPage(browser.context, served.url));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+pageForTests((opened) => ({ page, errors } = opened));
 
 const fixture = 'q006_U_RCoaster6.dfm';
 

@@ -322,17 +322,15 @@ export async function paintSvg(text, context, { decodeImage = async () => null, 
   const colour = (value) => (value && value !== NONE && value !== 'transparent' ? value : null);
   const alpha = (style, which) => number(style[`${which}-opacity`], 1) * number(style.opacity, 1);
 
-  // Fills and strokes a shape made by `trace()` (which draws its path on the context).
-  const shape = (style, trace, fillAllowed = true) => {
+  // Fills and strokes `path` (a Path2D, or the context's own path for null) as `style` says.
+  const fillAndStroke = (style, path, fillAllowed = true) => {
     const fill = fillAllowed ? colour(style.fill) : null;
     const stroke = colour(style.stroke);
-    if (!fill && !stroke) return;
-    context.beginPath();
-    trace();
     if (fill) {
       context.globalAlpha = alpha(style, 'fill');
       context.fillStyle = fill;
-      context.fill();
+      if (path) context.fill(path);
+      else context.fill();
     }
     if (stroke) {
       context.globalAlpha = alpha(style, 'stroke');
@@ -340,9 +338,17 @@ export async function paintSvg(text, context, { decodeImage = async () => null, 
       context.lineWidth = number(style['stroke-width'], 1);
       const dashes = style['stroke-dasharray'];
       context.setLineDash(dashes && dashes !== NONE ? dashes.split(/[\s,]+/).map(Number).filter(Number.isFinite) : []);
-      context.stroke();
+      if (path) context.stroke(path);
+      else context.stroke();
     }
     context.globalAlpha = 1;
+  };
+  // The same for a shape made by `trace()`, which draws its path on the context.
+  const shape = (style, trace, fillAllowed = true) => {
+    if (!(fillAllowed && colour(style.fill)) && !colour(style.stroke)) return;
+    context.beginPath();
+    trace();
+    fillAndStroke(style, null, fillAllowed);
   };
 
   const fontOf = (style) => {
@@ -444,23 +450,7 @@ export async function paintSvg(text, context, { decodeImage = async () => null, 
       }
       case 'path': {
         if (!a.d) return;
-        const path = new Path2D(a.d);
-        const fill = colour(style.fill);
-        const stroke = colour(style.stroke);
-        if (fill) {
-          context.globalAlpha = alpha(style, 'fill');
-          context.fillStyle = fill;
-          context.fill(path);
-        }
-        if (stroke) {
-          context.globalAlpha = alpha(style, 'stroke');
-          context.strokeStyle = stroke;
-          context.lineWidth = number(style['stroke-width'], 1);
-          const dashes = style['stroke-dasharray'];
-          context.setLineDash(dashes && dashes !== NONE ? dashes.split(/[\s,]+/).map(Number).filter(Number.isFinite) : []);
-          context.stroke(path);
-        }
-        context.globalAlpha = 1;
+        fillAndStroke(style, new Path2D(a.d));
         addBox(frame, pathBox(a.d));
         return;
       }
