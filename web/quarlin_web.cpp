@@ -372,7 +372,8 @@ val FormText(const std::string& form, const val& request) {
 
 // The name of a form's code on its way to the user's disk, and the unit's name it gives: the
 // batch's NAME_rt.pas beside NAME.dfm, since NAME.pas is the form's own hand-written unit.
-// request.file is a name the user typed instead.
+// request.file is a name the user typed instead. {file, unit, matching}: matching, the name of a
+// file the unit's name matches, where `file` is not one.
 val Names(const val& request) {
   std::string file = Field(request, "file");
   if (file.empty()) {
@@ -380,9 +381,14 @@ val Names(const val& request) {
     const std::size_t dot = form.rfind('.');
     file = (dot == std::string::npos || dot == 0 ? form : form.substr(0, dot)) + "_rt.pas";
   }
+  // Delphi and Free Pascal want the unit's name to be its file's: where the file's name makes
+  // another, the file that would match is named.
+  const std::string unit = UnitNameForPath(file);
+  const std::size_t dot = file.rfind('.');
   val names = val::object();
   names.set("file", file);
-  names.set("unit", UnitNameForPath(file));
+  names.set("unit", unit);
+  if (file.substr(0, dot) != unit) names.set("matching", unit + file.substr(dot == std::string::npos ? file.size() : dot));
   return names;
 }
 

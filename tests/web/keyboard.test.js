@@ -125,6 +125,12 @@ test('a keyboard alone opens a form, converts it, copies all its code and a bloc
   [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
   assert.equal(download.suggestedFilename(), 'Coaster.pas');
   assert.ok(readFileSync(await download.path()).equals(commandLine(form, ['--unit'], '', 'Coaster.pas').output));
+  // A file name the unit cannot take as its own: the page says which would match.
+  await page.focus('#file-name');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('Coaster two');
+  await press('Tab');
+  assert.equal(await page.textContent('#unit-name'), 'unit Coaster_two; (its file would be Coaster_two.pas)');
   assert.deepEqual(errors, []);
 });
 

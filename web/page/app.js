@@ -142,7 +142,8 @@ function showCommands() {
   const name = $('file-name');
   name.disabled = !(form && readable(form));
   if (document.activeElement !== name) name.value = form && readable(form) ? form.file : '';
-  $('unit-name').textContent = form && readable(form) && state.command === 'unit' && form.unit ? `unit ${form.unit};` : '';
+  const unit = form && readable(form) && state.command === 'unit' && form.unit;
+  $('unit-name').textContent = !unit ? '' : form.matching ? `unit ${form.unit}; (its file would be ${form.matching})` : `unit ${form.unit};`;
 }
 
 function showCurrent() {
@@ -339,6 +340,7 @@ async function name(form, file = '') {
   const names = await run('names', new Uint8Array(0), { name: form.name, file });
   form.file = names.file;
   form.unit = names.unit;
+  form.matching = names.matching || '';
 }
 
 // Opens form files (and takes a Pascal file among them for the uses clause); with `add`, beside
