@@ -875,9 +875,8 @@ TFileDialog::Refusal TfmMain::UnitNameRefusal(const std::string& path) const {
   const std::string name = UnitNameForPath(path);
   const std::string why = WhyNoUnitName(name);
   if (pasLines_.Empty() || pasLines_.Get(0).rfind("unit", 0) != 0 || why.empty()) return {};
-  const std::string extension = FileNamePart(path).substr(name.size());
   return {name + " makes no Pascal unit name (" + why + "), and a unit's file is named as the unit.",
-          DirectoryPart(path) + SuggestedUnitName(name) + (extension.empty() ? std::string(".pas") : extension)};
+          DirectoryPart(path) + MatchingUnitFileName(path)};
 }
 
 std::string TfmMain::RefusalToSave(const std::string& path) const {

@@ -153,15 +153,21 @@ std::string UnitNameForPath(std::string_view path) {
   return name;
 }
 
+std::string MatchingUnitFileName(std::string_view fileName) {
+  const std::string file = FileNamePart(fileName);
+  const std::string name = UnitNameForPath(file);
+  if (WhyNoUnitName(name).empty()) return file;
+  const std::string extension = file.substr(name.size());
+  return SuggestedUnitName(name) + (extension.empty() ? std::string(".pas") : extension);
+}
+
 void RequireUnitFileName(std::string_view path) {
   const std::string name = UnitNameForPath(path);
   const std::string why = WhyNoUnitName(name);
   if (why.empty()) return;
-  std::string extension = FileNamePart(path).substr(name.size());
-  if (extension.empty()) extension = ".pas";
   throw EUnitNameError(std::string(path) + ": a unit's file is named as the unit, and " +
                        (name.empty() ? FileNamePart(path) : name) + " makes no Pascal unit name (" + why + "); " +
-                       SuggestedUnitName(name) + extension + " would");
+                       MatchingUnitFileName(path) + " would");
 }
 
 std::string ResultFileName(std::string_view formFileName, bool unit, bool beside) {

@@ -31,6 +31,11 @@ std::string SuggestedUnitName(std::string_view name);
 // The unit name a file gives: its file-name part without its extension (empty for ".pas").
 std::string UnitNameForPath(std::string_view path);
 
+// The file name that the unit of a file named `fileName` would match: `fileName` itself where its
+// name makes a unit name, else the unit name suggested with its extension (".pas" for none):
+// "Main Form.pas" gives "Main_Form.pas".
+std::string MatchingUnitFileName(std::string_view fileName);
+
 // Refuses, with EUnitNameError, a file that is to hold a unit but whose name makes none:
 // "1-settings.pas: a unit's file is named as the unit, and 1-settings makes no unit name (it
 // begins with a digit); _1_settings.pas would".
