@@ -306,16 +306,30 @@ namespace {
 // pairs, and the code of each character, each table made at first use.
 struct DoubleByteTables {
   explicit DoubleByteTables(const DoubleByteData& data) {
-    for (std::size_t at = 0; at + 2 <= data.size;) {
-      const unsigned first = data.runs[at], length = data.runs[at + 1];
-      at += 2;
-      for (unsigned k = 0; k < length && at < data.size; ++k, ++at) {
-        const unsigned code = first + k;
-        const char16_t character = data.runs[at];
-        if (code < 0x100) {
+    std::array<unsigned char, 128> symbol{};
+    for (unsigned k = 0; k < 64; ++k) symbol[static_cast<unsigned char>(kRunSymbols[k])] = static_cast<unsigned char>(k);
+    std::size_t at = 0;
+    const auto number = [&] {
+      std::uint32_t value = 0;
+      for (unsigned shift = 0; at < data.size && shift < 32; shift += 5) {
+        const unsigned group = symbol[static_cast<unsigned char>(data.runs[at++]) & 0x7F];
+        value |= static_cast<std::uint32_t>(group & 31) << shift;
+        if ((group & 32) == 0) break;
+      }
+      return value;
+    };
+    char16_t character = 0;
+    while (at < data.size) {
+      const std::uint32_t first = number(), length = number();
+      for (std::uint32_t k = 0; k < length && at < data.size; ++k) {
+        const std::uint32_t code = first + k, step = number();
+        character = static_cast<char16_t>((step & 1) != 0 ? character - (step + 1) / 2 : character + step / 2);
+        if (code >= 0x80 && code < 0x100) {
           singles[code - 0x80] = character;
-        } else {
+        } else if (code >= 0x8000 && code <= 0xFFFF) {
           pairs[((code >> 8) - 0x80) * 256 + (code & 0xFF)] = character;
+        } else {
+          continue;
         }
         if (codes[character] == 0) codes[character] = static_cast<std::uint16_t>(code);
       }
