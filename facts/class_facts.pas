@@ -983,7 +983,7 @@ end;
   still at their defaults. }
 function ReferenceEffects(Facts: TClassFacts; State: TState; const Path: string): TStringList;
 var
-  Instance, Referred: TComponent;
+  Instance, Referred, Plain: TComponent;
   Prop: PPropInfo;
   Kind: TClassFacts;
   Before, After: TSnapshot;
@@ -1008,8 +1008,22 @@ begin
       Referred.Name := 'Facts2';
       SetAllOwn(Referred, 1, 'Name');
       SetAllOwn(Instance, 0, Path);
-      Before := Snapshot(Instance);
-      SetObjectProp(Instance, Prop, Referred);
+      if State = stLoading then
+      begin
+        { Beside one loaded without the reference, once both are loaded. }
+        Plain := MakeInstance(Facts, State, True);
+        SetAllOwn(Plain, 0, Path);
+        EndLoading(Plain);
+        Before := Snapshot(Plain);
+        Discard(Plain);
+        SetObjectProp(Instance, Prop, Referred);
+        EndLoading(Instance);
+      end
+      else
+      begin
+        Before := Snapshot(Instance);
+        SetObjectProp(Instance, Prop, Referred);
+      end;
       After := Snapshot(Instance);
       Result.Free;
       Result := Changed(Before, After, Path);
@@ -1063,10 +1077,12 @@ begin
 end;
 
 { What setting `Path` to other values changes besides, in the state given: the union over the
-  values tried. }
-function SideEffects(Facts: TClassFacts; State: TState; const Path: string): TStringList;
+  values tried, each set in turn and the instance looked at right after. With `Ended`, while
+  loading, each value is set on an instance of its own, looked at once its loading has ended (a
+  client size is taken once the form is loaded), beside an instance loaded without it. }
+function SideEffects(Facts: TClassFacts; State: TState; const Path: string; Ended: Boolean = False): TStringList;
 var
-  Instance: TComponent;
+  Instance, Plain: TComponent;
   Target: TObject;
   Prop: PPropInfo;
   Values, Found: TStringList;
@@ -1085,11 +1101,30 @@ begin
       if (Target = nil) or (Prop = nil) then
         Exit;
       Values := OtherValues(Target, Prop);
+      if Ended then
+      begin
+        Plain := MakeInstance(Facts, State, True);
+        EndLoading(Plain);
+        Before := Snapshot(Plain);
+        Discard(Plain);
+      end;
       for I := 0 to Values.Count - 1 do
       begin
-        Before := Snapshot(Instance);
+        if Ended then
+        begin
+          if I > 0 then
+          begin
+            Discard(Instance);
+            Instance := MakeInstance(Facts, State, True);
+            Target := Resolve(Instance, Path, Prop);
+          end;
+        end
+        else
+          Before := Snapshot(Instance);
         try
           SetTo(Target, Prop, Values[I]);
+          if Ended then
+            EndLoading(Instance);
         except
           on E: Exception do
             Continue;
@@ -1421,8 +1456,12 @@ begin
         Continue;
       end;
       Lines.Clear;
+      { Code-only: what loading changes neither right away nor once loading has ended. }
       InCode := SideEffects(Facts, stCode, Paths[I]);
       WhileLoading := SideEffects(Facts, stLoading, Paths[I]);
+      KeepOthers(InCode, WhileLoading);
+      WhileLoading.Free;
+      WhileLoading := SideEffects(Facts, stLoading, Paths[I], True);
       KeepOthers(InCode, WhileLoading);
       if InCode.Count > 0 then
         Lines.Add('  sets ' + Paths[I] + ' changes' + Joined(InCode));

@@ -29,54 +29,11 @@ bool Integer(std::string_view text, long long& value) {
   return true;
 }
 
-// Collections that a component fills in its constructor only when its owner is not loading: read
-// from a form file that does not give them, they stay empty, and so they are emptied in code.
-struct ClassCollection {
-  std::string_view className;
-  std::string_view collection;
-};
-constexpr ClassCollection kFilledUnlessLoading[] = {
-    {"TSynEdit", "Keystrokes"},
-    {"TSynMemo", "Keystrokes"},
-};
-
-// Setters that change other properties when they are called at run time and not while the
-// component is loading. Loading the form file sets the property alone, so compilable code sets
-// it before anything else of the component, and the form text's own lines after it set theirs
-// again; what it changed that the form text does not give is given back, in the order written
-// here. The LCL's TBitBtn.Kind gives the button the caption, modal result, Default and Cancel
-// of its kind and marks the caption as the kind's own; given back for Free Pascal alone, since
-// Delphi's TBitBtn.Kind does the same while loading. A splitter's Align turns its size round
-// when it turns it from across to along, and a track bar's Orientation likewise; the form text
-// gives the size they end with.
-struct SideEffects {
-  std::string_view className;
-  std::string_view property;
-  struct Restored {
-    std::string_view property;
-    std::string_view loaded;  // its value after loading
-  };
-  std::vector<Restored> restored;
-};
-const std::vector<SideEffects>& SideEffectSetters() {
-  static const std::vector<SideEffects> setters = {
-      {"TBitBtn",
-       "Kind",
-       {{"ModalResult", "mrNone"},
-        {"Default", "False"},
-        {"Cancel", "False"},
-        {"Caption", "''"},
-        {"DefaultCaption", "False"}}},
-      {"TSplitter", "Align", {}},
-      {"TTrackBar", "Orientation", {}},
-  };
-  return setters;
-}
-
-const SideEffects* SideEffectSetter(std::string_view className, std::string_view property) {
-  for (const SideEffects& setter : SideEffectSetters())
-    if (SameText(setter.className, className) && SameText(setter.property, property)) return &setter;
-  return nullptr;
+bool Identifier(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  for (const char c : text)
+    if (!IdentifierChar(c)) return false;
+  return true;
 }
 
 // The colour of a group box in the LCL: setting it turns its ParentBackground off unless it is
@@ -92,20 +49,75 @@ const ComponentClasses& StandardClasses() {
 
 bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
 
+// The path and value of a property line (from its first non-blank), trimmed.
+std::string_view PathOfText(std::string_view text) { return Trimmed(text.substr(0, text.find('='))); }
+std::string_view ValueOfText(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  return equals == std::string_view::npos ? std::string_view() : Trimmed(text.substr(equals + 1));
+}
+
+// Whether the form text gives a property at `path`, or one inside it (Lines.Strings for Lines).
+bool GivesAt(const FormModel& model, int survey, std::string_view path) {
+  const SurveyedComponent& info = model.Surveyed()[static_cast<std::size_t>(survey)];
+  const auto& properties = model.SurveyedProperties();
+  for (int p = info.firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
+    const std::string_view given = model.PathOf(properties[static_cast<std::size_t>(p)].line);
+    if (SameText(given, path) || (given.size() > path.size() && given[path.size()] == '.' &&
+                                  SameText(given.substr(0, path.size()), path)))
+      return true;
+  }
+  return false;
+}
+
+// The property a path of an object names and how the class facts tell it: known (a published
+// property, or one the form file keeps for itself), or a property the library does not have.
+enum class Known { Property, Definition, Absent };
+Known KnownAs(const ClassFacts& facts, const FactClass& type, std::string_view path) {
+  if (facts.PropertyAt(type, path)) return Known::Property;
+  if (facts.Definition(type, path)) return Known::Definition;
+  // A list's lines ("Items.Strings") and the data of an object the component owns are kept by
+  // the object's own class, which may have been measured only as part of another.
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos) {
+    const FactProperty* owner = facts.PropertyAt(type, path.substr(0, dot));
+    if (owner && (owner->kind == FactKind::Strings || owner->kind == FactKind::Graphic)) return Known::Definition;
+  }
+  return Known::Absent;
+}
+
+// The setter of `path` in `facts` (or an ancestor) with what it changes at run time.
+const FactClass::Setter* SetterOf(const FactClass* facts, std::string_view path) {
+  for (const FactClass* at = facts; at; at = at->parent)
+    for (const FactClass::Setter& setter : at->setters)
+      if (SameText(setter.path, path)) return &setter;
+  return nullptr;
+}
+
+// The property line of `facts`' class sets a value whose setter changes other properties at run
+// time and not while loading, and which the code sets first in the block (a reference's is set
+// where it is written, a list or object value by its own lines).
+const FactClass::Setter* SetFirst(const FactClass* facts, std::string_view path, std::string_view value) {
+  if (!facts || value.empty() || EndsWith(value, '(') || EndsWith(value, '{') || EndsWith(value, '<')) return nullptr;
+  const FactProperty* property = ClassFacts::Library().PropertyAt(*facts, path);
+  if (!property || property->kind == FactKind::Component) return nullptr;
+  return SetterOf(facts, path);
+}
+
 // What becomes of a property line of the surveyed component `surveyed`: kept (as `rewritten`),
 // left out, written for Delphi alone, its TabOrder or ItemIndex `rewritten` assigned once every
 // component and its items exist, or a position or size held back to the end of the block, after
 // the constraints that limit it.
 enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex, Hold };
 Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view text, std::string_view formName,
-                  std::string& rewritten) {
+                  const Settings* settings, std::string& rewritten) {
   static const SurveyedComponent kUnknown;
   const SurveyedComponent& info = kinds.Info(surveyed) ? *kinds.Info(surveyed) : kUnknown;
   const std::string_view className = kinds.ClassName(surveyed);
   const std::size_t equals = text.find('=');
   const std::string_view path = Trimmed(text.substr(0, equals));
   const std::string_view value = Trimmed(text.substr(equals + 1));
-  switch (ComponentClasses::Fact(className, path)) {
+  const FactClass* facts = kinds.Facts(surveyed);
+  switch (ComponentClasses::Fact(facts ? std::string_view() : className, path)) {
     case PropertyFact::StreamOnly:
       return Rewrite::Drop;
     case PropertyFact::DelphiOnly:
@@ -114,8 +126,16 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
     case PropertyFact::Settable:
       break;
   }
-  // Set first, with what it changes given back (OpenComponent).
-  if (SideEffectSetter(className, path)) return Rewrite::Drop;
+  // A property the library's class does not have is Delphi's (its TextHeight has a rule of its
+  // own; an event the library does not have is an event when events are comments).
+  if (facts && path != "TextHeight" && !value.starts_with("{") &&
+      KnownAs(ClassFacts::Library(), *facts, path) == Known::Absent &&
+      !(settings && settings->events == Events::Comment && EventPath(path))) {
+    rewritten = std::string(path) + " := " + CommentCharsAsCodes(value) + ";";
+    return Rewrite::DelphiOnly;
+  }
+  // Set first, with what it changes given back (WriteMeasured).
+  if (SetFirst(facts, path, value)) return Rewrite::Drop;
   // The position the designer keeps for a component it shows as an icon.
   if (kinds.Of(surveyed).kind != ComponentKind::Control && (SameText(path, "left") || SameText(path, "top")))
     return Rewrite::Drop;
@@ -132,8 +152,14 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
   // Loading takes the size a control is given, not a client size beside it, which code would
   // turn into a size of its own from the borders the control has at run time.
   if ((path == "ClientWidth" && info.givesWidth) || (path == "ClientHeight" && info.givesHeight)) return Rewrite::Drop;
-  if (info.constrained && (path == "Left" || path == "Top" || path == "Width" || path == "Height" ||
-                           path == "ClientWidth" || path == "ClientHeight")) {
+  const bool size = path == "Left" || path == "Top" || path == "Width" || path == "Height" || path == "ClientWidth" ||
+                    path == "ClientHeight";
+  // Held back with the sizes of a constrained component, what fails on a component of no size.
+  bool sized = false;
+  if (facts)
+    for (const FactClass* at = facts; at && !sized; at = at->parent)
+      for (const auto measured : at->sized) sized = sized || SameText(measured, path);
+  if (info.constrained && (size || sized)) {
     rewritten = std::string(text);
     return Rewrite::Hold;
   }
@@ -146,21 +172,71 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
   return Rewrite::Keep;
 }
 
+// How a value the class facts give (as a form file writes it) is given back: a statement
+// ("Keystrokes.Clear;"), or a property line of the form text ("Font.Style = []") for the writer
+// to assign; empty where no code can give it back.
+struct Restore {
+  std::string statement, line;
+};
+Restore Restoring(std::string_view path, std::string_view value, const FactProperty* property) {
+  if (value.empty() || value == "varies" || value == "time" || value == "error") return {};
+  if (!property || property->readOnly || property->kind == FactKind::Char) return {};
+  if (value.front() == '<') return {value == "<0>" ? std::string(path) + ".Clear;" : std::string(), {}};
+  if (value.front() == '(') return {value == "()" ? std::string(path) + ".Clear;" : std::string(), {}};
+  if (value.front() == '{') return {value == "{}" ? std::string(path) + ".Assign(nil);" : std::string(), {}};
+  if (value.front() == '@' || value == "nil") return {};
+  std::string line = std::string(path) + " = ";
+  // A set as the facts write it has no blanks: [akTop,akLeft].
+  for (const char c : value) {
+    line += c;
+    if (c == ',' && value.front() == '[') line += ' ';
+  }
+  return {{}, line};
+}
+
 }  // namespace
 
 ComponentKinds::ComponentKinds(const FormModel& model, const ComponentClasses* classes) : model_(model) {
   const ComponentClasses& table = classes ? *classes : StandardClasses();
+  const ClassFacts& facts = ClassFacts::Library();
   const auto& surveyed = model.Surveyed();
   kinds_.resize(surveyed.size());
+  facts_.resize(surveyed.size(), nullptr);
+  // A frame root gives a property a frame publishes and a form does not.
+  const FactClass* form = facts.Find("TForm");
+  const FactClass* frame = facts.Find("TFrame");
+  if (!surveyed.empty() && form && frame) {
+    const auto& properties = model.SurveyedProperties();
+    for (int p = surveyed[0].firstProperty; p >= 0 && !rootIsFrame_; p = properties[static_cast<std::size_t>(p)].next) {
+      const std::string_view path = model.PathOf(properties[static_cast<std::size_t>(p)].line);
+      const std::string_view first = path.substr(0, path.find('.'));
+      rootIsFrame_ = !facts.Property(*form, first) && facts.Property(*frame, first);
+    }
+    facts_[0] = rootIsFrame_ ? frame : form;
+  }
   // Parents come before their children, so a child's kind may follow from its parent's.
   for (std::size_t s = 1; s < surveyed.size(); ++s) {
     const SurveyedComponent& info = surveyed[s];
     Kind& kind = kinds_[s];
     const ComponentKind parent = kinds_[static_cast<std::size_t>(info.parent)].kind;
-    if (const ComponentClass* known = table.Find(info.className)) {
-      kind.kind = known->kind;
-      kind.childProperty = known->childProperty;
-      kind.keepsText = known->keepsText;
+    const FactClass* known = facts.Find(info.className);
+    facts_[s] = known;
+    const ComponentClass* listed = table.Find(info.className);
+    if (listed && (listed->fromUser || !known)) {
+      kind.kind = listed->kind;
+      kind.childProperty = listed->childProperty;
+      kind.keepsText = listed->keepsText;
+    } else if (known) {
+      // What the library tells: its ancestry, and whether naming it copies the name into a text.
+      kind.kind = known->InheritsFrom("TMenuItem") ? ComponentKind::MenuItem
+                  : known->InheritsFrom("TMenu")   ? ComponentKind::Menu
+                  : known->InheritsFrom("TControl") ? ComponentKind::Control
+                                                    : ComponentKind::NonVisual;
+      // Measured on the class itself, or on its nearest registered ancestor.
+      const FactClass* measured = known;
+      while (measured && !measured->registered) measured = measured->parent;
+      kind.keepsText = measured && measured->names.empty();
+      if (listed) kind.childProperty = listed->childProperty;
     } else if (parent == ComponentKind::Menu || parent == ComponentKind::MenuItem ||
                EndsWithWord(info.className, "menuitem")) {
       kind.kind = ComponentKind::MenuItem;
@@ -190,15 +266,98 @@ const SurveyedComponent* ComponentKinds::Info(int surveyed) const {
   return surveyed < 0 ? nullptr : &model_.Surveyed()[static_cast<std::size_t>(surveyed)];
 }
 
+const FactClass* ComponentKinds::Facts(int surveyed) const {
+  return surveyed < 0 || static_cast<std::size_t>(surveyed) >= facts_.size() ? nullptr
+                                                                              : facts_[static_cast<std::size_t>(surveyed)];
+}
+
 bool ComponentKinds::OpensNoList(int surveyed, std::string_view text) const {
   std::string rewritten;
-  const Rewrite rewrite = RewriteOf(*this, surveyed, text, {}, rewritten);
+  const Rewrite rewrite = RewriteOf(*this, surveyed, text, {}, nullptr, rewritten);
   return rewrite == Rewrite::ItemIndex || rewrite == Rewrite::Hold;
 }
 
 CompilableWriter::CompilableWriter(const FormModel& model, const ComponentKinds& kinds, const Settings& settings,
                                    Prompts& prompts, Sections& sections, RunRecord& record)
-    : ProcedureWriter(model, settings, prompts, sections, record), kinds_(kinds) {}
+    : ProcedureWriter(model, settings, prompts, sections, record), kinds_(kinds), facts_(ClassFacts::Library()) {}
+
+const FactClass* CompilableWriter::CurrentFacts() const {
+  const FactClass* facts = kinds_.Facts(OwnerSurvey());
+  if (!facts || items_.empty()) return facts;
+  // Collections in items go through the item classes.
+  for (const auto& [path, index] : items_) {
+    facts = facts_.ItemClass(*facts, path);
+    if (!facts) return nullptr;
+  }
+  return facts;
+}
+
+int CompilableWriter::ReferencedHeader(std::string_view value) const {
+  if (!Identifier(value)) return -1;
+  if (SameText(value, FormName())) return 0;
+  return model_.HeaderLineOf(value);
+}
+
+void CompilableWriter::NoteValueUnit(const FactClass* facts, std::string_view path, std::string_view type) {
+  (void)facts, (void)path;
+  const ClassFacts::Enumeration* enumeration = facts_.EnumerationOf(type);
+  if (!enumeration || enumeration->name.starts_with("(")) return;
+  const std::string unit(enumeration->unit);
+  if (SameText(unit, "System")) return;
+  units_[unit].insert(std::string(enumeration->name));
+}
+
+void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
+  // What the constructor leaves otherwise than loading does (a bold font, keystrokes), where the
+  // form text gives nothing of it: given back as loading leaves it. The library's version, which
+  // loading records, is no value of the form's.
+  std::vector<std::string> restores;
+  std::set<std::string> done;
+  for (const FactClass* at = &facts; at; at = at->parent)
+    for (const FactClass::Value& value : at->loadedOtherwise) {
+      if (!done.insert(Lowered(value.path)).second || GivesAt(model_, survey, value.path)) continue;
+      if (value.path == "LCLVersion") continue;
+      const Restore restore = Restoring(value.path, value.loaded, facts_.PropertyAt(facts, value.path));
+      std::string line;
+      if (!restore.statement.empty()) line = indent_ + restore.statement;
+      else if (restore.line.empty() || !Assignment(restore.line, false, line)) continue;
+      restores.push_back(std::move(line));
+    }
+  // Setters the form text gives that change other properties at run time and not while loading
+  // go first, so that the form text's own lines set theirs again after them; what they changed
+  // that the form text does not give is given back as loading leaves it. A reference's setter
+  // (an action's) changes what the form text gives alone, which its own lines set after it.
+  const auto& properties = model_.SurveyedProperties();
+  const SurveyedComponent& info = model_.Surveyed()[static_cast<std::size_t>(survey)];
+  std::vector<std::string> setters;
+  for (int p = info.firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
+    const int line = properties[static_cast<std::size_t>(p)].line;
+    const std::string_view path = model_.PathOf(line);
+    const std::string_view value = model_.ValueOf(line);
+    const FactClass::Setter* setter = SetFirst(&facts, path, value);
+    if (!setter) continue;
+    std::string text = std::string(path) + " = " + std::string(value);
+    std::string assignment;
+    if (!Assignment(text, false, assignment)) continue;
+    setters.push_back(std::move(assignment));
+    for (const FactClass::Change& change : setter->changes) {
+      if (change.loaded.empty() || GivesAt(model_, survey, change.path) || !done.insert(Lowered(change.path)).second)
+        continue;
+      const Restore restore = Restoring(change.path, change.loaded, facts_.PropertyAt(facts, change.path));
+      std::string statement = restore.statement;
+      if (statement.empty() && !restore.line.empty() && Assignment(restore.line, false, statement))
+        statement = std::string(Trimmed(statement));
+      if (!statement.empty()) setters.push_back("    {$IFDEF FPC} " + statement + " {$ENDIF}");
+    }
+  }
+  // The library's own measurements: Delphi's library may do otherwise.
+  if (!restores.empty()) {
+    Write("    {$IFDEF FPC}");
+    for (const std::string& line : restores) Write(line);
+    Write("    {$ENDIF}");
+  }
+  for (const std::string& line : setters) Write(line);
+}
 
 void CompilableWriter::OpenComponent(int index, const std::string& name) {
   const Component& component = model_.Components()[static_cast<std::size_t>(index)];
@@ -208,8 +367,27 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
   const ComponentKinds::Kind& kind = kinds_.Of(survey);
   const std::string_view className = kinds_.ClassName(survey);
   const std::string& parent = ParentName();
+  const FactClass* facts = kinds_.Facts(survey);
+  if (facts)
+    for (const FactClass* at = facts; at; at = at->parent) classUnits_.insert(Lowered(at->unit));
 
   Write("  ", name, " := ", component.className, ".create(", FormName(), ");");
+  // A reference whose setter changes what the form text gives (an action) is set before
+  // anything else, where it exists already; written before the with-line, as every reference
+  // is written outside a with-block, where a member of the component's cannot hide the name.
+  const SurveyedComponent* info = kinds_.Info(survey);
+  if (info && facts) {
+    const auto& properties = model_.SurveyedProperties();
+    for (int p = info->firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
+      const int line = properties[static_cast<std::size_t>(p)].line;
+      const std::string_view path = model_.PathOf(line);
+      const FactProperty* property = facts_.PropertyAt(*facts, path);
+      const int header = ReferencedHeader(model_.ValueOf(line));
+      if (property && property->kind == FactKind::Component && SetterOf(facts, path) && header >= 0 &&
+          header < component.headerLine)
+        Write("  " + name + "." + std::string(path) + " := " + std::string(model_.ValueOf(line)) + ";");
+    }
+  }
   if (!parentKind.childProperty.empty() && kind.kind != ComponentKind::MenuItem) {
     // Before the with-line: inside it, an owner named like the property (a page control
     // named PageControl) would stand for the child's own property.
@@ -225,31 +403,13 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
   }
   const bool nameless = component.unnamed > 0;
   Write("    Name:= '", nameless ? std::string_view() : std::string_view(name), "';");
-  for (const auto& [owner, collection] : kFilledUnlessLoading)
-    if (SameText(className, owner)) Write("    " + std::string(collection) + ".Clear;");
-  const SurveyedComponent* info = kinds_.Info(survey);
   if (!nameless && !(info && info->givesText) && !kind.keepsText) {
     // List items and memo lines are added after this, to the emptied text.
     if (kind.kind == ComponentKind::Control) Write("    SetTextBuf('');");
     if (kind.kind == ComponentKind::MenuItem) Write("    Caption:= '';");
   }
   if (info == nullptr) return;
-  const auto& properties = model_.SurveyedProperties();
-  for (int p = info->firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
-    const int line = properties[static_cast<std::size_t>(p)].line;
-    const std::string_view property = model_.PathOf(line);
-    const SideEffects* setter = SideEffectSetter(className, property);
-    if (setter == nullptr) continue;
-    Write("    " + std::string(property) + " := " + std::string(model_.ValueOf(line)) + ";");
-    std::vector<std::string> restores;
-    for (const auto& restored : setter->restored)
-      if (!model_.Gives(survey, restored.property))
-        restores.push_back("    " + std::string(restored.property) + " := " + std::string(restored.loaded) + ";");
-    if (restores.empty()) continue;
-    Write("    {$IFDEF FPC}");
-    for (const std::string& restore : restores) Write(restore);
-    Write("    {$ENDIF}");
-  }
+  if (facts) WriteMeasured(survey, *facts);
   const std::string_view color = model_.GivenValue(survey, "Color");
   const bool groupBox = std::any_of(std::begin(kGroupBoxes), std::end(kGroupBoxes),
                                     [&](std::string_view box) { return SameText(box, className); });
@@ -259,10 +419,74 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
     held_.push_back("    {$IFDEF FPC} ParentBackground := False; {$ENDIF}");
 }
 
-void CompilableWriter::CollectionOpened(std::string_view path) { Write(indent_ + std::string(path) + ".Clear;"); }
+void CompilableWriter::FormOpened() {
+  const int survey = model_.Components().front().surveyed;
+  if (const FactClass* facts = kinds_.Facts(survey)) {
+    for (const FactClass* at = facts; at; at = at->parent) classUnits_.insert(Lowered(at->unit));
+    WriteMeasured(survey, *facts);
+  }
+}
+
+void CompilableWriter::CollectionOpened(std::string_view path, bool empty) {
+  // Reading a collection replaces its items, but only where the form text gives some: an empty
+  // one is read without a Clear.
+  if (!empty) Write(indent_ + std::string(path) + ".Clear;");
+  if (!empty) items_.emplace_back(std::string(path), -1);
+}
+
+void CompilableWriter::ItemOpened() {
+  if (!items_.empty()) ++items_.back().second;
+}
+
+void CompilableWriter::CollectionClosed() {
+  if (!items_.empty()) items_.pop_back();
+}
+
+bool CompilableWriter::EventProperty(std::string_view text) const {
+  const std::string_view path = PathOfText(text);
+  const std::string_view value = ValueOfText(text);
+  if (const FactClass* facts = CurrentFacts()) {
+    // The class's RTTI tells its events by their type, whatever their names (BeforePost).
+    if (const FactProperty* property = facts_.PropertyAt(*facts, path)) return property->kind == FactKind::Event;
+    return EventPath(path);
+  }
+  if (text.starts_with("On")) return true;
+  // A class the facts do not know: a bare name that names no component, value or constant of
+  // the library is a handler.
+  if (!Identifier(value) || SameText(value, "True") || SameText(value, "False") || SameText(value, "nil") ||
+      SameText(value, "Null") || SameText(value, "Owner"))
+    return false;
+  return model_.HeaderLineOf(value) < 0 && !SameText(value, FormName()) && facts_.EnumerationsWith(value).empty() &&
+         !facts_.IsConstant(value);
+}
+
+bool CompilableWriter::OneLineBinary(std::string_view text) {
+  const std::string_view value = ValueOfText(text);
+  if (!value.starts_with("{") || !value.ends_with("}")) return false;
+  const std::string_view path = PathOfText(text);
+  const FactClass* facts = CurrentFacts();
+  // The data of a graphic is loaded by its LoadFromStream, other data by the component's own
+  // reader; data no route takes, or none at all, is left out.
+  const bool graphic = facts ? [&] {
+    const std::size_t dot = path.rfind('.');
+    const FactProperty* owner = dot == std::string_view::npos ? nullptr : facts_.PropertyAt(*facts, path.substr(0, dot));
+    return owner && owner->kind == FactKind::Graphic;
+  }()
+                             : GraphicData(path);
+  const bool defined = facts ? facts_.Definition(*facts, path) != nullptr : !graphic;
+  const bool digits = value.size() > 2;
+  if ((graphic || (defined && items_.empty())) && digits) {
+    WriteBinaryValue(Line(), Line());
+    return true;
+  }
+  if (!digits && (graphic || defined)) return true;
+  Notice("the binary value " + std::string(path) + " on line " + std::to_string(Line() + 1) +
+         " of the form text is data that neither a picture nor the component's reader takes; it is left out");
+  return true;
+}
 
 bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
-  const Rewrite rewrite = RewriteOf(kinds_, OwnerSurvey(), text, FormName(), storage);
+  const Rewrite rewrite = RewriteOf(kinds_, OwnerSurvey(), text, FormName(), &settings_, storage);
   if (rewrite == Rewrite::DelphiOnly && !EndsWith(line, '(') && !EndsWith(line, '{')) {
     Write(indent_ + "{$IFNDEF FPC} " + storage + " {$ENDIF}");
     return true;
@@ -286,13 +510,103 @@ bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text
   if (rewrite != Rewrite::Keep) return true;
   text = storage;
   event = event || EventPath(text.substr(0, text.find('=')));
-  return false;
+  if (OneLineBinary(text)) return true;
+  const FactClass* facts = kinds_.Facts(OwnerSurvey());
+  const std::string_view path = PathOfText(text);
+  const std::string_view value = ValueOfText(text);
+  if (event) {
+    // The handler an assigned event names, with its type, for the notice that tells them.
+    if (settings_.events == Events::Assign && Identifier(value)) {
+      const FactProperty* property = facts ? facts_.PropertyAt(*facts, path) : nullptr;
+      if (property && property->kind == FactKind::Event) handlers_.emplace(std::string(value), std::string(property->type));
+    }
+    return false;
+  }
+  // A reference to a component of the form is written outside any with-block, where a member
+  // of the component's (a menu item's Delete) cannot hide the name: after the block where the
+  // component exists already, once every component exists otherwise.
+  const int header = ReferencedHeader(value);
+  const FactProperty* property = facts ? facts_.PropertyAt(*facts, path) : nullptr;
+  if (header < 0 || (facts && (!property || property->kind != FactKind::Component))) return false;
+  const Component& owner = model_.Components()[static_cast<std::size_t>(Owner())];
+  const std::string assignment = "  " + OwnerName() + "." + std::string(path) + " := " + std::string(value) + ";";
+  const bool setsFirst = property && SetterOf(facts, path);
+  if (header < owner.headerLine) {
+    // Set before the block already (OpenComponent).
+    if (!setsFirst) after_.push_back(assignment);
+    return true;
+  }
+  references_.push_back(assignment);
+  // What its setter changes that the form text gives is given again after it.
+  if (const FactClass::Setter* setter = setsFirst ? SetterOf(facts, path) : nullptr) {
+    for (const FactClass::Change& change : setter->changes) {
+      const std::string_view given = model_.GivenValue(OwnerSurvey(), change.path);
+      if (given.empty() || EndsWith(given, '(') || EndsWith(given, '{') || EndsWith(given, '<')) continue;
+      std::string again;
+      if (Assignment(std::string(change.path) + " = " + std::string(given), false, again))
+        references_.push_back("  " + OwnerName() + "." + std::string(Trimmed(again)));
+    }
+  }
+  return true;
+}
+
+bool CompilableWriter::OwnItemProperty(std::string_view line, std::string_view text, bool event) {
+  (void)line;
+  if (OneLineBinary(text)) return true;
+  const std::string_view path = PathOfText(text);
+  const std::string_view value = ValueOfText(text);
+  const FactClass* item = CurrentFacts();
+  if (event) {
+    if (settings_.events == Events::Assign && Identifier(value) && item)
+      if (const FactProperty* property = facts_.PropertyAt(*item, path))
+        if (property->kind == FactKind::Event) handlers_.emplace(std::string(value), std::string(property->type));
+    return false;
+  }
+  // A reference from an item to a component (a column's control) does not resolve where the
+  // item's with-block stands: it is set as the item's property once every component exists,
+  // through the item class the class facts give.
+  if (ReferencedHeader(value) < 0 || !item || items_.size() != 1 || OpenCollections().size() != 1) return false;
+  const FactProperty* property = facts_.PropertyAt(*item, path);
+  if (!property || property->kind != FactKind::Component) return false;
+  references_.push_back("  " + std::string(item->name) + "(" + OwnerName() + "." + items_.back().first + ".Items[" +
+                        std::to_string(items_.back().second) + "])." + std::string(path) + " := " +
+                        std::string(value) + ";");
+  return true;
 }
 
 void CompilableWriter::AppendValue(std::string& out, std::string_view text, std::size_t equals) {
   out += "= ";
   const std::string_view value = text.substr(std::min(text.find_first_not_of(' ', equals + 1), text.size()));
   if (value == "Null") NeedsVariants();
+  // A value of an enumeration: its type's unit is noted, and a name another unit of the library
+  // declares too is written with its type (TTypeKind.tkInteger), which the unit used last does
+  // not decide.
+  const FactClass* facts = CurrentFacts();
+  const std::string_view path = Trimmed(text.substr(0, equals));
+  const FactProperty* property = facts ? facts_.PropertyAt(*facts, path) : nullptr;
+  if (property && (property->kind == FactKind::Enumeration || property->kind == FactKind::Set)) {
+    const ClassFacts::Enumeration* enumeration = facts_.EnumerationOf(property->type);
+    if (enumeration) {
+      NoteValueUnit(facts, path, property->type);
+      std::string qualified;
+      std::size_t i = 0;
+      while (i < value.size()) {
+        if (!IdentifierChar(value[i])) {
+          qualified += value[i++];
+          continue;
+        }
+        std::size_t end = i;
+        while (end < value.size() && IdentifierChar(value[end])) ++end;
+        const std::string_view name = value.substr(i, end - i);
+        if (!enumeration->name.starts_with("(") && facts_.Ambiguous(enumeration->name, name))
+          qualified += std::string(enumeration->name) + ".";
+        qualified += name;
+        i = end;
+      }
+      out += qualified;
+      return;
+    }
+  }
   out += ForBothCompilers(value, settings_.codePage);
 }
 
@@ -339,7 +653,13 @@ void CompilableWriter::WriteListItems(const std::string& prefix, int first, int 
 bool CompilableWriter::Streamed(std::string_view path) const {
   // Compilable code reads what no LoadFromStream takes as loading does; a collection item is
   // no component, and keeps the call.
-  return indent_.size() == 4 && !GraphicData(path);
+  if (indent_.size() != 4) return false;
+  if (const FactClass* facts = kinds_.Facts(OwnerSurvey())) {
+    const std::size_t dot = path.rfind('.');
+    const FactProperty* owner = dot == std::string_view::npos ? nullptr : facts_.PropertyAt(*facts, path.substr(0, dot));
+    return !(owner && owner->kind == FactKind::Graphic);
+  }
+  return !GraphicData(path);
 }
 
 void CompilableWriter::WriteHeld() {
@@ -347,11 +667,45 @@ void CompilableWriter::WriteHeld() {
   held_.clear();
 }
 
+void CompilableWriter::WriteAfterBlock() {
+  for (const std::string& line : after_) Write(line);
+  after_.clear();
+}
+
 void CompilableWriter::WriteFinal() {
+  WriteHeld();
+  WriteAfterBlock();
   std::stable_sort(tabOrders_.begin(), tabOrders_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& order : tabOrders_) Write(order.second);
   for (const std::string& line : itemIndexes_) Write(line);
+  for (const std::string& line : references_) Write(line);
+  if (!handlers_.empty()) {
+    std::string list;
+    for (const auto& [name, type] : handlers_) list += (list.empty() ? "" : ", ") + name + ": " + type;
+    Notice("the events are assigned to handlers of these names and types, which the code takes from where it stands: " +
+               list,
+           "handlers");
+  }
+  // Units that declare the types of values and declare none of the classes the code makes.
+  // A unit's own uses clause takes them in its implementation; a procedure's caller is told.
+  std::string units, types;
+  for (const auto& [unit, typesOfUnit] : units_) {
+    const std::string lowered = Lowered(unit);
+    if (classUnits_.count(lowered) ||
+        std::find(record_.usesNames.begin(), record_.usesNames.end(), lowered) != record_.usesNames.end())
+      continue;
+    if (settings_.mode == Mode::Unit) {
+      record_.neededUnits.push_back(unit);
+      continue;
+    }
+    units += (units.empty() ? "" : ", ") + unit;
+    for (const auto& type : typesOfUnit) types += (types.empty() ? "" : ", ") + type;
+  }
+  if (!units.empty())
+    Notice("values of the types " + types + " are declared in units the classes of the form are not: the code "
+           "compiles where the uses clause names " + units,
+           "units");
 }
 
 void CompilableWriter::TakeFinalsOf(ProcedureWriter& before) {
@@ -361,8 +715,16 @@ void CompilableWriter::TakeFinalsOf(ProcedureWriter& before) {
                     std::make_move_iterator(earlier.tabOrders_.end()));
   itemIndexes_.insert(itemIndexes_.begin(), std::make_move_iterator(earlier.itemIndexes_.begin()),
                       std::make_move_iterator(earlier.itemIndexes_.end()));
+  references_.insert(references_.begin(), std::make_move_iterator(earlier.references_.begin()),
+                     std::make_move_iterator(earlier.references_.end()));
+  handlers_.insert(earlier.handlers_.begin(), earlier.handlers_.end());
+  for (auto& [unit, types] : earlier.units_) units_[unit].insert(types.begin(), types.end());
+  classUnits_.insert(earlier.classUnits_.begin(), earlier.classUnits_.end());
   earlier.tabOrders_.clear();
   earlier.itemIndexes_.clear();
+  earlier.references_.clear();
+  earlier.handlers_.clear();
+  earlier.units_.clear();
 }
 
 }  // namespace quarlin

@@ -5,18 +5,27 @@
 // to it by the property that puts it there. Naming a control whose text is empty copies the
 // name into the text, which loading a form file does not do; where the form text gives no
 // text, it is emptied again.
+//
+// What the code must do besides to build what the LCL's reader builds comes from the class facts
+// (generator/class_facts.h), rule by rule over them: which properties are events, which the
+// library does not have, which values need a unit or their type's name, what a constructor or a
+// setter does at run time and not while loading.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "generator/class_facts.h"
 #include "generator/component_classes.h"
 #include "generator/procedure_writer.h"
 
 namespace quarlin {
 
-// What each component the survey found is, from the class tables and its own property lines.
+// What each component the survey found is, from the class tables, the class facts and its own
+// property lines.
 class ComponentKinds final : public FormModel::ListRule {
  public:
   struct Kind {
@@ -30,6 +39,11 @@ class ComponentKinds final : public FormModel::ListRule {
   const Kind& Of(int surveyed) const;
   std::string_view ClassName(int surveyed) const;
   const SurveyedComponent* Info(int surveyed) const;
+  // The class facts of the surveyed component, nullptr where they do not know its class. The
+  // form (0) is a frame or a form of the library.
+  const FactClass* Facts(int surveyed) const;
+  // The root is a frame: it gives a property a frame has and a form does not (a TabOrder).
+  bool RootIsFrame() const { return rootIsFrame_; }
 
   // Some property lines that end with "(" are held back or set later, and their lines are read
   // as lines of their own.
@@ -38,6 +52,8 @@ class ComponentKinds final : public FormModel::ListRule {
  private:
   const FormModel& model_;
   std::vector<Kind> kinds_;
+  std::vector<const FactClass*> facts_;
+  bool rootIsFrame_ = false;
 };
 
 class CompilableWriter final : public ProcedureWriter {
@@ -47,28 +63,61 @@ class CompilableWriter final : public ProcedureWriter {
 
  private:
   void OpenComponent(int index, const std::string& name) override;
-  void CollectionOpened(std::string_view path) override;
+  void FormOpened() override;
+  void CollectionOpened(std::string_view path, bool empty) override;
+  void ItemOpened() override;
+  void CollectionClosed() override;
   bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) override;
+  bool OwnItemProperty(std::string_view line, std::string_view text, bool event) override;
+  bool EventProperty(std::string_view text) const override;
   void AppendValue(std::string& out, std::string_view text, std::size_t equals) override;
   void WriteListItems(const std::string& prefix, int first, int last, std::size_t indentation) override;
   bool Streamed(std::string_view path) const override;
   void WriteHeld() override;
+  void WriteAfterBlock() override;
   void WriteFinal() override;
   void TakeFinalsOf(ProcedureWriter& before) override;
-  bool Holding() const override { return !held_.empty(); }
+  bool Holding() const override { return !held_.empty() || !after_.empty(); }
 
   // A value Null was written: the code needs the unit Variants, which declares it. Told once a
   // run, unless the unit's own uses clause names Variants.
   void NeedsVariants();
   int OwnerSurvey() const { return model_.Components()[static_cast<std::size_t>(Owner())].surveyed; }
+  // The class facts of the object the current line sets a property of: the component's class,
+  // or the item class of the collection open; nullptr where the facts do not know it.
+  const FactClass* CurrentFacts() const;
+  // What the code sets first in a component's block, and gives back, for what its class's
+  // constructor and setters do at run time and not while loading.
+  void WriteMeasured(int survey, const FactClass& facts);
+  // A binary value on the line itself ("Icon.Data = {0754...}", "{}"): true when it was one.
+  bool OneLineBinary(std::string_view text);
+  // A value naming a component, or the form: the component's line, -1 for no such name.
+  int ReferencedHeader(std::string_view value) const;
+  // Notes what the value of the property `path` of `facts` needs: the unit of its type.
+  void NoteValueUnit(const FactClass* facts, std::string_view path, std::string_view type);
 
   const ComponentKinds& kinds_;
+  const ClassFacts& facts_;
   bool variantsTold_ = false;
   // TabOrder assignments, written once every control exists, and ItemIndex ones.
   std::vector<std::pair<long long, std::string>> tabOrders_;
   std::vector<std::string> itemIndexes_;
-  // Lines held back to the end of the current with-block.
+  // Lines held back to the end of the current with-block, and those written after it.
   std::vector<std::string> held_;
+  std::vector<std::string> after_;
+  // References written once every component exists: from collection items, and to components
+  // made further down with what the setter changes that the form text gives set again after.
+  std::vector<std::string> references_;
+  // The items of the collections open: each collection's path from the component and the index
+  // of its item open.
+  std::vector<std::pair<std::string, int>> items_;
+  // Handlers the assigned events name, with their types; the units values need, with the types
+  // that need them.
+  std::map<std::string, std::string> handlers_;
+  std::map<std::string, std::set<std::string>> units_;
+  // The units the code names anyway: those of the classes it makes and of the objects their
+  // properties pass through, in lower case.
+  std::set<std::string> classUnits_;
 };
 
 }  // namespace quarlin

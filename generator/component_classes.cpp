@@ -361,7 +361,10 @@ constexpr std::string_view kStreamOnly[] = {"DesignSize", "ExplicitLeft", "Expli
 
 }  // namespace
 
-ComponentClasses::ComponentClasses() { Add(kStandardClasses, "the standard classes"); }
+ComponentClasses::ComponentClasses() {
+  Add(kStandardClasses, "the standard classes");
+  standard_ = false;
+}
 
 void ComponentClasses::Add(std::string_view table, const std::string& source) {
   int number = 0;
@@ -378,6 +381,7 @@ void ComponentClasses::Add(std::string_view table, const std::string& source) {
     if (!Identifier(words[0])) fail("'" + std::string(words[0]) + "' is not a class name");
     if (words.size() < 2) fail("the class " + std::string(words[0]) + " needs a kind: control, component, menu or menu-item");
     ComponentClass entry;
+    entry.fromUser = !standard_;
     const std::string_view kind = words[1];
     if (kind == "control") entry.kind = ComponentKind::Control;
     else if (kind == "component") entry.kind = ComponentKind::NonVisual;

@@ -37,6 +37,8 @@ struct ComponentClass {
   std::string childProperty;
   // Naming it does not copy the name into its text.
   bool keepsText = false;
+  // The line comes from the user's own table, which the class facts do not overrule.
+  bool fromUser = false;
 };
 
 // What the form file stores under a property that code cannot assign as it stands.
@@ -63,6 +65,7 @@ class ComponentClasses {
 
  private:
   std::unordered_map<std::string, ComponentClass> classes_;  // by name in lower case
+  bool standard_ = true;  // the standard table is being read
 };
 
 }  // namespace quarlin

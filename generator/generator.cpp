@@ -2,6 +2,7 @@
 // closing lines around the body the writer of the chosen output writes.
 #include "generator/generator.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,26 @@ bool NamesVariants(const Section& section, int first) {
     }
   }
   return false;
+}
+// The names (units, with their dots) the lines `first` on of `section` hold after "uses", in
+// lower case.
+std::vector<std::string> ClauseNames(const Section& section, int first) {
+  std::vector<std::string> names;
+  for (int i = first; i < section.Count(); ++i) {
+    const std::string line = Lowered(section.Line(i));
+    std::size_t at = 0;
+    while (at < line.size()) {
+      if (!IdentifierChar(line[at])) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < line.size() && (IdentifierChar(line[end]) || line[end] == '.')) ++end;
+      if (line.compare(at, end - at, "uses") != 0) names.push_back(line.substr(at, end - at));
+      at = end;
+    }
+  }
+  return names;
 }
 }  // namespace
 
@@ -66,6 +87,8 @@ void Generator::GenerateSource(const Settings& settings) {
   formName_ = form.CodeName();
   const std::string& name = formName_;
   record_.usesNameVariants = false;
+  record_.usesNames.clear();
+  record_.neededUnits.clear();
 
   Sections sections(output_);
   // A line of the body for most elements, a few more for each component; room that is not
@@ -101,6 +124,7 @@ void Generator::GenerateSource(const Settings& settings) {
       take();
     }
     record_.usesNameVariants = NamesVariants(head, clause);
+    record_.usesNames = ClauseNames(head, clause);
     head.Add("");
     head.Add("Procedure CreateForm_" + name + ";");
     head.Add("");
@@ -121,10 +145,12 @@ void Generator::GenerateSource(const Settings& settings) {
   comment.Add("");
   sections[SectionName::Procedure].Add("Procedure CreateForm_" + name + ";");
   sections[SectionName::VarHead].Add("Var");
-  sections[SectionName::Declarations].Add("  " + name + " : TForm;");
+  // A frame is made as a frame, which compilable code knows from the properties it gives.
+  const bool frame = kinds && kinds->RootIsFrame();
+  sections[SectionName::Declarations].Add("  " + name + (frame ? " : TFrame;" : " : TForm;"));
   Section& body = sections[SectionName::Body];
   body.Add("Begin");
-  body.Add("  " + name + " := TForm.CreateNew(Application);");
+  body.Add("  " + name + (frame ? " := TFrame.Create(Application);" : " := TForm.CreateNew(Application);"));
   body.Add("  with " + name + " do begin");
   sections.Show();
   prompts_.OutputChanged();
@@ -145,6 +171,17 @@ void Generator::GenerateSource(const Settings& settings) {
     throw;
   }
 
+  // Units the compilable output needs besides those of the unit's own uses clause.
+  if (!record_.neededUnits.empty()) {
+    std::sort(record_.neededUnits.begin(), record_.neededUnits.end());
+    record_.neededUnits.erase(std::unique(record_.neededUnits.begin(), record_.neededUnits.end()),
+                              record_.neededUnits.end());
+    std::string uses = "uses ";
+    for (std::size_t i = 0; i < record_.neededUnits.size(); ++i)
+      uses += (i ? ", " : "") + record_.neededUnits[i];
+    sections[SectionName::MoreUses].Add(uses + ";");
+    sections[SectionName::MoreUses].Add("");
+  }
   Section& closing = sections[SectionName::Closing];
   closing.Add("");
   if (settings.showModal) closing.Add(name + ".Showmodal;");

@@ -49,6 +49,7 @@ void ProcedureWriter::WriteBody() {
 
 void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
   const auto& elements = model_.Elements();
+  if (begin == 0) FormOpened();
   for (std::size_t k = begin; k < end; ++k) {
     const Element& element = elements[k];
     line_ = element.line;
@@ -73,7 +74,7 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
         const std::string_view path = text.substr(0, text.find_last_not_of(' ', text.size() - (opens ? 4 : 5)) + 1);
         // Reading a collection replaces its items, those its owner made for itself too (the
         // keystrokes of an editor); added to in code, they would stay.
-        CollectionOpened(path);
+        CollectionOpened(path, !opens);
         if (opens) collections_.push_back(path);
         assignedLine_ = -1;
         break;
@@ -88,6 +89,7 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
         body_.End();
         SetItemDepth(element.depth);
         assignedLine_ = -1;
+        ItemOpened();
         break;
       }
       case ElementKind::ItemEnd:
@@ -97,6 +99,7 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
         body_.End();
         assignedLine_ = -1;
         if (element.flag) {
+          CollectionClosed();
           collections_.pop_back();
           SetItemDepth(collections_.size());
         }
@@ -126,6 +129,7 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
         if (!justClosed_) {
           WriteHeld();
           Write("    end;");
+          WriteAfterBlock();
         }
         justClosed_ = false;
         assignedLine_ = -1;
@@ -135,6 +139,7 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
         if (!justClosed_) {
           WriteHeld();
           Write("    end;");
+          WriteAfterBlock();
         }
         justClosed_ = true;
         assignedLine_ = -1;
@@ -182,10 +187,10 @@ void ProcedureWriter::Property(const Element& element, bool claimed) {
   std::string_view text = line.substr(line.find_first_not_of(' '));
   std::size_t equals = text.find('=');
   NoteOtherForm(text, equals, element.line);
-  bool event = text.starts_with("On");
+  bool event = EventProperty(text);
   std::string storage;
   const char* const given = text.data();
-  if (collections_.empty() && OwnProperty(line, text, storage, event)) {
+  if (collections_.empty() ? OwnProperty(line, text, storage, event) : OwnItemProperty(line, text, event)) {
     assignedLine_ = -1;
     return;
   }

@@ -23,6 +23,10 @@ struct RunRecord {
   std::vector<std::string> notices;
   // The unit's own uses clause names Variants.
   bool usesNameVariants = false;
+  // The names the unit's own uses clause holds, in lower case; and the units the code needs
+  // there besides (the compilable output's), for the implementation's uses clause.
+  std::vector<std::string> usesNames;
+  std::vector<std::string> neededUnits;
 };
 
 class ProcedureWriter {
@@ -62,8 +66,19 @@ class ProcedureWriter {
  protected:
   // The lines that create component `index` named `name`, its with-line and what follows it.
   virtual void OpenComponent(int index, const std::string& name) = 0;
-  // A collection at `path` opens in the current block.
-  virtual void CollectionOpened(std::string_view path) { (void)path; }
+  // A collection at `path` opens in the current block (`empty`: it has no items, "<>").
+  virtual void CollectionOpened(std::string_view path, bool empty) { (void)path, (void)empty; }
+  // An item opens in the innermost collection; the innermost collection ends.
+  virtual void ItemOpened() {}
+  virtual void CollectionClosed() {}
+  // The property line `text` (from its first non-blank; `line` whole) of the collection item
+  // open: true when the writer has dealt with it itself.
+  virtual bool OwnItemProperty(std::string_view line, std::string_view text, bool event) {
+    (void)line, (void)text, (void)event;
+    return false;
+  }
+  // Whether the property line `text` sets an event.
+  virtual bool EventProperty(std::string_view text) const { return text.starts_with("On"); }
   // Outside collections: true when the writer has dealt with the property line `text` itself;
   // else it may have replaced `text` (by a text kept in `storage`) and marked it an event.
   virtual bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
@@ -82,8 +97,11 @@ class ProcedureWriter {
     (void)path;
     return false;
   }
-  // Lines held back to the end of the current with-block.
+  // The form's block is open, before its first property line.
+  virtual void FormOpened() {}
+  // Lines held back to the end of the current with-block, and those written after it.
   virtual void WriteHeld() {}
+  virtual void WriteAfterBlock() {}
   // What is set once every component exists, before the forward references.
   virtual void WriteFinal() {}
 
@@ -99,6 +117,8 @@ class ProcedureWriter {
   // when known) in the current block; false, with nothing appended, when the settings leave it
   // out.
   bool Assignment(std::string_view text, bool event, std::string& out, std::size_t equals = std::string_view::npos);
+  // The binary value on lines `first` to `last` (one line for a value that fits on it).
+  void WriteBinaryValue(int first, int last) { Binary(first, last); }
   // The text of list item line `k` of a list whose property line is indented `indentation`.
   std::string_view ListItem(int k, int last, std::size_t indentation) const;
   // The component whose block is open, and its name in the code.
@@ -108,6 +128,8 @@ class ProcedureWriter {
   // The name in the code of the component whose block the current one opens in.
   const std::string& ParentName() const { return names_[names_.size() - 2]; }
   int Line() const { return line_; }
+  // The paths of the collections open around the current line, the innermost last.
+  const std::vector<std::string_view>& OpenCollections() const { return collections_; }
   // A notice for the record; `once` names what it tells of where the run tells it once.
   void Notice(std::string text, std::string once = {});
   // Lines are held back to the end of the current with-block.

@@ -29,9 +29,10 @@ struct Range {
   std::unique_ptr<ProcedureWriter> writer;
   bool failed = false;
 
-  void Write(const WriterMaker& make, bool first, bool usesNameVariants) {
+  void Write(const WriterMaker& make, bool first, const RunRecord& run) {
     try {
-      record.usesNameVariants = usesNameVariants;
+      record.usesNameVariants = run.usesNameVariants;
+      record.usesNames = run.usesNames;
       writer = make(sections, record);
       // A line of the body for most elements, a few more for each component, as for one writer.
       sections[SectionName::Body].Reserve(end - begin + 6 * components + 64);
@@ -95,8 +96,7 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
     ranges[r]->firstConstant = constants;
     if (settings.binary != Inclusion::Omit) constants += binaries[r];
   }
-  const bool usesNameVariants = record.usesNameVariants;
-  RunJobs(count, [&](unsigned r) { ranges[r]->Write(make, r == 0, usesNameVariants); });
+  RunJobs(count, [&](unsigned r) { ranges[r]->Write(make, r == 0, record); });
 
   std::vector<unsigned> again;
   constants = 1;
@@ -122,7 +122,7 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
       ranges[r] = std::move(fresh);
     }
     RunJobs(static_cast<unsigned>(again.size()),
-            [&](unsigned k) { ranges[again[k]]->Write(make, again[k] == 0, usesNameVariants); });
+            [&](unsigned k) { ranges[again[k]]->Write(make, again[k] == 0, record); });
     for (const unsigned r : again)
       if (ranges[r]->failed) return false;
   }
@@ -168,6 +168,7 @@ bool WriteBodyInRanges(const FormModel& model, const Settings& settings, unsigne
     RunRecord& part = range->record;
     record.componentCount += part.componentCount;
     record.sawAncestorParts = record.sawAncestorParts || part.sawAncestorParts;
+    record.neededUnits.insert(record.neededUnits.end(), part.neededUnits.begin(), part.neededUnits.end());
     const auto& once = range->writer->OnceNotices();
     auto next = once.begin();
     for (std::size_t n = 0; n < part.notices.size(); ++n) {

@@ -93,6 +93,7 @@ class Section {
 
 enum class SectionName {
   UnitHead,      // unit mode: the interface with its uses clause, up to "implementation"
+  MoreUses,      // unit mode: the implementation's uses clause, for units the code needs besides
   Comment,       // the header comment naming the form file
   Procedure,     // the procedure line
   TypeHead,      // "type" and THex, once binary data is written
