@@ -531,7 +531,7 @@ begin
     Graphic := TPicture(Value).Graphic
   else if Value is TGraphic then
     Graphic := TGraphic(Value);
-  if (Graphic = nil) or Graphic.Empty then
+  if Graphic = nil then
     Result := '{}'
   else
     Result := '{' + Graphic.ClassName + ':' + IntToStr(Graphic.Width) + 'x' + IntToStr(Graphic.Height) + '}';
@@ -765,13 +765,22 @@ begin
   TComponentAccess(Instance).Loaded;
 end;
 
+{ Frees an instance; one that fails to be freed is taken from its owner under no name, so that
+  the next instance of its class can take the name. }
 procedure Discard(var Instance: TComponent);
 begin
   try
     Instance.Free;
   except
     on E: Exception do
-      ;
+      try
+        if Instance.Owner <> nil then
+          Instance.Owner.RemoveComponent(Instance);
+        Instance.Name := '';
+      except
+        on E: Exception do
+          ;
+      end;
   end;
   Instance := nil;
 end;
@@ -963,18 +972,35 @@ begin
   end;
 end;
 
-{ The first registered class of which an instance can stand for a reference of class `Wanted`. }
+{ The registered class nearest to `Wanted` among those that inherit from it (TAction for
+  TBasicAction), of which an instance stands for a reference of class `Wanted`; the first met of
+  those as near. }
 function StandIn(Wanted: TClass): TClassFacts;
 var
-  I: Integer;
+  I, Steps, Fewest: Integer;
+  Candidate: TClassFacts;
+  At: TClass;
 begin
+  Result := nil;
+  Fewest := MaxInt;
   for I := 0 to Order.Count - 1 do
   begin
-    Result := TClassFacts(Order[I]);
-    if Result.Registered and not Result.Root and Result.TheClass.InheritsFrom(Wanted) then
-      Exit;
+    Candidate := TClassFacts(Order[I]);
+    if not Candidate.Registered or Candidate.Root or not Candidate.TheClass.InheritsFrom(Wanted) then
+      Continue;
+    Steps := 0;
+    At := Candidate.TheClass;
+    while At <> Wanted do
+    begin
+      At := At.ClassParent;
+      Inc(Steps);
+    end;
+    if Steps < Fewest then
+    begin
+      Result := Candidate;
+      Fewest := Steps;
+    end;
   end;
-  Result := nil;
 end;
 
 { What setting the reference `Path` to a component changes, in the state given, when every other
@@ -1336,8 +1362,69 @@ begin
   end;
 end;
 
+{ Sets a property to a value as the facts write it ('a', [akTop,akLeft], clRed, <0> for an empty
+  collection, () for an empty list, {} for no graphic); false where it cannot. }
+function SetFromText(Instance: TObject; Prop: PPropInfo; const Text: string): Boolean;
+var
+  Info: PTypeInfo;
+  Value: TObject;
+  Number: Longint;
+  ToInt: TIdentToInt;
+  Settings: TFormatSettings;
+begin
+  Result := True;
+  Info := Prop^.PropType;
+  try
+    case Info^.Kind of
+      tkEnumeration, tkBool:
+        SetOrdProp(Instance, Prop, GetEnumValue(Info, Text));
+      tkSet:
+        SetOrdProp(Instance, Prop, StringToSet(Prop, Text));
+      tkInteger:
+        begin
+          ToInt := FindIdentToInt(Info);
+          if (ToInt = nil) or not ToInt(Text, Number) then
+            Number := StrToInt(Text);
+          SetOrdProp(Instance, Prop, Number);
+        end;
+      tkInt64, tkQWord:
+        SetInt64Prop(Instance, Prop, StrToInt64(Text));
+      tkFloat:
+        begin
+          Settings := DefaultFormatSettings;
+          Settings.DecimalSeparator := '.';
+          SetFloatProp(Instance, Prop, StrToFloat(Text, Settings));
+        end;
+      tkSString, tkLString, tkAString, tkWString, tkUString:
+        if (Length(Text) >= 2) and (Text[1] = '''') and (Pos('#', Text) = 0) then
+          SetStrProp(Instance, Prop, StringReplace(Copy(Text, 2, Length(Text) - 2), '''''', '''', [rfReplaceAll]))
+        else
+          Result := False;
+      tkClass:
+        begin
+          Value := GetObjectProp(Instance, Prop);
+          if (Text = '<0>') and (Value is TCollection) then
+            TCollection(Value).Clear
+          else if (Text = '()') and (Value is TStrings) then
+            TStrings(Value).Clear
+          else if (Text = '{}') and (Value is TPersistent) then
+            TPersistent(Value).Assign(nil)
+          else
+            Result := False;
+        end;
+    else
+      Result := False;
+    end;
+  except
+    on E: Exception do
+      Result := False;
+  end;
+end;
+
 { What naming copies the name into, and the values the constructor leaves, with those loading
-  leaves otherwise; a value that differs between two instances made alike is told as varying. }
+  leaves otherwise; a value that differs between two instances made alike is told as varying.
+  Of the values loading leaves otherwise, those that giving the ones before them back already
+  gives (a client size, once the size is given back) are told as following. }
 procedure MeasureValues(Facts: TClassFacts; Lines: TStrings);
 var
   Unnamed, Code, Again, Loading: TComponent;
@@ -1345,6 +1432,8 @@ var
   Named: TStringList;
   I: Integer;
   Line, Value: string;
+  Target: TObject;
+  Prop: PPropInfo;
 begin
   Named := TStringList.Create;
   try
@@ -1375,17 +1464,32 @@ begin
     EndLoading(Loading);
     Loaded := Snapshot(Loading);
     Discard(Loading);
-    for I := 0 to High(Made) do
-    begin
-      if Made[I].Path = 'Name' then
-        Continue;
-      Value := Made[I].Text;
-      if ValueOf(Repeated, Made[I].Path) <> Value then
-        Value := 'varies';
-      Line := '  value ' + Made[I].Path + ' ' + Value;
-      if (Value <> 'varies') and (ValueOf(Loaded, Made[I].Path) <> Value) then
-        Line := Line + ' loaded ' + ValueOf(Loaded, Made[I].Path);
-      Lines.Add(Line);
+    Code := MakeInstance(Facts, stCode, True);
+    EmptyNamedTexts(Code, Named);
+    try
+      for I := 0 to High(Made) do
+      begin
+        if Made[I].Path = 'Name' then
+          Continue;
+        Value := Made[I].Text;
+        if ValueOf(Repeated, Made[I].Path) <> Value then
+          Value := 'varies';
+        Line := '  value ' + Made[I].Path + ' ' + Value;
+        if (Value <> 'varies') and (ValueOf(Loaded, Made[I].Path) <> Value) then
+        begin
+          Line := Line + ' loaded ' + ValueOf(Loaded, Made[I].Path);
+          { Given back in order on an instance made as the code makes it. }
+          Target := Resolve(Code, Made[I].Path, Prop);
+          if (Target <> nil) and (Prop <> nil) then
+            if PropText(Target, Prop) = ValueOf(Loaded, Made[I].Path) then
+              Line := Line + ' follows'
+            else
+              SetFromText(Target, Prop, ValueOf(Loaded, Made[I].Path));
+        end;
+        Lines.Add(Line);
+      end;
+    finally
+      Discard(Code);
     end;
   finally
     Named.Free;
@@ -1585,8 +1689,8 @@ begin
 end;
 
 { Resumes the journal: the steps done are kept. A step begun and not done is made again first,
-  alone in a fresh program, as a crash may come of what the steps before it did to the heap;
-  begun twice and not done, it crashed. }
+  alone in a fresh program, as a crash may come of what the steps before it did to the heap, or
+  now and then of the display's timing; begun five times and not done, it crashed. }
 procedure OpenJournal(const FileName: string);
 var
   Input: TextFile;
@@ -1628,7 +1732,7 @@ begin
     Append(Journal)
   else
     Rewrite(Journal);
-  if (Begun <> '') and (Times >= 2) then
+  if (Begun <> '') and (Times >= 5) then
   begin
     WriteLn(Journal, '  crashes ', Begun);
     WriteLn(Journal, '# done ', Begun);

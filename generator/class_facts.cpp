@@ -78,7 +78,7 @@ ClassFacts::ClassFacts(std::string text) : text_(std::move(text)) {
         open->names.push_back(words[1]);
       } else if (first == "defines") {
         open->definitions.push_back({words[1], words.size() > 2 && words[2] == "binary"});
-      } else if (first == "value" && words.size() >= 5 && words[3] == "loaded") {
+      } else if (first == "value" && words.size() == 5 && words[3] == "loaded") {
         open->loadedOtherwise.push_back({words[1], words[2], words[4]});
       } else if (first == "items" && words.size() >= 3) {
         open->items.emplace_back(words[1], words[2]);

@@ -109,7 +109,7 @@ const FactClass::Setter* SetFirst(const FactClass* facts, std::string_view path,
 // the constraints that limit it.
 enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex, Hold };
 Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view text, std::string_view formName,
-                  const Settings* settings, std::string& rewritten) {
+                  const Settings* settings, std::string& rewritten, bool setsFirst = true) {
   static const SurveyedComponent kUnknown;
   const SurveyedComponent& info = kinds.Info(surveyed) ? *kinds.Info(surveyed) : kUnknown;
   const std::string_view className = kinds.ClassName(surveyed);
@@ -134,11 +134,12 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
     rewritten = std::string(path) + " := " + CommentCharsAsCodes(value) + ";";
     return Rewrite::DelphiOnly;
   }
-  // Set first, with what it changes given back (WriteMeasured).
-  if (SetFirst(facts, path, value)) return Rewrite::Drop;
   // The position the designer keeps for a component it shows as an icon.
   if (kinds.Of(surveyed).kind != ComponentKind::Control && (SameText(path, "left") || SameText(path, "top")))
     return Rewrite::Drop;
+  // Loading takes the size a control is given, not a client size beside it, which code would
+  // turn into a size of its own from the borders the control has at run time.
+  if ((path == "ClientWidth" && info.givesWidth) || (path == "ClientHeight" && info.givesHeight)) return Rewrite::Drop;
   long long order = 0;
   if (path == "TabOrder" && Integer(value, order)) {
     rewritten = std::string(value);
@@ -149,9 +150,6 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
     rewritten = std::string(value);
     return Rewrite::ItemIndex;
   }
-  // Loading takes the size a control is given, not a client size beside it, which code would
-  // turn into a size of its own from the borders the control has at run time.
-  if ((path == "ClientWidth" && info.givesWidth) || (path == "ClientHeight" && info.givesHeight)) return Rewrite::Drop;
   const bool size = path == "Left" || path == "Top" || path == "Width" || path == "Height" || path == "ClientWidth" ||
                     path == "ClientHeight";
   // Held back with the sizes of a constrained component, what fails on a component of no size.
@@ -163,6 +161,8 @@ Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view te
     rewritten = std::string(text);
     return Rewrite::Hold;
   }
+  // Set first, with what it changes given back (WriteMeasured).
+  if (setsFirst && SetFirst(facts, path, value)) return Rewrite::Drop;
   // A Lazarus form file names its root "Owner" where a property refers to it.
   if (value == "Owner") {
     rewritten = std::string(path) + " = " + std::string(formName);
@@ -183,7 +183,9 @@ Restore Restoring(std::string_view path, std::string_view value, const FactPrope
   if (!property || property->readOnly || property->kind == FactKind::Char) return {};
   if (value.front() == '<') return {value == "<0>" ? std::string(path) + ".Clear;" : std::string(), {}};
   if (value.front() == '(') return {value == "()" ? std::string(path) + ".Clear;" : std::string(), {}};
-  if (value.front() == '{') return {value == "{}" ? std::string(path) + ".Assign(nil);" : std::string(), {}};
+  // A graphic with no image, or none at all ({TBitmap:0x0}, {}).
+  if (value.front() == '{')
+    return {value == "{}" || value.ends_with(":0x0}") ? std::string(path) + ".Assign(nil);" : std::string(), {}};
   if (value.front() == '@' || value == "nil") return {};
   std::string line = std::string(path) + " = ";
   // A set as the facts write it has no blanks: [akTop,akLeft].
@@ -292,6 +294,21 @@ const FactClass* CompilableWriter::CurrentFacts() const {
   return facts;
 }
 
+int CompilableWriter::ChildOfFormAt(int headerLine) const {
+  const auto& components = model_.Components();
+  // Components stand in the order of their header lines.
+  std::size_t low = 1, high = components.size();
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (components[middle].headerLine < headerLine) low = middle + 1;
+    else high = middle;
+  }
+  if (low >= components.size() || components[low].headerLine != headerLine) return -1;
+  std::size_t at = low;
+  while (components[at].parent > 0) at = static_cast<std::size_t>(components[at].parent);
+  return components[at].headerLine;
+}
+
 int CompilableWriter::ReferencedHeader(std::string_view value) const {
   if (!Identifier(value)) return -1;
   if (SameText(value, FormName())) return 0;
@@ -299,7 +316,10 @@ int CompilableWriter::ReferencedHeader(std::string_view value) const {
 }
 
 void CompilableWriter::NoteValueUnit(const FactClass* facts, std::string_view path, std::string_view type) {
-  (void)facts, (void)path;
+  // The classes of the objects the path passes (Font for Font.Style) are the form's too.
+  for (std::size_t dot = path.find('.'); facts && dot != std::string_view::npos; dot = path.find('.', dot + 1))
+    if (const FactProperty* object = facts_.PropertyAt(*facts, path.substr(0, dot)))
+      for (const FactClass* at = facts_.Find(object->type); at; at = at->parent) classUnits_.insert(Lowered(at->unit));
   const ClassFacts::Enumeration* enumeration = facts_.EnumerationOf(type);
   if (!enumeration || enumeration->name.starts_with("(")) return;
   const std::string unit(enumeration->unit);
@@ -329,17 +349,27 @@ void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
   // (an action's) changes what the form text gives alone, which its own lines set after it.
   const auto& properties = model_.SurveyedProperties();
   const SurveyedComponent& info = model_.Surveyed()[static_cast<std::size_t>(survey)];
-  std::vector<std::string> setters;
+  struct FirstSetter {
+    std::string_view path;
+    const FactClass::Setter* setter;
+    std::vector<std::string> lines;  // its assignment, then what it gives back
+  };
+  std::vector<FirstSetter> first;
   for (int p = info.firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
     const int line = properties[static_cast<std::size_t>(p)].line;
     const std::string_view path = model_.PathOf(line);
     const std::string_view value = model_.ValueOf(line);
     const FactClass::Setter* setter = SetFirst(&facts, path, value);
     if (!setter) continue;
-    std::string text = std::string(path) + " = " + std::string(value);
+    // What the line would be where it stands (a client size beside a size is left out).
+    std::string text;
+    const std::string_view whole = model_.Line(line);
+    if (RewriteOf(kinds_, survey, whole.substr(whole.find_first_not_of(' ')), FormName(), &settings_, text, false) !=
+        Rewrite::Keep)
+      continue;
     std::string assignment;
     if (!Assignment(text, false, assignment)) continue;
-    setters.push_back(std::move(assignment));
+    FirstSetter entry{path, setter, {std::move(assignment)}};
     for (const FactClass::Change& change : setter->changes) {
       if (change.loaded.empty() || GivesAt(model_, survey, change.path) || !done.insert(Lowered(change.path)).second)
         continue;
@@ -347,8 +377,27 @@ void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
       std::string statement = restore.statement;
       if (statement.empty() && !restore.line.empty() && Assignment(restore.line, false, statement))
         statement = std::string(Trimmed(statement));
-      if (!statement.empty()) setters.push_back("    {$IFDEF FPC} " + statement + " {$ENDIF}");
+      if (!statement.empty()) entry.lines.push_back("    {$IFDEF FPC} " + statement + " {$ENDIF}");
     }
+    first.push_back(std::move(entry));
+  }
+  // A setter that changes what another of them sets goes before it (a splitter's ResizeAnchor
+  // changes its Align), so that the other's value stays; otherwise in the form text's order.
+  std::vector<std::string> setters;
+  std::vector<bool> written(first.size(), false);
+  for (std::size_t count = 0; count < first.size(); ++count) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      if (written[i]) continue;
+      bool waits = false;
+      for (std::size_t j = 0; j < first.size() && !waits; ++j)
+        if (j != i && !written[j])
+          for (const FactClass::Change& change : first[j].setter->changes) waits = waits || SameText(change.path, first[i].path);
+      next = i;
+      if (!waits) break;
+    }
+    written[next] = true;
+    setters.insert(setters.end(), first[next].lines.begin(), first[next].lines.end());
   }
   // The library's own measurements: Delphi's library may do otherwise.
   if (!restores.empty()) {
@@ -372,6 +421,10 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
     for (const FactClass* at = facts; at; at = at->parent) classUnits_.insert(Lowered(at->unit));
 
   Write("  ", name, " := ", component.className, ".create(", FormName(), ");");
+  if (const auto waiting = itemReferences_.find(component.headerLine); waiting != itemReferences_.end()) {
+    for (const std::string& line : waiting->second) Write(line);
+    itemReferences_.erase(waiting);
+  }
   // A reference whose setter changes what the form text gives (an action) is set before
   // anything else, where it exists already; written before the with-line, as every reference
   // is written outside a with-block, where a member of the component's cannot hide the name.
@@ -429,8 +482,10 @@ void CompilableWriter::FormOpened() {
 
 void CompilableWriter::CollectionOpened(std::string_view path, bool empty) {
   // Reading a collection replaces its items, but only where the form text gives some: an empty
-  // one is read without a Clear.
-  if (!empty) Write(indent_ + std::string(path) + ".Clear;");
+  // one is read without a Clear. The reader calls TCollection's own Clear, which a collection's
+  // Clear of its own (a tree header's columns, which resets the header's AutoSizeIndex) does not
+  // stand in for.
+  if (!empty) Write(indent_ + "TCollection(" + std::string(path) + ").Clear;");
   if (!empty) items_.emplace_back(std::string(path), -1);
 }
 
@@ -479,7 +534,14 @@ bool CompilableWriter::OneLineBinary(std::string_view text) {
     WriteBinaryValue(Line(), Line());
     return true;
   }
-  if (!digits && (graphic || defined)) return true;
+  // No data: a graphic's reader leaves it with no image (a picture's Data of nothing takes its
+  // graphic away), a property's reader nothing to read.
+  if (!digits && graphic) {
+    const std::size_t dot = path.rfind('.');
+    Write(indent_ + std::string(path.substr(0, dot)) + ".Assign(nil);");
+    return true;
+  }
+  if (!digits && defined) return true;
   Notice("the binary value " + std::string(path) + " on line " + std::to_string(Line() + 1) +
          " of the form text is data that neither a picture nor the component's reader takes; it is left out");
   return true;
@@ -565,12 +627,19 @@ bool CompilableWriter::OwnItemProperty(std::string_view line, std::string_view t
   // A reference from an item to a component (a column's control) does not resolve where the
   // item's with-block stands: it is set as the item's property once every component exists,
   // through the item class the class facts give.
-  if (ReferencedHeader(value) < 0 || !item || items_.size() != 1 || OpenCollections().size() != 1) return false;
+  const int header = ReferencedHeader(value);
+  if (header < 0 || !item || items_.size() != 1 || OpenCollections().size() != 1) return false;
   const FactProperty* property = facts_.PropertyAt(*item, path);
   if (!property || property->kind != FactKind::Component) return false;
-  references_.push_back("  " + std::string(item->name) + "(" + OwnerName() + "." + items_.back().first + ".Items[" +
-                        std::to_string(items_.back().second) + "])." + std::string(path) + " := " +
-                        std::string(value) + ";");
+  std::string assignment = "  " + std::string(item->name) + "(" + OwnerName() + "." + items_.back().first + ".Items[" +
+                           std::to_string(items_.back().second) + "])." + std::string(path) + " := " +
+                           std::string(value) + ";";
+  // Made already: after the block. Made further down among the same child of the form: as soon
+  // as it is made; elsewhere, once every component is.
+  const int ownerLine = model_.Components()[static_cast<std::size_t>(Owner())].headerLine;
+  if (header <= Line()) after_.push_back(std::move(assignment));
+  else if (ChildOfFormAt(header) == ChildOfFormAt(ownerLine)) itemReferences_[header].push_back(std::move(assignment));
+  else references_.push_back(std::move(assignment));
   return true;
 }
 
@@ -680,6 +749,8 @@ void CompilableWriter::WriteFinal() {
   for (const auto& order : tabOrders_) Write(order.second);
   for (const std::string& line : itemIndexes_) Write(line);
   for (const std::string& line : references_) Write(line);
+  for (const auto& [header, lines] : itemReferences_)
+    for (const std::string& line : lines) Write(line);
   if (!handlers_.empty()) {
     std::string list;
     for (const auto& [name, type] : handlers_) list += (list.empty() ? "" : ", ") + name + ": " + type;

@@ -108,6 +108,12 @@ class CompilableWriter final : public ProcedureWriter {
   // References written once every component exists: from collection items, and to components
   // made further down with what the setter changes that the form text gives set again after.
   std::vector<std::string> references_;
+  // References from items to components not made yet, by the header line of the component: set
+  // as soon as it is made, before it is placed (a cool bar gives a control placed on it a band
+  // of its own unless a band holds it already).
+  std::map<int, std::vector<std::string>> itemReferences_;
+  // The child of the form the component with that header line belongs to (its own line for one).
+  int ChildOfFormAt(int headerLine) const;
   // The items of the collections open: each collection's path from the component and the index
   // of its item open.
   std::vector<std::pair<std::string, int>> items_;

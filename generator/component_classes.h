@@ -1,8 +1,9 @@
 // What each component class is, for code that compiles: a control (it has a Parent), a menu or
 // menu item, or a non-visual component; how its children are tied to it; and the properties
-// the form file stores that code cannot set as they stand. A table of the standard classes of
-// Delphi and the LCL is compiled in; the user's own table adds further classes in the same text
-// format:
+// the form file stores that code cannot set as they stand, where the class facts of the LCL
+// (generator/class_facts.h) cannot tell: a table of Delphi's own classes, and of how the children
+// of some classes are tied to them, is compiled in; the user's own table adds further classes, or
+// replaces what the facts and the table say of one, in the same text format:
 //
 //   # comment
 //   TJvPanel        control

@@ -356,10 +356,12 @@ TEST(CompilableCode, ANameCopiedIntoAnEmptyTextIsEmptiedAgain) {
       {"a text", {"  object X1: TEdit", "    Left = 1", "    Text = 'a'", "  end"}, nullptr},
       {"only lines, added after it", {"  object X1: TMemo", "    Lines.Strings = (", "      'a')", "  end"},
        "    SetTextBuf('');"},
-      {"a caption of a part", {"  object X1: TDBGrid", "    Title.Caption = 'a'", "  end"}, "    SetTextBuf('');"},
-      {"a text of a collection item only",
-       {"  object X1: THeaderControl", "    Sections = <", "      item", "        Text = 'a'", "      end>", "  end"},
+      {"a caption of a part", {"  object X1: TLabeledEdit", "    EditLabel.Caption = 'a'", "  end"},
        "    SetTextBuf('');"},
+      {"a text of a collection item only",
+       {"  object X1: TJvHeaderControl", "    Sections = <", "      item", "        Text = 'a'", "      end>", "  end"},
+       "    SetTextBuf('');"},
+      {"a control whose naming copies the name into no text", {"  object X1: TListView", "  end"}, nullptr},
       {"a caption of a child only",
        {"  object X1: TPanel", "    object B1: TButton", "      Caption = 'a'", "    end", "  end"},
        "    SetTextBuf('');"},
@@ -372,7 +374,9 @@ TEST(CompilableCode, ANameCopiedIntoAnEmptyTextIsEmptiedAgain) {
     const Lines body = Compiled(FormOf(c.object));
     const auto name = std::find(body.begin(), body.end(), "    Name:= 'X1';");
     ASSERT_NE(name, body.end()) << c.what;
-    const std::string next = name + 1 == body.end() ? "" : name[1];
+    std::string next = name + 1 == body.end() ? "" : name[1];
+    // Past what the class facts give back (a size the form text does not give).
+    if (next == "    {$IFDEF FPC}") next = "";
     if (c.after) {
       EXPECT_EQ(next, c.after) << c.what;
     } else {
@@ -388,48 +392,54 @@ TEST(CompilableCode, ANameCopiedIntoAnEmptyTextIsEmptiedAgain) {
 TEST(CompilableCode, PropertyLinesCodeCannotTakeAsWritten) {
   struct Case {
     const char* what;
-    Lines properties;  // of Edit1, a TEdit on the form
-    Lines written;     // Edit1's lines after its SetTextBuf, up to its end;
+    const char* className;  // of X1, on the form with a size of its own
+    Lines properties;
+    Lines written;  // X1's lines after its SetTextBuf and its size, up to its end
   };
   const Case cases[] = {
-      {"kept by the form file alone",
+      {"kept by the form file alone", "TEdit",
        {"    DesignSize = (", "      185", "      41)", "    ExplicitWidth = 3", "    Left = 1"}, {"    Left := 1;"}},
-      {"Delphi's alone", {"    Ctl3D = False", "    BevelInner = bvNone"},
+      {"Delphi's alone", "TEdit", {"    Ctl3D = False", "    BevelInner = bvNone"},
        {"    {$IFNDEF FPC} Ctl3D := False; {$ENDIF}", "    {$IFNDEF FPC} BevelInner := bvNone; {$ENDIF}"}},
-      {"the root named Owner", {"    AnchorSideLeft.Control = Owner"}, {"    AnchorSideLeft.Control := Form1;"}},
-      {"an event of a part", {"    Sub.OnClick = SubClick", "    Sub.Once = 1"},
-       {"    { Sub.OnClick := SubClick; }", "    Sub.Once := 1;"}},
-      {"a client size beside a size", {"    Height = 76", "    ClientHeight = 58", "    ClientWidth = 5"},
-       {"    Height := 76;", "    ClientWidth := 5;"}},
-      {"sizes after the constraints that limit them",
-       {"    Left = 1", "    Width = 3", "    Constraints.MinWidth = 9", "    Hint = 'x'"},
-       {"    Constraints.MinWidth := 9;", "    Hint := 'x';", "    Left := 1;", "    Width := 3;"}},
-      {"a list replaces the lines there", {"    Items.Strings = (", "      'a'", "      'b')"},
+      {"an event of a part the library does not have, and another property of it", "TEdit",
+       {"    Sub.OnClick = SubClick", "    Sub.Once = 1"},
+       {"    { Sub.OnClick := SubClick; }", "    {$IFNDEF FPC} Sub.Once := 1; {$ENDIF}"}},
+      {"client sizes beside sizes", "TPanel", {"    ClientHeight = 58", "    ClientWidth = 5"}, {}},
+      {"sizes after the constraints that limit them", "TEdit",
+       {"    Left = 1", "    Constraints.MinWidth = 9", "    Hint = 'x'"},
+       {"    Constraints.MinWidth := 9;", "    Hint := 'x';", "    Width := 3;", "    Height := 4;", "    Left := 1;"}},
+      {"a list replaces the lines there", "TComboBox", {"    Items.Strings = (", "      'a'", "      'b')"},
        {"    Items.Clear;", "    Items.add('a');", "    Items.add('b');"}},
-      {"a list of numbers is an array", {"    ColWidths = (", "      64", "      -1", "      2.5)"},
+      {"a list of numbers is an array", "TStringGrid", {"    ColWidths = (", "      64", "      -1", "      2.5)"},
        {"    ColWidths[0] := 64;", "    ColWidths[1] := -1;", "    ColWidths[2] := 2.5;"}},
-      {"a grid's cells", {"    Cells = (", "      2", "      0", "      1", "      'a'", "      3", "      4", "      'b')"},
+      {"a grid's cells", "TStringGrid",
+       {"    Cells = (", "      2", "      0", "      1", "      'a'", "      3", "      4", "      'b')"},
        {"    Cells[0, 1] := 'a';", "    Cells[3, 4] := 'b';"}},
-      {"strings for both compilers",
-       {"    Caption = 'Copyright '#169' 2001'", "    Hint = 'x'#55357#56832", "    Text = 'caf\xe9'"},
-       {"    Caption := {$IFDEF FPC}'Copyright '#$C2#$A9' 2001'{$ELSE}'Copyright '#169' 2001'{$ENDIF};",
+      {"strings for both compilers", "TEdit",
+       {"    TextHint = 'Copyright '#169' 2001'", "    Hint = 'x'#55357#56832", "    Text = 'caf\xe9'"},
+       {"    TextHint := {$IFDEF FPC}'Copyright '#$C2#$A9' 2001'{$ELSE}'Copyright '#169' 2001'{$ENDIF};",
         "    Hint := {$IFDEF FPC}'x'#$F0#$9F#$98#$80{$ELSE}'x'#55357#56832{$ENDIF};",
         "    Text := {$IFDEF FPC}'caf'#$C3#$A9''{$ELSE}'caf\xe9'{$ENDIF};"}},
-      {"no comment opens where a compiler skips a branch", {"    Caption = '{*'#169'*}'", "    ImeName = 'a}'"},
-       {"    Caption := {$IFDEF FPC}''#123''#42''#$C2#$A9''#42''#125''{$ELSE}''#123''#42''#169''#42''#125''{$ENDIF};",
+      {"no comment opens where a compiler skips a branch", "TEdit", {"    TextHint = '{*'#169'*}'", "    ImeName = 'a}'"},
+       {"    TextHint := {$IFDEF FPC}''#123''#42''#$C2#$A9''#42''#125''{$ELSE}''#123''#42''#169''#42''#125''{$ENDIF};",
         "    {$IFNDEF FPC} ImeName := 'a'#125''; {$ENDIF}"}},
   };
   for (const auto& c : cases) {
-    Lines object = {"  object Edit1: TEdit"};
+    Lines object = {"  object X1: " + std::string(c.className), "    Width = 3", "    Height = 4"};
     object.insert(object.end(), c.properties.begin(), c.properties.end());
     object.push_back("  end");
     const Lines body = Compiled(FormOf(object));
-    auto start = std::find(body.begin(), body.end(), "    Name:= 'Edit1';");
+    auto start = std::find(body.begin(), body.end(), "    Name:= 'X1';");
     ASSERT_NE(start, body.end()) << c.what;
     if (start[1] == "    SetTextBuf('');") ++start;
+    if (start[1] == "    Width := 3;" && start[2] == "    Height := 4;") start += 2;
     const auto end = std::find(start, body.end(), "    end;");
     EXPECT_THAT(Lines(start + 1, end), ElementsAreArray(c.written)) << c.what;
   }
+  // A reference to the root, which a Lazarus form file names Owner, is set outside the block.
+  const Lines body = Compiled(FormOf({"  object X1: TEdit", "    Width = 3", "    Height = 4",
+                                      "    AnchorSideLeft.Control = Owner", "  end"}));
+  EXPECT_THAT(body, Contains("  X1.AnchorSideLeft.Control := Form1;"));
 }
 
 // Free Pascal's branch gets the UTF-8 of the characters that an 8-bit string's bytes are in the
@@ -499,21 +509,28 @@ TEST(CompilableCode, CodeDoesWhatLoadingDoes) {
     Lines written;  // its lines after its Name line, up to its end
   };
   const Case cases[] = {
-      {"a kind's caption and Cancel given back",
+      {"a kind's caption and Cancel given back, with the sizes the form text does not give",
        {"  object BitBtn1: TBitBtn", "    Left = 8", "    Cancel = True", "    Kind = bkCancel"},
-       {"    SetTextBuf('');", "    Kind := bkCancel;", "    {$IFDEF FPC}", "    ModalResult := mrNone;",
-        "    Default := False;", "    Caption := '';", "    DefaultCaption := False;", "    {$ENDIF}",
-        "    Left := 8;", "    Cancel := True;"}},
-      {"all that it changes given", {"  object B: TBitBtn", "    Caption = 'Go'", "    Default = True",
-                                     "    Cancel = True", "    ModalResult = 1", "    DefaultCaption = True", "    Kind = bkOK"},
-       {"    Kind := bkOK;", "    Caption := 'Go';", "    Default := True;", "    Cancel := True;",
-        "    ModalResult := 1;", "    DefaultCaption := True;"}},
-      {"a collection replaces its items",
-       {"  object Bar: TStatusBar", "    Panels = <", "      item", "        Width = 50", "      end>", "    Sections = <>"},
-       {"    SetTextBuf('');", "    Panels.Clear;", "    with Panels.Add do begin", "      Width := 50;",
-        "      end;", "    Sections.Clear;"}},
+       {"    SetTextBuf('');", "    {$IFDEF FPC}", "    Height := 0;", "    Width := 0;", "    {$ENDIF}",
+        "    Kind := bkCancel;", "    {$IFDEF FPC} Caption := ''; {$ENDIF}", "    {$IFDEF FPC} Default := False; {$ENDIF}",
+        "    {$IFDEF FPC} DefaultCaption := False; {$ENDIF}", "    {$IFDEF FPC} Glyph.Assign(nil); {$ENDIF}",
+        "    {$IFDEF FPC} ModalResult := 0; {$ENDIF}", "    Left := 8;", "    Cancel := True;"}},
+      {"all that it changes given", {"  object B: TBitBtn", "    Caption = 'Go'", "    Default = True", "    Width = 75",
+                                     "    Height = 30", "    Cancel = True", "    ModalResult = 1",
+                                     "    DefaultCaption = True", "    Kind = bkOK"},
+       {"    Kind := bkOK;", "    {$IFDEF FPC} Glyph.Assign(nil); {$ENDIF}", "    Caption := 'Go';",
+        "    Default := True;", "    Width := 75;", "    Height := 30;", "    Cancel := True;", "    ModalResult := 1;",
+        "    DefaultCaption := True;"}},
+      {"a collection replaces its items, an empty one is left as it is",
+       {"  object Bar: TStatusBar", "    Panels = <", "      item", "        Width = 50", "      end>",
+        "  object List: TListView", "    Width = 9", "    Height = 9", "    Columns = <>", "  end"},
+       {"    TCollection(Panels).Clear;", "    with Panels.Add do begin", "      Width := 50;", "      end;"}},
       {"an editor made in code has keystrokes loading does not give", {"  object Ed: TSynEdit", "    Left = 1"},
-       {"    Keystrokes.Clear;", "    SetTextBuf('');", "    Left := 1;"}},
+       {"    SetTextBuf('');", "    {$IFDEF FPC}", "    Keystrokes.Clear;", "    {$ENDIF}", "    Left := 1;"}},
+      {"a divider bevel made in code has a bold font loading does not give",
+       {"  object D: TDividerBevel", "    Width = 9", "    Height = 9", "    Caption = 'x'"},
+       {"    {$IFDEF FPC}", "    Font.Style := [];", "    ParentFont := True;", "    {$ENDIF}", "    Width := 9;",
+        "    Height := 9;", "    Caption := 'x';"}},
   };
   for (const auto& c : cases) {
     Lines object = c.object;

@@ -18,8 +18,11 @@
 namespace quarlin::testing {
 namespace {
 
-// The classes the generated procedure creates, and the Application that owns its form.
-const std::string kFormsUnit = StubFormsUnit("proof_forms", "    Parent: TComponent;\n    Caption, ImeName: string;\n",
+// The classes the generated procedure creates, and the Application that owns its form; the
+// compilable code gives a button the size loading leaves it where the form text gives none.
+const std::string kFormsUnit = StubFormsUnit("proof_forms",
+                                             "    Parent: TComponent;\n    Caption, ImeName: string;\n"
+                                             "    Width, Height: Integer;\n",
                                              {"TButton"}, "");
 
 // In brace comments, Free Pascal's fpc and objfpc modes would take OnClick's "{" for one that

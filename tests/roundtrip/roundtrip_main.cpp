@@ -205,7 +205,15 @@ std::string ProgramStart(const Toolchain& tools, const std::string& name, const 
                          const std::string& declarations = {}) {
   std::string program = "program " + name + ";\n\n{$mode delphi}{$H+}\n\nuses\n";
   program += tools.uses;
-  for (const auto& unit : units) program += unit + ",\n  ";
+  // The units the converter names that the clause does not hold already.
+  std::string lowered = tools.uses;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+  for (const auto& unit : units) {
+    std::string name = unit;
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    if (!std::regex_search(lowered, std::regex("(^|[ ,\n])" + std::regex_replace(name, std::regex("\\."), "\\.") + "($|[ ,\n])")))
+      program += unit + ",\n  ";
+  }
   program += "roundtrip_peer;\n";
   program += declarations;
   if (!include.empty()) program += "\n{$I " + include + "}\n";
