@@ -1524,7 +1524,7 @@ end;
 procedure Measure(Facts: TClassFacts);
 var
   Code: TComponent;
-  Paths, Collections, References, InCode, WhileLoading, Lines, Owned, Crashed: TStringList;
+  Paths, Collections, References, InCode, WhileLoading, Alike, Lines, Owned, Crashed: TStringList;
   I: Integer;
   Step: string;
 begin
@@ -1560,16 +1560,23 @@ begin
         Continue;
       end;
       Lines.Clear;
-      { Code-only: what loading changes neither right away nor once loading has ended. }
+      { Code-only: what loading changes neither right away nor once loading has ended; alike:
+        what both change. }
       InCode := SideEffects(Facts, stCode, Paths[I]);
+      Alike := TStringList.Create;
+      Alike.Assign(InCode);
       WhileLoading := SideEffects(Facts, stLoading, Paths[I]);
       KeepOthers(InCode, WhileLoading);
       WhileLoading.Free;
       WhileLoading := SideEffects(Facts, stLoading, Paths[I], True);
       KeepOthers(InCode, WhileLoading);
+      KeepOthers(Alike, InCode);
       if InCode.Count > 0 then
         Lines.Add('  sets ' + Paths[I] + ' changes' + Joined(InCode));
+      if Alike.Count > 0 then
+        Lines.Add('  alike ' + Paths[I] + Joined(Alike));
       InCode.Free;
+      Alike.Free;
       WhileLoading.Free;
       if FailsWithoutSize(Facts, stCode, Paths[I]) then
         Lines.Add('  sized ' + Paths[I]);

@@ -82,6 +82,8 @@ ClassFacts::ClassFacts(std::string text) : text_(std::move(text)) {
         open->loadedOtherwise.push_back({words[1], words[2], words[4]});
       } else if (first == "items" && words.size() >= 3) {
         open->items.emplace_back(words[1], words[2]);
+      } else if (first == "alike" && words.size() >= 3) {
+        open->alike.emplace_back(words.begin() + 1, words.end());
       } else if (first == "sized") {
         open->sized.push_back(words[1]);
       } else if (first == "sets" && words.size() >= 3 && words[2] == "changes") {

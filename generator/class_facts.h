@@ -70,6 +70,8 @@ struct FactClass {
     std::vector<Change> changes;
   };
   std::vector<Setter> setters;  // setting `path` at run time changes these, loading does not
+  // Setting the first path changes the others, at run time and while loading alike.
+  std::vector<std::vector<std::string_view>> alike;
   std::vector<std::pair<std::string_view, std::string_view>> items;  // collection path, item class
   std::vector<std::string_view> sized;  // setting these fails on an instance without a size
 

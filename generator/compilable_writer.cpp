@@ -316,15 +316,25 @@ int CompilableWriter::ReferencedHeader(std::string_view value) const {
 }
 
 void CompilableWriter::NoteValueUnit(const FactClass* facts, std::string_view path, std::string_view type) {
-  // The classes of the objects the path passes (Font for Font.Style) are the form's too.
-  for (std::size_t dot = path.find('.'); facts && dot != std::string_view::npos; dot = path.find('.', dot + 1))
-    if (const FactProperty* object = facts_.PropertyAt(*facts, path.substr(0, dot)))
-      for (const FactClass* at = facts_.Find(object->type); at; at = at->parent) classUnits_.insert(Lowered(at->unit));
+  (void)facts, (void)path;
   const ClassFacts::Enumeration* enumeration = facts_.EnumerationOf(type);
   if (!enumeration || enumeration->name.starts_with("(")) return;
   const std::string unit(enumeration->unit);
   if (SameText(unit, "System")) return;
   units_[unit].insert(std::string(enumeration->name));
+}
+
+bool CompilableWriter::ChangedByGiven(int survey, const FactClass& facts, std::string_view changed,
+                                      std::string_view setter) const {
+  // What loading leaves in a path another given property sets too (a splitter's Anchors, which
+  // its Align sets) is not the fresh instance's: the other property's setter gives it there.
+  for (const FactClass* at = &facts; at; at = at->parent) {
+    for (const auto& paths : at->alike)
+      if (!SameText(paths.front(), setter) && GivesAt(model_, survey, paths.front()))
+        for (std::size_t i = 1; i < paths.size(); ++i)
+          if (SameText(paths[i], changed)) return true;
+  }
+  return false;
 }
 
 void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
@@ -369,18 +379,21 @@ void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
       continue;
     std::string assignment;
     if (!Assignment(text, false, assignment)) continue;
-    FirstSetter entry{path, setter, {std::move(assignment)}};
-    for (const FactClass::Change& change : setter->changes) {
-      if (change.loaded.empty() || GivesAt(model_, survey, change.path) || !done.insert(Lowered(change.path)).second)
+    first.push_back({path, setter, {std::move(assignment)}});
+  }
+  // What they changed, given back once they are all set.
+  std::vector<std::string> givenBack;
+  for (const FirstSetter& entry : first)
+    for (const FactClass::Change& change : entry.setter->changes) {
+      if (change.loaded.empty() || GivesAt(model_, survey, change.path) ||
+          ChangedByGiven(survey, facts, change.path, entry.path) || !done.insert(Lowered(change.path)).second)
         continue;
       const Restore restore = Restoring(change.path, change.loaded, facts_.PropertyAt(facts, change.path));
       std::string statement = restore.statement;
       if (statement.empty() && !restore.line.empty() && Assignment(restore.line, false, statement))
         statement = std::string(Trimmed(statement));
-      if (!statement.empty()) entry.lines.push_back("    {$IFDEF FPC} " + statement + " {$ENDIF}");
+      if (!statement.empty()) givenBack.push_back("    {$IFDEF FPC} " + statement + " {$ENDIF}");
     }
-    first.push_back(std::move(entry));
-  }
   // A setter that changes what another of them sets goes before it (a splitter's ResizeAnchor
   // changes its Align), so that the other's value stays; otherwise in the form text's order.
   std::vector<std::string> setters;
@@ -399,6 +412,7 @@ void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
     written[next] = true;
     setters.insert(setters.end(), first[next].lines.begin(), first[next].lines.end());
   }
+  setters.insert(setters.end(), givenBack.begin(), givenBack.end());
   // The library's own measurements: Delphi's library may do otherwise.
   if (!restores.empty()) {
     Write("    {$IFDEF FPC}");
@@ -417,8 +431,7 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
   const std::string_view className = kinds_.ClassName(survey);
   const std::string& parent = ParentName();
   const FactClass* facts = kinds_.Facts(survey);
-  if (facts)
-    for (const FactClass* at = facts; at; at = at->parent) classUnits_.insert(Lowered(at->unit));
+  if (facts) classUnits_.insert(Lowered(facts->unit));
 
   Write("  ", name, " := ", component.className, ".create(", FormName(), ");");
   if (const auto waiting = itemReferences_.find(component.headerLine); waiting != itemReferences_.end()) {
@@ -476,6 +489,8 @@ void CompilableWriter::FormOpened() {
   const int survey = model_.Components().front().surveyed;
   if (const FactClass* facts = kinds_.Facts(survey)) {
     for (const FactClass* at = facts; at; at = at->parent) classUnits_.insert(Lowered(at->unit));
+    // And those a form's unit names as both IDEs make it.
+    for (const char* unit : {"classes", "sysutils", "forms", "controls", "graphics", "dialogs"}) classUnits_.insert(unit);
     WriteMeasured(survey, *facts);
   }
 }
@@ -631,6 +646,8 @@ bool CompilableWriter::OwnItemProperty(std::string_view line, std::string_view t
   if (header < 0 || !item || items_.size() != 1 || OpenCollections().size() != 1) return false;
   const FactProperty* property = facts_.PropertyAt(*item, path);
   if (!property || property->kind != FactKind::Component) return false;
+  // The item class the code names needs its unit.
+  if (!SameText(item->unit, "System")) units_[std::string(item->unit)].insert(std::string(item->name));
   std::string assignment = "  " + std::string(item->name) + "(" + OwnerName() + "." + items_.back().first + ".Items[" +
                            std::to_string(items_.back().second) + "])." + std::string(path) + " := " +
                            std::string(value) + ";";
@@ -774,8 +791,8 @@ void CompilableWriter::WriteFinal() {
     for (const auto& type : typesOfUnit) types += (types.empty() ? "" : ", ") + type;
   }
   if (!units.empty())
-    Notice("values of the types " + types + " are declared in units the classes of the form are not: the code "
-           "compiles where the uses clause names " + units,
+    Notice("the types " + types + " that the code names are declared in units the classes of the form are not: the "
+           "code compiles where the uses clause names " + units,
            "units");
 }
 

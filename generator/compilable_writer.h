@@ -89,6 +89,8 @@ class CompilableWriter final : public ProcedureWriter {
   // What the code sets first in a component's block, and gives back, for what its class's
   // constructor and setters do at run time and not while loading.
   void WriteMeasured(int survey, const FactClass& facts);
+  // Whether a property the form text gives besides `setter` changes `changed` when set.
+  bool ChangedByGiven(int survey, const FactClass& facts, std::string_view changed, std::string_view setter) const;
   // A binary value on the line itself ("Icon.Data = {0754...}", "{}"): true when it was one.
   bool OneLineBinary(std::string_view text);
   // A value naming a component, or the form: the component's line, -1 for no such name.
@@ -121,8 +123,8 @@ class CompilableWriter final : public ProcedureWriter {
   // that need them.
   std::map<std::string, std::string> handlers_;
   std::map<std::string, std::set<std::string>> units_;
-  // The units the code names anyway: those of the classes it makes and of the objects their
-  // properties pass through, in lower case.
+  // The units a form's unit names anyway, in lower case: those of the classes the code makes, of
+  // the root's ancestry, and those a form's unit names as Delphi and Lazarus make it.
   std::set<std::string> classUnits_;
 };
 

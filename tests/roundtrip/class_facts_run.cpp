@@ -288,8 +288,43 @@ std::string ClassFactsSummary(const std::string& facts) {
          " of them registered by the packages (" + packages + ")\n";
 }
 
+namespace {
+// The facts without what a step that crashed in either tells, in both: a setter of some widgets
+// crashes the program now and then (a double free as the display answers), and may crash five
+// times in a row one time and not the next.
+std::vector<std::string> WithoutCrashedSteps(const std::vector<std::string>& lines,
+                                             const std::set<std::pair<std::string, std::string>>& crashed) {
+  std::vector<std::string> kept;
+  std::string type;
+  for (const auto& line : lines) {
+    if (line.rfind("class ", 0) == 0) type = line.substr(6, line.find(' ', 6) - 6);
+    bool dropped = line.rfind("  crashes ", 0) == 0;
+    for (auto at = crashed.lower_bound({type, ""}); !dropped && at != crashed.end() && at->first == type; ++at) {
+      const std::string& step = at->second;  // "sets PATH", "clear PATH"
+      const std::string path = step.substr(step.find(' ') + 1);
+      for (const std::string& kind : step.rfind("sets ", 0) == 0 ? std::vector<std::string>{"sets", "alike", "sized"}
+                                                                 : std::vector<std::string>{"clear", "items"})
+        dropped = dropped || line.rfind("  " + kind + " " + path + " ", 0) == 0 || line == "  " + kind + " " + path;
+    }
+    if (!dropped) kept.push_back(line);
+  }
+  return kept;
+}
+
+void NoteCrashed(const std::vector<std::string>& lines, std::set<std::pair<std::string, std::string>>& crashed) {
+  std::string type;
+  for (const auto& line : lines) {
+    if (line.rfind("class ", 0) == 0) type = line.substr(6, line.find(' ', 6) - 6);
+    if (line.rfind("  crashes ", 0) == 0) crashed.insert({type, line.substr(10)});
+  }
+}
+}  // namespace
+
 std::string FactsDifference(const std::string& made, const std::string& recorded, int count) {
-  const auto a = Lines(made), b = Lines(recorded);
+  std::set<std::pair<std::string, std::string>> crashed;
+  NoteCrashed(Lines(made), crashed);
+  NoteCrashed(Lines(recorded), crashed);
+  const auto a = WithoutCrashedSteps(Lines(made), crashed), b = WithoutCrashedSteps(Lines(recorded), crashed);
   std::string difference;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()) && count > 0; ++i) {
     const std::string left = i < a.size() ? a[i] : "(nothing)", right = i < b.size() ? b[i] : "(nothing)";

@@ -34,7 +34,8 @@ std::string JoinClassFacts(const std::string& staticFacts,
 std::string ClassFactsSummary(const std::string& facts);
 
 // The first lines where two facts texts differ, "line N: made ..., recorded ...", for at most
-// `count` differences; empty when they are the same.
+// `count` differences; empty when they are the same. A step that crashed in either (a setter
+// some widgets crash on now and then) is compared in neither.
 std::string FactsDifference(const std::string& made, const std::string& recorded, int count = 5);
 
 }  // namespace quarlin::roundtrip

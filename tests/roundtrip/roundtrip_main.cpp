@@ -761,7 +761,8 @@ int RunRoundTrip(const Options& options) {
   fs::create_directories(options.work);
   Toolchain tools;
   try {
-    tools = FindToolchain(options.toolchain, options.work / "peer");
+    tools = FindToolchain(options.toolchain, options.work / "peer",
+                          options.facts.empty() ? std::string() : ReadFile(options.facts));
   } catch (const std::runtime_error& e) {
     Fail(e.what());
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -144,7 +145,7 @@ const Package kPackages[] = {
      {},
      {"components/rtticontrols/runtimetypeinfocontrols.lpk"}},
     {"SQLdb",
-     {},
+     {"components/sqldb/lib/{T}/{W}"},
      "SQLDB, SQLite3Conn, PQConnection, IBConnection, MySQL57Conn, ODBCConn",
      {},
      {"components/sqldb/lib/{T}/{W}", "components/ideintf/units/{T}/{W}", "components/lazcontrols/lib/{T}/{W}",
@@ -244,9 +245,44 @@ BuiltSources BuildSources(const Toolchain& tools, const fs::path& work) {
 // each checked by a program of its own in a folder under `work`: their folders go to the unit
 // paths and their units into the uses clause, before the LCL's, so that a name both have keeps
 // the LCL's meaning.
-void AddPackages(Toolchain& tools, const fs::path& work) {
+// The units the class facts name for the classes `package` registers that its uses clause
+// `units` does not name, each followed by ",\n  ".
+std::string UnitsOfRegisteredClasses(const std::string& facts, std::string package, const std::string& units) {
+  std::replace(package.begin(), package.end(), ' ', '_');
+  auto lowered = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+    return text;
+  };
+  std::set<std::string> named;
+  std::istringstream list(lowered(units));
+  for (std::string unit; std::getline(list, unit, ',');) {
+    unit.erase(0, unit.find_first_not_of(" \n"));
+    unit.erase(unit.find_last_not_of(" \n") + 1);
+    named.insert(unit);
+  }
+  std::string more;
+  std::istringstream lines(facts);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("class ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::vector<std::string> word;
+    for (std::string w; words >> w;) word.push_back(w);
+    for (std::size_t i = 4; i + 1 < word.size(); ++i)
+      if (word[i] == "registered" && word[i + 1] == package && named.insert(lowered(word[3])).second)
+        more += word[3] + ",\n  ";
+  }
+  return more;
+}
+
+void AddPackages(Toolchain& tools, const fs::path& work, const std::string& facts) {
   const BuiltSources built = BuildSources(tools, work);
   const std::size_t count = std::size(kPackages);
+  // The uses clause of each package: its own units, and those declaring the classes it registers.
+  std::vector<std::string> uses(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string more = UnitsOfRegisteredClasses(facts, kPackages[i].name, kPackages[i].units);
+    uses[i] = more.empty() ? std::string(kPackages[i].units) : more + kPackages[i].units;
+  }
   std::vector<std::vector<std::string>> folders(count);
   std::vector<std::string> failure(count);
   Threads checks;
@@ -269,7 +305,7 @@ void AddPackages(Toolchain& tools, const fs::path& work) {
       fs::remove_all(dir);
       fs::create_directories(dir);
       WriteFile(dir / "check.pas", std::string("program check;\n\n{$mode delphi}{$H+}\n\nuses\n  Interfaces, ") +
-                                       kPackages[i].units + ";\n\nbegin\nend.\n");
+                                       uses[i] + ";\n\nbegin\nend.\n");
       Toolchain with = tools;
       with.unitPaths.insert(with.unitPaths.end(), folders[i].begin(), folders[i].end());
       auto args = CompilerArguments(with, dir);
@@ -292,7 +328,7 @@ void AddPackages(Toolchain& tools, const fs::path& work) {
     }
     tools.packages.push_back(package.name);
     for (const auto& folder : folders[i]) AddOnce(tools.unitPaths, folder);
-    units += std::string(package.units) + ",\n  ";
+    units += uses[i] + ",\n  ";
     for (const std::string folder : package.design)
       AddOnce(tools.designPaths, (tools.lazarus / Expanded(folder, tools.target)).string());
     std::vector<std::string> registering;
@@ -307,7 +343,7 @@ void AddPackages(Toolchain& tools, const fs::path& work) {
 
 }  // namespace
 
-Toolchain FindToolchain(const fs::path& work, const fs::path& peerUnits) {
+Toolchain FindToolchain(const fs::path& work, const fs::path& peerUnits, const std::string& facts) {
   Toolchain tools;
   tools.fpc = FindProgram("fpc");
   if (tools.fpc.empty()) Missing("Free Pascal (fpc) is not installed: run scripts/install-deps");
@@ -330,7 +366,7 @@ Toolchain FindToolchain(const fs::path& work, const fs::path& peerUnits) {
                      (lcl / "packager/units" / tools.target).string()};
   tools.peerUnits = peerUnits;
   tools.registering.emplace_back("LCL", RegisteringUnits(ReadFile(lcl / kLclPackage)));
-  AddPackages(tools, work);
+  AddPackages(tools, work, facts);
   return tools;
 }
 

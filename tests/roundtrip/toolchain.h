@@ -35,9 +35,11 @@ struct Toolchain {
 
 // Free Pascal, the newest LCL installed beside it with its gtk2 widgetset, and the packages of
 // it that the round trip uses, checked in the folder `work` (which holds what is compiled from
-// Lazarus's sources); the peer's units go to `peerUnits`. Throws std::runtime_error with what
-// is missing.
-Toolchain FindToolchain(const std::filesystem::path& work, const std::filesystem::path& peerUnits);
+// Lazarus's sources); the peer's units go to `peerUnits`. With the class facts `facts`, each
+// package's uses clause also names the units that declare the classes it registers. Throws
+// std::runtime_error with what is missing.
+Toolchain FindToolchain(const std::filesystem::path& work, const std::filesystem::path& peerUnits,
+                        const std::string& facts = {});
 
 // The compiler's arguments for a program of the round trip, its units and program into `outDir`.
 std::vector<std::string> CompilerArguments(const Toolchain& tools, const std::filesystem::path& outDir);
