@@ -81,7 +81,7 @@ ClassFacts::ClassFacts(std::string text) : text_(std::move(text)) {
       } else if (first == "value" && words.size() == 5 && words[3] == "loaded") {
         open->loadedOtherwise.push_back({words[1], words[2], words[4]});
       } else if (first == "items" && words.size() >= 3) {
-        open->items.emplace_back(words[1], words[2]);
+        open->items.push_back({words[1], words[2], words.size() > 3 && words[3] == "cast"});
       } else if (first == "alike" && words.size() >= 3) {
         open->alike.emplace_back(words.begin() + 1, words.end());
       } else if (first == "sized") {
@@ -198,9 +198,16 @@ const FactClass::Definition* ClassFacts::Definition(const FactClass& type, std::
 
 const FactClass* ClassFacts::ItemClass(const FactClass& type, std::string_view path) const {
   for (const FactClass* at = &type; at; at = at->parent)
-    for (const auto& [collection, item] : at->items)
-      if (SameText(collection, path)) return Find(item);
+    for (const FactClass::Items& items : at->items)
+      if (SameText(items.path, path)) return Find(items.item);
   return nullptr;
+}
+
+bool ClassFacts::AddNeedsCast(const FactClass& type, std::string_view path) const {
+  for (const FactClass* at = &type; at; at = at->parent)
+    for (const FactClass::Items& items : at->items)
+      if (SameText(items.path, path)) return items.cast;
+  return false;
 }
 
 const ClassFacts::Enumeration* ClassFacts::EnumerationOf(std::string_view type) const {

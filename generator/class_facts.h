@@ -72,7 +72,11 @@ struct FactClass {
   std::vector<Setter> setters;  // setting `path` at run time changes these, loading does not
   // Setting the first path changes the others, at run time and while loading alike.
   std::vector<std::vector<std::string_view>> alike;
-  std::vector<std::pair<std::string_view, std::string_view>> items;  // collection path, item class
+  struct Items {
+    std::string_view path, item;  // the collection's path, its item class
+    bool cast = false;            // its Add is declared to give a TCollectionItem
+  };
+  std::vector<Items> items;
   std::vector<std::string_view> sized;  // setting these fails on an instance without a size
 
   // This class or one of its ancestors is named `ancestor` (in any letter case).
@@ -98,6 +102,9 @@ class ClassFacts {
   const FactClass::Definition* Definition(const FactClass& type, std::string_view path) const;
   // The item class of the collection at `path` of an instance; nullptr when not known.
   const FactClass* ItemClass(const FactClass& type, std::string_view path) const;
+  // Whether the Add of the collection at `path` is declared to give a TCollectionItem, so that
+  // code naming the item's own properties casts what it gives to the item class.
+  bool AddNeedsCast(const FactClass& type, std::string_view path) const;
 
   struct Enumeration {
     std::string_view name, unit;

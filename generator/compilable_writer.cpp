@@ -283,14 +283,10 @@ CompilableWriter::CompilableWriter(const FormModel& model, const ComponentKinds&
                                    Prompts& prompts, Sections& sections, RunRecord& record)
     : ProcedureWriter(model, settings, prompts, sections, record), kinds_(kinds), facts_(ClassFacts::Library()) {}
 
-const FactClass* CompilableWriter::CurrentFacts() const {
+const FactClass* CompilableWriter::FactsThrough(std::size_t collections) const {
   const FactClass* facts = kinds_.Facts(OwnerSurvey());
-  if (!facts || items_.empty()) return facts;
   // Collections in items go through the item classes.
-  for (const auto& [path, index] : items_) {
-    facts = facts_.ItemClass(*facts, path);
-    if (!facts) return nullptr;
-  }
+  for (std::size_t i = 0; facts && i < collections; ++i) facts = facts_.ItemClass(*facts, items_[i].first);
   return facts;
 }
 
@@ -504,6 +500,19 @@ void CompilableWriter::CollectionOpened(std::string_view path, bool empty) {
   if (!empty) items_.emplace_back(std::string(path), -1);
 }
 
+std::string CompilableWriter::AddedItem(std::string_view collection) {
+  std::string added = std::string(collection) + ".Add";
+  // An Add declared to give a TCollectionItem is cast to the item class, whose properties the
+  // item's lines set.
+  if (items_.empty()) return added;
+  const FactClass* owner = FactsThrough(items_.size() - 1);
+  if (!owner || !facts_.AddNeedsCast(*owner, items_.back().first)) return added;
+  const FactClass* item = facts_.ItemClass(*owner, items_.back().first);
+  if (!item) return added;
+  if (!SameText(item->unit, "System")) units_[std::string(item->unit)].insert(std::string(item->name));
+  return std::string(item->name) + "(" + added + ")";
+}
+
 void CompilableWriter::ItemOpened() {
   if (!items_.empty()) ++items_.back().second;
 }
@@ -665,7 +674,7 @@ void CompilableWriter::AppendValue(std::string& out, std::string_view text, std:
   const std::string_view value = text.substr(std::min(text.find_first_not_of(' ', equals + 1), text.size()));
   if (value == "Null") NeedsVariants();
   // A value of an enumeration: its type's unit is noted, and a name another unit of the library
-  // declares too is written with its type (TTypeKind.tkInteger), which the unit used last does
+  // declares too is written with its type (TTypeKind.tkFloat), which the unit used last does
   // not decide.
   const FactClass* facts = CurrentFacts();
   const std::string_view path = Trimmed(text.substr(0, equals));

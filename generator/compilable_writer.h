@@ -65,6 +65,7 @@ class CompilableWriter final : public ProcedureWriter {
   void OpenComponent(int index, const std::string& name) override;
   void FormOpened() override;
   void CollectionOpened(std::string_view path, bool empty) override;
+  std::string AddedItem(std::string_view collection) override;
   void ItemOpened() override;
   void CollectionClosed() override;
   bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) override;
@@ -85,7 +86,9 @@ class CompilableWriter final : public ProcedureWriter {
   int OwnerSurvey() const { return model_.Components()[static_cast<std::size_t>(Owner())].surveyed; }
   // The class facts of the object the current line sets a property of: the component's class,
   // or the item class of the collection open; nullptr where the facts do not know it.
-  const FactClass* CurrentFacts() const;
+  const FactClass* CurrentFacts() const { return FactsThrough(items_.size()); }
+  // Those of the component open, through the item classes of the first `collections` open.
+  const FactClass* FactsThrough(std::size_t collections) const;
   // What the code sets first in a component's block, and gives back, for what its class's
   // constructor and setters do at run time and not while loading.
   void WriteMeasured(int survey, const FactClass& facts);

@@ -84,8 +84,8 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
         std::string& line = body_.Text();
         line.append(4 + 2 * (element.depth - 1u), ' ');
         line += "with ";
-        line += collections_.back();
-        line += ".Add do begin";
+        line += AddedItem(collections_.back());
+        line += " do begin";
         body_.End();
         SetItemDepth(element.depth);
         assignedLine_ = -1;

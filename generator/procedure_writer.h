@@ -68,7 +68,9 @@ class ProcedureWriter {
   virtual void OpenComponent(int index, const std::string& name) = 0;
   // A collection at `path` opens in the current block (`empty`: it has no items, "<>").
   virtual void CollectionOpened(std::string_view path, bool empty) { (void)path, (void)empty; }
-  // An item opens in the innermost collection; the innermost collection ends.
+  // What adds an item to the innermost collection, at `collection`; an item opens in it; the
+  // innermost collection ends.
+  virtual std::string AddedItem(std::string_view collection) { return std::string(collection) + ".Add"; }
   virtual void ItemOpened() {}
   virtual void CollectionClosed() {}
   // The property line `text` (from its first non-blank; `line` whole) of the collection item

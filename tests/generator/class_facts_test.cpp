@@ -26,7 +26,8 @@ TEST(ClassFacts, ReadsClassesPropertiesAndMeasurements) {
       "  value Hint 'a b' loaded ''\n"
       "  value Width 75\n"
       "  sets Kind changes Caption='x y' Default=False Glyph\n"
-      "  items Columns TThingColumn\n");
+      "  items Columns TThingColumn\n"
+      "  items Rows TThingRow cast\n");
   const FactClass* thing = facts.Find("tthing");
   ASSERT_NE(thing, nullptr);
   EXPECT_TRUE(thing->registered);
@@ -50,6 +51,8 @@ TEST(ClassFacts, ReadsClassesPropertiesAndMeasurements) {
   EXPECT_TRUE(thing->setters[0].changes[2].loaded.empty());
   ASSERT_NE(facts.Definition(*thing, "Picture.Data"), nullptr);
   EXPECT_TRUE(facts.Definition(*thing, "Picture.Data")->binary);
+  EXPECT_FALSE(facts.AddNeedsCast(*thing, "Columns"));
+  EXPECT_TRUE(facts.AddNeedsCast(*thing, "rows"));
   ASSERT_NE(facts.EnumerationOf("TAligns"), nullptr);
   EXPECT_EQ(facts.EnumerationOf("TAligns")->unit, "Controls");
   EXPECT_EQ(facts.EnumerationsWith("ALTOP").size(), 1u);
@@ -103,7 +106,7 @@ TEST(ClassFacts, TheLibrarysFactsTellWhatTheWriterNeeds) {
   EXPECT_EQ(facts.Definition(*facts.Find("TButton"), "WordWrap"), nullptr);
   // Names two units declare.
   EXPECT_TRUE(facts.Ambiguous("TSynMouseButton", "mbRight"));
-  EXPECT_TRUE(facts.Ambiguous("TTypeKind", "tkInteger"));
+  EXPECT_TRUE(facts.Ambiguous("TTypeKind", "tkFloat"));
   EXPECT_FALSE(facts.Ambiguous("TAlign", "alClient"));
   EXPECT_TRUE(facts.IsConstant("clBtnFace"));
 }

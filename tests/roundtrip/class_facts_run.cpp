@@ -127,6 +127,37 @@ std::vector<std::string> WithLoadedValues(const std::vector<std::string>& lines)
   return result;
 }
 
+// The lines of the program `name`, written to `dir` and compiled there, that the compiler finds
+// an error on. Throws when the program fails otherwise, or on a line not among those `meant`
+// (the program was not written as it was meant to be), naming what it finds (`finds`).
+std::set<int> FailedLines(const Toolchain& tools, const fs::path& dir, const std::string& name,
+                          const std::string& program, const std::set<int>& meant, const std::string& finds) {
+  const fs::path source = dir / (name + ".pas");
+  WriteFile(source, program);
+  Toolchain with = tools;
+  with.unitPaths.insert(with.unitPaths.end(), tools.designPaths.begin(), tools.designPaths.end());
+  auto args = CompilerArguments(with, dir);
+  args.push_back("-Se100000");
+  args.push_back(source.string());
+  RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(), (dir / "compile.err").string(),
+             kCompileSeconds);
+  RemoveObjects(dir, name);
+  const std::string out = ReadFile(dir / "compile.out");
+  if (out.find("Fatal: ") != std::string::npos && out.find("Fatal: There were") == std::string::npos)
+    throw std::runtime_error("the program that finds " + finds + " did not compile:\n" + out);
+  std::set<int> failed;
+  const std::string at = name + ".pas(";
+  for (const auto& message : Lines(out)) {
+    const std::size_t open = message.find(at);
+    if (open == std::string::npos || message.find(" Error: ") == std::string::npos) continue;
+    const int line = std::atoi(message.c_str() + open + at.size());
+    if (!meant.count(line))
+      throw std::runtime_error("the program that finds " + finds + " fails where it was not meant to:\n" + message);
+    failed.insert(line);
+  }
+  return failed;
+}
+
 // The values among those of `enumerations` (each its type, unit and values) that a program using
 // `units` in that order does not take for their own type: a later unit declares the name again.
 std::set<std::pair<std::string, std::string>> Shadowed(const Toolchain& tools, const fs::path& dir,
@@ -140,7 +171,7 @@ std::set<std::pair<std::string, std::string>> Shadowed(const Toolchain& tools, c
   int line = 0;
   for (const char c : program) line += c == '\n';
   program += "\nvar\n";
-  ++line;
+  line += 2;
   for (std::size_t e = 0; e < enumerations.size(); ++e) {
     program += "  V" + std::to_string(e) + ": " + enumerations[e][1] + "." + enumerations[e][0] + ";\n";
     typeLines[++line] = e;
@@ -153,25 +184,11 @@ std::set<std::pair<std::string, std::string>> Shadowed(const Toolchain& tools, c
       valueLines[++line] = {e, enumerations[e][v]};
     }
   program += "end.\n";
-  WriteFile(dir / "shadowed.pas", program);
-  Toolchain with = tools;
-  with.unitPaths.insert(with.unitPaths.end(), tools.designPaths.begin(), tools.designPaths.end());
-  auto args = CompilerArguments(with, dir);
-  args.push_back("-Se100000");
-  args.push_back((dir / "shadowed.pas").string());
-  RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(), (dir / "compile.err").string(),
-             kCompileSeconds);
-  RemoveObjects(dir, "shadowed");
-  const std::string out = ReadFile(dir / "compile.out");
-  if (out.find("Fatal: ") != std::string::npos && out.find("Fatal: There were") == std::string::npos)
-    throw std::runtime_error("the program that finds the values other units declare too did not compile:\n" +
-                             ReadFile(dir / "compile.out"));
-  std::set<int> failed;
-  for (const auto& message : Lines(ReadFile(dir / "compile.out"))) {
-    const std::size_t open = message.find("shadowed.pas(");
-    if (open == std::string::npos || message.find(" Error: ") == std::string::npos) continue;
-    failed.insert(std::atoi(message.c_str() + open + 13));
-  }
+  std::set<int> meant;
+  for (const auto& [at, e] : typeLines) meant.insert(at);
+  for (const auto& [at, value] : valueLines) meant.insert(at);
+  const std::set<int> failed =
+      FailedLines(tools, dir, "shadowed", program, meant, "the values other units declare too");
   std::set<std::size_t> unnamed;  // types the program cannot name (declared inside a class)
   for (const auto& [at, e] : typeLines)
     if (failed.count(at)) unnamed.insert(e);
@@ -225,6 +242,91 @@ std::string WithAmbiguousValues(const Toolchain& tools, const fs::path& dir, con
       values += " " + at->second;
     if (!values.empty()) text += "ambiguous " + type + values + "\n";
   }
+  return text;
+}
+
+// The facts with " cast" after each "items PATH CLASS" line whose collection's Add is declared
+// to give a TCollectionItem: code that sets the item's own properties names its class, which a
+// program compiled with every such collection tells, the item's class assigned the Add's result
+// and, where that fails, its result cast to the class. Items whose class or owner a program
+// cannot name (a class declared inside another's private part) are left as they are.
+std::string WithUntypedAdds(const Toolchain& tools, const fs::path& dir, const std::string& facts) {
+  struct Collection {
+    std::string owner, path, item;
+    std::size_t line;  // of the facts
+  };
+  std::map<std::string, std::string> unitOf;
+  std::vector<Collection> collections;
+  const std::vector<std::string> lines = Lines(facts);
+  std::string owner;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::istringstream words(lines[i]);
+    std::string first, name, parent, unit;
+    words >> first >> name;
+    if (lines[i].rfind("class ", 0) == 0) {
+      words >> parent >> unit;
+      unitOf[name] = unit;
+      owner = name;
+    } else if (lines[i].rfind("  items ", 0) == 0) {
+      std::string item;
+      words >> item;
+      collections.push_back({owner, name, item, i});
+    }
+  }
+  std::vector<std::string> units;
+  std::set<std::string> seen{"system"};
+  auto addUnit = [&](const std::string& unit) {
+    std::string lowered = unit;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+    if (seen.insert(lowered).second) units.push_back(unit);
+  };
+  std::istringstream uses(tools.uses);
+  for (std::string unit; std::getline(uses, unit, ',');) {
+    unit.erase(0, unit.find_first_not_of(" \n"));
+    unit.erase(unit.find_last_not_of(" \n") + 1);
+    if (!unit.empty()) addUnit(unit);
+  }
+  for (const Collection& collection : collections)
+    for (const std::string* name : {&collection.owner, &collection.item})
+      if (const auto found = unitOf.find(*name); found != unitOf.end()) addUnit(found->second);
+  fs::create_directories(dir);
+  std::string program = "program adds;\n\n{$mode objfpc}{$H+}\n\nuses\n";
+  for (std::size_t i = 0; i < units.size(); ++i) program += "  " + units[i] + (i + 1 < units.size() ? ",\n" : ";\n");
+  int line = 0;
+  for (const char c : program) line += c == '\n';
+  // Each collection's lines: its owner's variable, its item's, the item assigned, then cast.
+  std::vector<int> first(collections.size());
+  program += "\nvar\n";
+  line += 2;
+  for (std::size_t c = 0; c < collections.size(); ++c) {
+    first[c] = line + 1;
+    program += "  O" + std::to_string(c) + ": " + collections[c].owner + ";\n";
+    program += "  I" + std::to_string(c) + ": " + collections[c].item + ";\n";
+    line += 2;
+  }
+  program += "\nbegin\n";
+  line += 2;
+  std::vector<int> assigned(collections.size());
+  for (std::size_t c = 0; c < collections.size(); ++c) {
+    const std::string o = "O" + std::to_string(c), it = "I" + std::to_string(c);
+    assigned[c] = line + 1;
+    program += "  " + it + " := " + o + "." + collections[c].path + ".Add;\n";
+    program += "  " + it + " := " + collections[c].item + "(" + o + "." + collections[c].path + ".Add);\n";
+    line += 2;
+  }
+  program += "end.\n";
+  std::set<int> meant;
+  for (std::size_t c = 0; c < collections.size(); ++c)
+    meant.insert({first[c], first[c] + 1, assigned[c], assigned[c] + 1});
+  const std::set<int> failed =
+      FailedLines(tools, dir, "adds", program, meant, "the collections whose Add gives a TCollectionItem");
+  std::set<std::size_t> cast;
+  for (std::size_t c = 0; c < collections.size(); ++c)
+    if (!failed.count(first[c]) && !failed.count(first[c] + 1) && failed.count(assigned[c]) &&
+        !failed.count(assigned[c] + 1))
+      cast.insert(collections[c].line);
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += lines[i] + (cast.count(i) ? " cast\n" : "\n");
   return text;
 }
 
@@ -391,7 +493,11 @@ std::string MakeClassFacts(const Toolchain& tools, const fs::path& factsUnit, co
       }
     });
   threads.Join();
-  return WithAmbiguousValues(tools, work / "ambiguity", JoinClassFacts(ReadFile(work / "static.txt"), journals));
+  // The program is made again from its source by the next run; the journals tell what it found.
+  fs::remove(program);
+  return WithUntypedAdds(tools, work / "adds",
+                         WithAmbiguousValues(tools, work / "ambiguity",
+                                             JoinClassFacts(ReadFile(work / "static.txt"), journals)));
 }
 
 }  // namespace quarlin::roundtrip

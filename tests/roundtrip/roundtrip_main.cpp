@@ -18,9 +18,9 @@
 //                     [--write-expected FILE] [--skip-missing] FORM-OR-FOLDER...
 //
 // Each form's folder under DIR keeps what a failure needs: the generated code, the compiler's
-// messages and the verdict (verdict.txt); a program of generated code that ran and came out the
-// same is deleted once it has run, one that did not is kept to be looked at. The probe's and the
-// layout's programs, made of the original alone, are deleted once they have run. The checked packages and the units
+// messages and the verdict (verdict.txt), and what a program of generated code wrote where it
+// did not come out the same, to be looked at. The programs themselves are deleted once they have
+// run: each is made again from the source its folder keeps. The checked packages and the units
 // compiled from Lazarus's sources go to --toolchain's folder (DIR/toolchain unless given), which
 // several runs may share one after another. The last line tells how much the folders hold. A run
 // that finds its disk full says so, with the folder, and ends with exit code 1.
@@ -401,14 +401,16 @@ Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::pa
   return verdict;
 }
 
-// RunOutputIn, whose folder then keeps what a failure needs: the program and what it wrote
-// only where it did not come out the same.
+// RunOutputIn, whose folder then keeps what a failure needs: the program's source, messages and
+// verdict, and what it wrote only where it did not come out the same; the program itself is made
+// again from its source.
 Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
                   const std::vector<std::string>& extra, bool events = false) {
   CheckRoom(dir.parent_path());
   Verdict verdict = RunOutputIn(options, tools, form, dir, extra, events);
+  RemoveFiles(dir, {"form_check"});
   if (verdict.stage == Stage::Same)
-    RemoveFiles(dir, {"form_check", "generated.txt", "original.txt", "stream.txt", "generated-events.txt",
+    RemoveFiles(dir, {"generated.txt", "original.txt", "stream.txt", "generated-events.txt",
                       "original-events.txt"});
   WriteFile(dir / "verdict.txt", VerdictText(verdict) + "\n");
   return verdict;
