@@ -1,0 +1,452 @@
+#include "preview/form_drawing.h"
+
+#include <algorithm>
+#include <string>
+
+namespace quarlin {
+
+namespace {
+
+// A darker or lighter shade for bevels.
+LayoutColor Shade(LayoutColor color, int percent) {
+  auto part = [&](int shift) {
+    const int value = static_cast<int>((color >> shift) & 0xFF);
+    const int shaded = percent < 0 ? value * (100 + percent) / 100 : value + (255 - value) * percent / 100;
+    return static_cast<LayoutColor>(std::clamp(shaded, 0, 255)) << shift;
+  };
+  return part(16) | part(8) | part(0);
+}
+
+// The first line of a text that may hold several.
+std::string_view FirstLine(std::string_view text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (true) {
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+  }
+  return lines;
+}
+
+// `text` broken into lines of at most `width` pixels, at blanks where it can be, each character
+// taken as wide as an average one of the font.
+std::vector<std::string> Wrapped(std::string_view text, int width, int fontHeight) {
+  const std::size_t fits = static_cast<std::size_t>(std::max(1, width * 100 / std::max(1, fontHeight * 55)));
+  std::vector<std::string> lines;
+  for (std::string_view paragraph : SplitLines(text)) {
+    std::string line;
+    std::size_t length = 0;  // in characters, not bytes
+    while (!paragraph.empty()) {
+      const std::size_t blank = paragraph.find(' ');
+      const std::string_view word = paragraph.substr(0, blank);
+      paragraph.remove_prefix(blank == std::string_view::npos ? paragraph.size() : blank + 1);
+      std::size_t wordLength = 0;
+      for (char ch : word) wordLength += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+      if (length > 0 && length + 1 + wordLength > fits) {
+        lines.push_back(std::move(line));
+        line.clear();
+        length = 0;
+      }
+      if (length > 0) line += ' ', ++length;
+      line += word;
+      length += wordLength;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The fonts of the picture's own texts: a box's class and name, the tray's, the caption bar's
+// and the menu bar's.
+LayoutFont MakeFont(const char* name, int height, LayoutColor color, bool bold = false) {
+  LayoutFont font;
+  font.name = name;
+  font.height = height;
+  font.color = color;
+  font.bold = bold;
+  return font;
+}
+const LayoutFont kBoxFont = MakeFont("DejaVu Sans", 10, 0x404040);
+const LayoutFont kBoxNameFont = MakeFont("DejaVu Sans", 10, 0x404040, true);
+const LayoutFont kTrayFont = MakeFont("DejaVu Sans", 10, 0x303030);
+const LayoutFont kTitleFont = MakeFont("Segoe UI", 12, 0x000000);
+
+constexpr LayoutColor kLight = 0xFFFFFF, kDark = 0xA0A0A0;
+
+ShapePaint Filled(LayoutColor fill) { return ShapePaint{fill, std::nullopt}; }
+ShapePaint Outlined(LayoutColor line) { return ShapePaint{std::nullopt, Pen{line}}; }
+ShapePaint FilledAndOutlined(LayoutColor fill, LayoutColor line) { return ShapePaint{fill, Pen{line}}; }
+
+class Walk {
+ public:
+  Walk(const FormLayout& layout, const PictureGeometry& geometry, Canvas& canvas)
+      : layout_(layout), geometry_(geometry), canvas_(canvas) {}
+  void Draw();
+
+ private:
+  void Window();
+  void Control(const LayoutControl& control, int index);
+  void Tray();
+  void Fill(int x, int y, int width, int height, LayoutColor fill) {
+    canvas_.Rect({double(x), double(y), double(width), double(height)}, Filled(fill));
+  }
+  // A frame along the inside of the box, one pixel wide.
+  void Frame(const LayoutRect& r, const ShapePaint& paint) {
+    canvas_.Rect({r.left + 0.5, r.top + 0.5, r.width - 1.0, r.height - 1.0}, paint);
+  }
+  void Edged(const LayoutRect& r, LayoutColor face, LayoutColor topLeft, LayoutColor bottomRight);
+  // A raised 3D edge: light at the top left, dark at the bottom right; a sunken one the other
+  // way round, as an edit's or list's box.
+  void Raised(const LayoutRect& r, LayoutColor face) { Edged(r, face, kLight, kDark); }
+  void Sunken(const LayoutRect& r, LayoutColor face) { Edged(r, face, kDark, kLight); }
+  void Text(int x, int y, std::string_view text, const LayoutFont& font, TextAnchor anchor = TextAnchor::Start) {
+    if (!text.empty()) canvas_.Text({double(x), double(y), anchor, font, font.color, text});
+  }
+  void Ring(int cx, int cy, bool chosen) {
+    canvas_.Ellipse(cx + 0.5, cy + 0.5, 6, 6, FilledAndOutlined(0xFFFFFF, 0x333333));
+    if (chosen) canvas_.Ellipse(cx + 0.5, cy + 0.5, 3, 3, Filled(0x000000));
+  }
+
+  const FormLayout& layout_;
+  const PictureGeometry& geometry_;
+  Canvas& canvas_;
+};
+
+void Walk::Edged(const LayoutRect& r, LayoutColor face, LayoutColor topLeft, LayoutColor bottomRight) {
+  Fill(r.left, r.top, r.width, r.height, face);
+  const double x0 = r.left + 0.5, y0 = r.top + 0.5, x1 = r.Right() - 0.5, y1 = r.Bottom() - 0.5;
+  canvas_.Path({{'M', x0, y1}, {'V', y0}, {'H', x1}}, Outlined(topLeft));
+  canvas_.Path({{'M', x0, y1}, {'H', x1}, {'V', y0}}, Outlined(bottomRight));
+}
+
+void Walk::Control(const LayoutControl& c, int index) {
+  const LayoutRect& r = c.rect;
+  const int baseline = r.top + (r.height + c.font.height * 3 / 4) / 2;
+  const int lineHeight = c.font.height + c.font.height / 4 + 2;
+  const TextAnchor anchor = c.alignment == TextAlignment::Center ? TextAnchor::Middle
+                            : c.alignment == TextAlignment::Right ? TextAnchor::End
+                                                                  : TextAnchor::Start;
+  const int anchorX = c.alignment == TextAlignment::Center ? r.left + r.width / 2
+                      : c.alignment == TextAlignment::Right ? r.Right() - 2
+                                                            : r.left + 2;
+  DrawingPart part;
+  part.kind = DrawingPart::Kind::Control;
+  part.component = c.component;
+  part.control = index;
+  part.name = c.name;
+  part.className = c.className;
+  part.hidden = c.visible.Empty();
+  // A control that sizes itself to its text shows all of it, as far as its parent lets it.
+  part.clip = c.visible;
+  if (c.sizedByText && (c.look == ControlLook::Label || c.look == ControlLook::CheckBox ||
+                        c.look == ControlLook::RadioButton))
+    part.clip = c.parent >= 0 ? layout_.controls[static_cast<std::size_t>(c.parent)].visible
+                              : LayoutRect{0, 0, layout_.clientWidth, layout_.clientHeight};
+  if (!canvas_.BeginPart(part)) return;
+  switch (c.look) {
+    case ControlLook::Button:
+      Raised(r, c.color == layout_.color ? 0xE1E1E1 : c.color);
+      Text(r.left + r.width / 2, baseline, FirstLine(c.text), c.font, TextAnchor::Middle);
+      break;
+    case ControlLook::Edit:
+      Sunken(r, c.color);
+      Text(r.left + 4, baseline, FirstLine(c.text), c.font);
+      break;
+    case ControlLook::Label: {
+      if (c.color != layout_.color) Fill(r.left, r.top, r.width, r.height, c.color);
+      int y = r.top + c.font.height;
+      std::vector<std::string> lines;
+      if (c.wordWrap) lines = Wrapped(c.text, r.width, c.font.height);
+      else
+        for (std::string_view line : SplitLines(c.text)) lines.emplace_back(line);
+      for (const std::string& line : lines) {
+        Text(c.alignment == TextAlignment::Left ? r.left : anchorX, y, line, c.font, anchor);
+        y += lineHeight;
+      }
+      break;
+    }
+    case ControlLook::CheckBox:
+    case ControlLook::RadioButton: {
+      const int box = 13, top = r.top + (r.height - box) / 2;
+      if (c.look == ControlLook::CheckBox) {
+        canvas_.Rect({double(r.left), double(top), double(box), double(box)}, FilledAndOutlined(0xFFFFFF, 0x333333));
+        if (c.checked)
+          canvas_.Path({{'M', double(r.left + 3), double(top + 6)}, {'l', 3, 3}, {'l', 5, -6}},
+                       ShapePaint{std::nullopt, Pen{0x000000, 2}});
+      } else {
+        Ring(r.left + 6, top + 6, c.checked);
+      }
+      Text(r.left + box + 4, baseline, FirstLine(c.text), c.font);
+      break;
+    }
+    case ControlLook::GroupBox: {
+      Fill(r.left, r.top, r.width, r.height, c.color);
+      // The frame runs through the middle of its caption, along its top without one.
+      const std::string_view caption = FirstLine(c.text);
+      const int frameTop = caption.empty() ? r.top : r.top + c.font.height / 2 + 1;
+      Frame({r.left, frameTop, r.width, r.Bottom() - frameTop}, Outlined(0xDCDCDC));
+      if (!caption.empty()) {
+        const int width = static_cast<int>(caption.size()) * c.font.height * 6 / 10 + 4;
+        Fill(r.left + 6, r.top, std::min(width, std::max(0, r.width - 12)), c.font.height + 2, c.color);
+        Text(r.left + 8, r.top + c.font.height, caption, c.font);
+      }
+      // A radio group's items, one a row in the client area.
+      if (!c.items.empty()) {
+        const int rows = static_cast<int>(c.items.size());
+        const int itemTop = r.top + c.font.height + 4;
+        const int step = std::max(1, (r.Bottom() - itemTop - 4) / rows);
+        for (int i = 0; i < rows; ++i) {
+          const int cy = itemTop + i * step + step / 2;
+          Ring(r.left + 14, cy, i == c.itemIndex);
+          Text(r.left + 25, cy + c.font.height * 3 / 8, c.items[static_cast<std::size_t>(i)], c.font);
+        }
+      }
+      break;
+    }
+    case ControlLook::Panel:
+      Raised(r, c.color);
+      Text(anchorX, baseline, FirstLine(c.text), c.font, anchor);
+      break;
+    case ControlLook::ListBox:
+    case ControlLook::Memo: {
+      Sunken(r, c.color);
+      int y = r.top + 2 + c.font.height;
+      for (std::size_t i = 0; i < c.items.size() && y - c.font.height < r.Bottom(); ++i) {
+        if (c.look == ControlLook::ListBox && static_cast<int>(i) == c.itemIndex) {
+          Fill(r.left + 2, y - c.font.height, r.width - 4, lineHeight, 0x0078D7);
+          canvas_.Text({double(r.left + 4), double(y), TextAnchor::Start, c.font, 0xFFFFFF, c.items[i]});
+        } else {
+          Text(r.left + 4, y, c.items[i], c.font);
+        }
+        y += lineHeight;
+      }
+      break;
+    }
+    case ControlLook::ComboBox: {
+      Sunken(r, c.color);
+      const int arrow = std::min(17, r.width / 2);
+      Raised({r.Right() - arrow - 2, r.top + 2, arrow, std::max(0, r.height - 4)}, 0xE1E1E1);
+      const int cx = r.Right() - 2 - arrow / 2, cy = r.top + r.height / 2;
+      canvas_.Path({{'M', double(cx - 4), double(cy - 2)}, {'h', 8}, {'l', -4, 4}, {'Z'}}, Filled(0x000000));
+      std::string_view text = c.text;
+      if (text.empty() && c.itemIndex >= 0 && static_cast<std::size_t>(c.itemIndex) < c.items.size())
+        text = c.items[static_cast<std::size_t>(c.itemIndex)];
+      Text(r.left + 4, baseline, FirstLine(text), c.font);
+      break;
+    }
+    case ControlLook::Grid: {
+      Sunken(r, c.color);
+      int y = r.top + 2;
+      for (int row = 0; row < c.rows && y < r.Bottom(); ++row) {
+        int x = r.left + 2;
+        for (int column = 0; column < c.columns && x < r.Right(); ++column) {
+          const bool fixed = row < c.fixedRows || column < c.fixedColumns;
+          canvas_.Rect({double(x), double(y), double(c.cellWidth), double(c.cellHeight)},
+                       FilledAndOutlined(fixed ? 0xF0F0F0 : c.color, 0xC0C0C0));
+          x += c.cellWidth + 1;
+        }
+        y += c.cellHeight + 1;
+      }
+      break;
+    }
+    case ControlLook::Image:
+      if (c.pictureFormat != PictureFormat::None && !c.picture.empty()) {
+        ImageRun image;
+        image.box = {double(r.left), double(r.top), double(r.width), double(r.height)};
+        image.format = c.pictureFormat;
+        image.bytes = c.picture;
+        canvas_.Image(image);
+      } else {
+        Frame(r, ShapePaint{std::nullopt, Pen{0x808080, 1, true}});
+      }
+      break;
+    case ControlLook::PageControl: {
+      // The tabs are as high as the layout made the row above the pages.
+      int tabHeight = c.font.height + 8;
+      for (std::size_t k = static_cast<std::size_t>(index) + 1; k < layout_.controls.size(); ++k)
+        if (layout_.controls[k].parent == index && layout_.controls[k].look == ControlLook::TabSheet) {
+          tabHeight = std::max(4, layout_.controls[k].rect.top - r.top - 2);
+          break;
+        }
+      Raised({r.left, r.top + tabHeight, r.width, std::max(0, r.height - tabHeight)}, c.color);
+      int x = r.left + 2;
+      for (std::size_t i = 0; i < c.tabs.size(); ++i) {
+        const int width = static_cast<int>(c.tabs[i].size()) * c.font.height * 55 / 100 + 12;
+        const bool active = static_cast<int>(i) == c.activeTab;
+        Raised({x, r.top + (active ? 0 : 2), width, tabHeight - (active ? -1 : 1)}, active ? c.color : Shade(c.color, -4));
+        Text(x + width / 2, r.top + tabHeight / 2 + c.font.height * 3 / 8 + 1, c.tabs[i], c.font, TextAnchor::Middle);
+        x += width;
+      }
+      break;
+    }
+    case ControlLook::TabSheet:
+      Fill(r.left, r.top, r.width, r.height, c.color);
+      break;
+    case ControlLook::ScrollBox:
+      Sunken(r, c.color);
+      break;
+    case ControlLook::Bevel: {
+      const LayoutColor dark = c.lowered ? kDark : kLight;
+      const LayoutColor light = c.lowered ? kLight : kDark;
+      auto line = [&](int x0, int y0, int x1, int y1, LayoutColor color) {
+        canvas_.Path({{'M', x0 + 0.5, y0 + 0.5}, {'L', x1 + 0.5, y1 + 0.5}}, Outlined(color));
+      };
+      const int x0 = r.left, y0 = r.top, x1 = r.Right() - 1, y1 = r.Bottom() - 1;
+      switch (c.shape) {
+        case 0:
+        case 1:
+          line(x0, y0, x1, y0, dark), line(x0, y0, x0, y1, dark);
+          line(x0, y1, x1, y1, light), line(x1, y0, x1, y1, light);
+          break;
+        case 2: line(x0, y0, x1, y0, dark), line(x0, y0 + 1, x1, y0 + 1, light); break;
+        case 3: line(x0, y1 - 1, x1, y1 - 1, dark), line(x0, y1, x1, y1, light); break;
+        case 4: line(x0, y0, x0, y1, dark), line(x0 + 1, y0, x0 + 1, y1, light); break;
+        case 5: line(x1 - 1, y0, x1 - 1, y1, dark), line(x1, y0, x1, y1, light); break;
+        default: break;
+      }
+      break;
+    }
+    case ControlLook::Shape: {
+      const ShapePaint paint = FilledAndOutlined(c.brushColor, c.penColor);
+      if (c.shape == 1) {
+        canvas_.Ellipse(r.left + r.width / 2, r.top + r.height / 2, r.width / 2, r.height / 2, paint);
+      } else {
+        DrawRect box{r.left + 0.5, r.top + 0.5, r.width - 1.0, r.height - 1.0};
+        if (c.shape == 2) box.radius = 8;
+        canvas_.Rect(box, paint);
+      }
+      break;
+    }
+    case ControlLook::Box: {
+      Frame(r, ShapePaint{c.color, Pen{0x7A7A7A}, 0.6});
+      Text(r.left + 3, r.top + 12, c.className, kBoxFont);
+      Text(r.left + 3, r.top + 24, c.name, kBoxNameFont);
+      break;
+    }
+  }
+  canvas_.EndPart();
+}
+
+void Walk::Window() {
+  const int border = layout_.borderWidth, caption = layout_.captionHeight, menu = layout_.menuHeight;
+  const int width = geometry_.windowWidth;
+  DrawingPart part;
+  part.kind = DrawingPart::Kind::Window;
+  part.component = 0;
+  part.name = layout_.name;
+  part.className = layout_.className;
+  part.clip = {0, 0, width, geometry_.windowHeight};
+  if (!canvas_.BeginPart(part)) return;
+  canvas_.Rect({0, 0, double(width), double(geometry_.windowHeight)}, FilledAndOutlined(0xF0F0F0, 0x707070));
+  if (caption > 0) {
+    Fill(1, 1, width - 2, caption + border - 1, 0xFFFFFF);
+    Text(border + 6, border + caption / 2 + 4, FirstLine(layout_.caption), kTitleFont);
+    // The window's buttons.
+    const int y = border + caption / 2;
+    for (int k = 0; k < 3; ++k) {
+      const int x = width - border - 14 - k * 30;
+      if (k == 0)
+        canvas_.Path({{'M', double(x - 4), double(y - 4)}, {'l', 8, 8}, {'m', 0, -8}, {'l', -8, 8}}, Outlined(0x000000));
+      else if (k == 1)
+        canvas_.Rect({x - 4 + 0.5, y - 4 + 0.5, 8, 8}, Outlined(0x000000));
+      else
+        canvas_.Path({{'M', double(x - 4), y + 0.5}, {'h', 8}}, Outlined(0x000000));
+    }
+  }
+  if (menu > 0) {
+    Fill(border, border + caption, layout_.clientWidth, menu, 0xFFFFFF);
+    int x = border + 8;
+    for (const std::string& item : layout_.menu) {
+      Text(x, border + caption + menu / 2 + 4, item, kTitleFont);
+      x += static_cast<int>(item.size()) * 7 + 14;
+    }
+  }
+  canvas_.EndPart();
+}
+
+void Walk::Tray() {
+  if (layout_.tray.empty()) return;
+  canvas_.BeginTray();
+  for (std::size_t i = 0; i < layout_.tray.size(); ++i) {
+    const TrayComponent& item = layout_.tray[i];
+    const LayoutRect& place = geometry_.trayIcons[i];
+    DrawingPart part;
+    part.kind = DrawingPart::Kind::TrayItem;
+    part.component = item.component;
+    part.name = item.name;
+    part.className = item.className;
+    part.clip = place;
+    if (!canvas_.BeginPart(part)) continue;
+    const int x = place.left, y = place.top;
+    canvas_.Rect({double(x), double(y), double(place.width), double(place.height), 3},
+                 FilledAndOutlined(0xFFFFFF, 0xA0A0A0));
+    canvas_.Rect({double(x + 6), double(y + 6), 20, 20}, FilledAndOutlined(0xD8E4F0, 0x6080A0));
+    Text(x + 30, y + 13, item.name, kTrayFont);
+    Text(x + 30, y + 26, item.className, kTrayFont);
+    canvas_.EndPart();
+  }
+  canvas_.EndTray();
+}
+
+void Walk::Draw() {
+  Window();
+  // The client area; controls are drawn in its coordinates. Hidden controls are not drawn, nor
+  // what lies on them.
+  canvas_.BeginClient(geometry_.clientLeft, geometry_.clientTop, layout_.clientWidth, layout_.clientHeight);
+  Fill(0, 0, layout_.clientWidth, layout_.clientHeight, layout_.color);
+  for (std::size_t i = 0; i < layout_.controls.size(); ++i)
+    if (layout_.controls[i].shown) Control(layout_.controls[i], static_cast<int>(i));
+  canvas_.EndClient();
+  Tray();
+}
+
+}  // namespace
+
+PictureGeometry GeometryOf(const FormLayout& layout) {
+  PictureGeometry geometry;
+  const int border = layout.borderWidth;
+  geometry.windowWidth = layout.clientWidth + 2 * border;
+  geometry.windowHeight = layout.clientHeight + 2 * border + layout.captionHeight + layout.menuHeight;
+  geometry.clientLeft = border;
+  geometry.clientTop = border + layout.captionHeight + layout.menuHeight;
+  // The tray lies below the window, in rows as wide as the window (or 320 pixels for a small
+  // one), each icon as wide as its name and class.
+  const int rowWidth = std::max(geometry.windowWidth, 320);
+  const int top = geometry.windowHeight + 6;
+  int x = 0, y = 0, right = 0;
+  for (const TrayComponent& item : layout.tray) {
+    const int width = static_cast<int>(std::max(item.name.size(), item.className.size())) * 7 + 34;
+    if (x > 0 && x + width > rowWidth) x = 0, y += 38;
+    geometry.trayIcons.push_back({x, top + y, width, 32});
+    right = std::max(right, x + width);
+    x += width + 6;
+  }
+  geometry.width = std::max(geometry.windowWidth, right);
+  geometry.height = geometry.windowHeight + (layout.tray.empty() ? 0 : y + 32 + 12);
+  return geometry;
+}
+
+void DrawForm(const FormLayout& layout, const PictureGeometry& geometry, Canvas& canvas) {
+  Walk(layout, geometry, canvas).Draw();
+}
+
+int ComponentAt(const FormLayout& layout, const PictureGeometry& geometry, int x, int y) {
+  if (x >= 0 && y >= 0 && x < geometry.windowWidth && y < geometry.windowHeight) {
+    const int cx = x - geometry.clientLeft, cy = y - geometry.clientTop;
+    if (cx >= 0 && cy >= 0 && cx < layout.clientWidth && cy < layout.clientHeight)
+      if (const int control = ControlAt(layout, cx, cy); control >= 0)
+        return layout.controls[static_cast<std::size_t>(control)].component;
+    return 0;
+  }
+  for (std::size_t i = 0; i < geometry.trayIcons.size(); ++i)
+    if (geometry.trayIcons[i].Contains(x, y)) return layout.tray[i].component;
+  return -1;
+}
+
+}  // namespace quarlin
