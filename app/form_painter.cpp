@@ -89,8 +89,9 @@ class QtCanvas final : public Canvas {
   }
   void Text(const TextRun& run) override {
     if (font_ == nullptr || !SameFont(*font_, run.font)) {
-      QFont font;
-      font.setFamilies({ToQString(run.font.name), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+      // The system's own stand-in for a family it lacks (Liberation Sans for Arial), else a
+      // sans-serif one.
+      QFont font(ToQString(run.font.name));
       font.setStyleHint(QFont::SansSerif);
       font.setPixelSize(std::max(1, run.font.height));
       font.setBold(run.font.bold);

@@ -72,12 +72,29 @@ LayoutFont MakeFont(const char* name, int height, LayoutColor color, bool bold =
   font.bold = bold;
   return font;
 }
-const LayoutFont kBoxFont = MakeFont("DejaVu Sans", 10, 0x404040);
-const LayoutFont kBoxNameFont = MakeFont("DejaVu Sans", 10, 0x404040, true);
+const LayoutFont kBoxFont = MakeFont("Segoe UI", 11, 0x303030);
+const LayoutFont kHolderFont = MakeFont("Segoe UI", 11, 0x606060);
 const LayoutFont kTrayFont = MakeFont("DejaVu Sans", 10, 0x303030);
 const LayoutFont kTitleFont = MakeFont("Segoe UI", 12, 0x000000);
+const LayoutFont kLettersFont = MakeFont("Segoe UI", 11, 0x555F6B, true);
 
 constexpr LayoutColor kLight = 0xFFFFFF, kDark = 0xA0A0A0;
+// The window in a Windows 10 look: a thin accent line around a white frame and caption bar.
+constexpr LayoutColor kAccent = 0x2B5797, kGlyph = 0x202020, kGreyed = 0xA0A0A0;
+// The caption bar's buttons are this wide.
+constexpr int kCaptionButton = 46;
+
+// How far apart the lines of a text are in a font as high as `height`: its line's height.
+int LineHeight(int height) { return height + (height + 2) / 5; }
+
+// The baseline of a line of text of `fontHeight` centred in a row from `top`, `height` high.
+int CentredBaseline(int top, int height, int fontHeight) { return top + (height + fontHeight * 3 / 4) / 2; }
+
+bool Holds(std::string_view className, std::string_view part) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::search(className.begin(), className.end(), part.begin(), part.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != className.end();
+}
 
 ShapePaint Filled(LayoutColor fill) { return ShapePaint{fill, std::nullopt}; }
 ShapePaint Outlined(LayoutColor line) { return ShapePaint{std::nullopt, Pen{line}}; }
@@ -86,13 +103,21 @@ ShapePaint FilledAndOutlined(LayoutColor fill, LayoutColor line) { return ShapeP
 class Walk {
  public:
   Walk(const FormLayout& layout, const PictureGeometry& geometry, Canvas& canvas)
-      : layout_(layout), geometry_(geometry), canvas_(canvas) {}
+      : layout_(layout), geometry_(geometry), canvas_(canvas), holds_(layout.controls.size(), false) {
+    for (std::size_t i = 0; i < layout.controls.size(); ++i)
+      if (const int parent = layout.controls[i].parent; parent >= 0 && static_cast<std::size_t>(parent) < i)
+        holds_[static_cast<std::size_t>(parent)] = true;
+  }
   void Draw();
 
  private:
   void Window();
+  void TitleBar(int left, int top, int width, int height);
   void Control(const LayoutControl& control, int index);
+  void Box(const LayoutControl& control, int index);
+  void Picture(const LayoutControl& control);
   void Tray();
+  void TrayGlyph(const LayoutRect& inner, std::string_view className);
   void Fill(int x, int y, int width, int height, LayoutColor fill) {
     canvas_.Rect({double(x), double(y), double(width), double(height)}, Filled(fill));
   }
@@ -116,6 +141,8 @@ class Walk {
   const FormLayout& layout_;
   const PictureGeometry& geometry_;
   Canvas& canvas_;
+  // Whether each control holds others.
+  std::vector<bool> holds_;
 };
 
 void Walk::Edged(const LayoutRect& r, LayoutColor face, LayoutColor topLeft, LayoutColor bottomRight) {
@@ -127,8 +154,8 @@ void Walk::Edged(const LayoutRect& r, LayoutColor face, LayoutColor topLeft, Lay
 
 void Walk::Control(const LayoutControl& c, int index) {
   const LayoutRect& r = c.rect;
-  const int baseline = r.top + (r.height + c.font.height * 3 / 4) / 2;
-  const int lineHeight = c.font.height + c.font.height / 4 + 2;
+  const int baseline = CentredBaseline(r.top, r.height, c.font.height);
+  const int lineHeight = LineHeight(c.font.height);
   const TextAnchor anchor = c.alignment == TextAlignment::Center ? TextAnchor::Middle
                             : c.alignment == TextAlignment::Right ? TextAnchor::End
                                                                   : TextAnchor::Start;
@@ -256,15 +283,7 @@ void Walk::Control(const LayoutControl& c, int index) {
       break;
     }
     case ControlLook::Image:
-      if (c.pictureFormat != PictureFormat::None && !c.picture.empty()) {
-        ImageRun image;
-        image.box = {double(r.left), double(r.top), double(r.width), double(r.height)};
-        image.format = c.pictureFormat;
-        image.bytes = c.picture;
-        canvas_.Image(image);
-      } else {
-        Frame(r, ShapePaint{std::nullopt, Pen{0x808080, 1, true}});
-      }
+      Picture(c);
       break;
     case ControlLook::PageControl: {
       // The tabs are as high as the layout made the row above the pages.
@@ -323,14 +342,66 @@ void Walk::Control(const LayoutControl& c, int index) {
       }
       break;
     }
-    case ControlLook::Box: {
-      Frame(r, ShapePaint{c.color, Pen{0x7A7A7A}, 0.6});
-      Text(r.left + 3, r.top + 12, c.className, kBoxFont);
-      Text(r.left + 3, r.top + 24, c.name, kBoxNameFont);
+    case ControlLook::Box:
+      Box(c, index);
       break;
-    }
   }
   canvas_.EndPart();
+}
+
+// A class without a look of its own: its name and class in a dashed box, as a designer shows a
+// component whose package it lacks; one that holds controls names itself in its corner, where
+// they leave it in view.
+void Walk::Box(const LayoutControl& c, int index) {
+  const LayoutRect& r = c.rect;
+  const auto paler = [&](int shift) { return ((((c.color >> shift) & 0xFF) + 2 * 0xFF) / 3) << shift; };
+  Frame(r, ShapePaint{paler(16) | paler(8) | paler(0), Pen{0x808080, 1, true}});
+  const LayoutRect inner{r.left + 3, r.top + 2, r.width - 6, r.height - 4};
+  if (inner.width < 8 || inner.height < 6) return;  // too small for a letter
+  const int line = LineHeight(kBoxFont.height), centre = inner.left + inner.width / 2;
+  if (holds_[static_cast<std::size_t>(index)]) {
+    canvas_.Text({double(inner.left), double(CentredBaseline(inner.top, line, kHolderFont.height)), TextAnchor::Start,
+                  kHolderFont, kHolderFont.color, c.name + ": " + c.className});
+  } else if (inner.height >= 2 * line) {
+    const int top = inner.top + inner.height / 2 - line;
+    Text(centre, CentredBaseline(top, line, kBoxFont.height), c.name, kBoxFont, TextAnchor::Middle);
+    Text(centre, CentredBaseline(top + line, line, kBoxFont.height), c.className, kBoxFont, TextAnchor::Middle);
+  } else {
+    Text(centre, CentredBaseline(inner.top, inner.height, kBoxFont.height), c.name, kBoxFont, TextAnchor::Middle);
+  }
+}
+
+// An image's picture at its own size from the box's top left corner or centred in it, stretched
+// to the box, or scaled keeping its proportions; a dashed frame without one.
+void Walk::Picture(const LayoutControl& c) {
+  const LayoutRect& r = c.rect;
+  if (c.pictureFormat == PictureFormat::None || c.picture.empty()) {
+    Frame(r, ShapePaint{std::nullopt, Pen{0x808080, 1, true}});
+    return;
+  }
+  ImageRun image;
+  image.format = c.pictureFormat;
+  image.bytes = c.picture;
+  image.box = {double(r.left), double(r.top), double(r.width), double(r.height)};
+  if (c.pictureWidth > 0 && c.pictureHeight > 0) {
+    if (c.stretched && !c.proportional) {
+      image.stretched = true;
+    } else {
+      double width = c.pictureWidth, height = c.pictureHeight;
+      if (c.proportional) {
+        double scale = std::min(r.width / width, r.height / height);
+        if (!c.stretched) scale = std::min(scale, 1.0);
+        width *= scale, height *= scale;
+      }
+      image.box.width = std::max(1.0, static_cast<double>(static_cast<long>(width + 0.5)));
+      image.box.height = std::max(1.0, static_cast<double>(static_cast<long>(height + 0.5)));
+      if (c.centered) {
+        image.box.x = r.left + static_cast<int>((r.width - image.box.width) / 2);
+        image.box.y = r.top + static_cast<int>((r.height - image.box.height) / 2);
+      }
+    }
+  }
+  canvas_.Image(image);
 }
 
 void Walk::Window() {
@@ -343,22 +414,9 @@ void Walk::Window() {
   part.className = layout_.className;
   part.clip = {0, 0, width, geometry_.windowHeight};
   if (!canvas_.BeginPart(part)) return;
-  canvas_.Rect({0, 0, double(width), double(geometry_.windowHeight)}, FilledAndOutlined(0xF0F0F0, 0x707070));
-  if (caption > 0) {
-    Fill(1, 1, width - 2, caption + border - 1, 0xFFFFFF);
-    Text(border + 6, border + caption / 2 + 4, FirstLine(layout_.caption), kTitleFont);
-    // The window's buttons.
-    const int y = border + caption / 2;
-    for (int k = 0; k < 3; ++k) {
-      const int x = width - border - 14 - k * 30;
-      if (k == 0)
-        canvas_.Path({{'M', double(x - 4), double(y - 4)}, {'l', 8, 8}, {'m', 0, -8}, {'l', -8, 8}}, Outlined(0x000000));
-      else if (k == 1)
-        canvas_.Rect({x - 4 + 0.5, y - 4 + 0.5, 8, 8}, Outlined(0x000000));
-      else
-        canvas_.Path({{'M', double(x - 4), y + 0.5}, {'h', 8}}, Outlined(0x000000));
-    }
-  }
+  Frame(part.clip, FilledAndOutlined(0xFFFFFF, kAccent));
+  if (caption > 0) TitleBar(border, border, width - 2 * border, caption);
+  // The menu bar: the main menu's top-level captions.
   if (menu > 0) {
     Fill(border, border + caption, layout_.clientWidth, menu, 0xFFFFFF);
     int x = border + 8;
@@ -366,8 +424,48 @@ void Walk::Window() {
       Text(x, border + caption + menu / 2 + 4, item, kTitleFont);
       x += static_cast<int>(item.size()) * 7 + 14;
     }
+    canvas_.Path({{'M', double(border), border + caption + menu - 0.5}, {'h', double(layout_.clientWidth)}},
+                 Outlined(0xF0F0F0));
   }
   canvas_.EndPart();
+}
+
+// The caption bar: the form's icon, its caption, and its buttons at the right, as far as they
+// fit.
+void Walk::TitleBar(int left, int top, int width, int height) {
+  const FormLayout::TitleBar& bar = layout_.titleBar;
+  const int middle = top + height / 2;
+  int textLeft = left + 6;
+  if (bar.icon) {
+    const LayoutRect icon{left + 4, middle - 7, 16, 14};
+    Frame(icon, FilledAndOutlined(0xFFFFFF, kAccent));
+    Fill(icon.left, icon.top, icon.width, 4, kAccent);
+    textLeft = icon.Right() + 8;
+  }
+  Text(textLeft, middle + 4, FirstLine(layout_.caption), kTitleFont);
+  // Right to left: close, help, maximise, minimise.
+  enum Button { Close, Help, Maximize, Minimize };
+  std::vector<std::pair<Button, bool>> buttons;  // with whether it is enabled
+  if (bar.close) buttons.emplace_back(Close, true);
+  if (bar.help) buttons.emplace_back(Help, true);
+  if (bar.maximize) buttons.emplace_back(Maximize, bar.maximizeEnabled);
+  if (bar.minimize) buttons.emplace_back(Minimize, bar.minimizeEnabled);
+  const int button = std::min(kCaptionButton, 2 * height);
+  std::size_t fit = 0;
+  while (fit < buttons.size() && static_cast<int>(fit + 1) * button <= width - 40) ++fit;
+  if (fit == 0) return;
+  // The buttons' place covers the end of a long caption.
+  Fill(left + width - static_cast<int>(fit) * button, top, static_cast<int>(fit) * button, height, 0xFFFFFF);
+  for (std::size_t i = 0; i < fit; ++i) {
+    const double cx = left + width - static_cast<int>(i) * button - button / 2, cy = middle;
+    const ShapePaint ink = Outlined(buttons[i].second ? kGlyph : kGreyed);
+    switch (buttons[i].first) {
+      case Close: canvas_.Path({{'M', cx - 5, cy - 5}, {'l', 10, 10}, {'m', 0, -10}, {'l', -10, 10}}, ink); break;
+      case Help: Text(static_cast<int>(cx), middle + 5, "?", kTitleFont, TextAnchor::Middle); break;
+      case Maximize: canvas_.Rect({cx - 4.5, cy - 4.5, 9, 9}, ink); break;
+      case Minimize: canvas_.Path({{'M', cx - 5, cy + 0.5}, {'h', 10}}, ink); break;
+    }
+  }
 }
 
 void Walk::Tray() {
@@ -386,12 +484,65 @@ void Walk::Tray() {
     const int x = place.left, y = place.top;
     canvas_.Rect({double(x), double(y), double(place.width), double(place.height), 3},
                  FilledAndOutlined(0xFFFFFF, 0xA0A0A0));
-    canvas_.Rect({double(x + 6), double(y + 6), 20, 20}, FilledAndOutlined(0xD8E4F0, 0x6080A0));
+    canvas_.Rect({x + 6.5, y + 6.5, 19, 19, 3}, FilledAndOutlined(0xFFFFFF, 0xA0A0A0));
+    TrayGlyph({x + 8, y + 8, 16, 16}, item.className);
     Text(x + 30, y + 13, item.name, kTrayFont);
     Text(x + 30, y + 26, item.className, kTrayFont);
     canvas_.EndPart();
   }
   canvas_.EndTray();
+}
+
+// A tray icon's picture, after the kind of component its class names.
+void Walk::TrayGlyph(const LayoutRect& inner, std::string_view className) {
+  constexpr LayoutColor blue = 0x2B6CC4, green = 0x3A9D5D, orange = 0xE08A1E, grey = 0x555F6B;
+  const int left = inner.left, top = inner.top, w = inner.width, h = inner.height;
+  const double cx = left + w / 2.0, cy = top + h / 2.0;
+  if (Holds(className, "Menu")) {
+    Fill(left, top, w, 4, blue);
+    for (int i = 0; i < 3; ++i) Fill(left + 2, top + 7 + 4 * i, w - 6 - 2 * i, 2, grey);
+  } else if (Holds(className, "Dialog")) {
+    Frame(inner, FilledAndOutlined(0xFFFFFF, grey));
+    Fill(left, top, w, 4, blue);
+    Fill(left + w - 8, top + h - 6, 6, 3, grey);
+  } else if (Holds(className, "Timer")) {
+    const ShapePaint hands{std::nullopt, Pen{orange, 1.6}};
+    canvas_.Ellipse(cx, cy, w / 2.0 - 0.8, h / 2.0 - 0.8, ShapePaint{0xFFFFFF, Pen{orange, 1.6}});
+    canvas_.Path({{'M', cx, cy}, {'V', top + 3.0}}, hands);
+    canvas_.Path({{'M', cx, cy}, {'H', left + w - 4.0}}, hands);
+  } else if (Holds(className, "Image") || Holds(className, "Icon")) {
+    const int half = w / 2;
+    Fill(left, top, half - 1, half - 1, blue);
+    Fill(left + half, top, half - 1, half - 1, green);
+    Fill(left, top + half, half - 1, half - 1, orange);
+    Fill(left + half, top + half, half - 1, half - 1, grey);
+  } else if (Holds(className, "Table") || Holds(className, "Query") || Holds(className, "Data") ||
+             Holds(className, "Connection") || Holds(className, "SQL") || Holds(className, "Transaction") ||
+             Holds(className, "DB")) {
+    const ShapePaint body{green, Pen{0x2C7847, 1.2}};
+    canvas_.Rect({left + 1.0, top + 3.0, w - 2.0, h - 6.0}, body);
+    canvas_.Ellipse(cx, top + h - 3.0, w / 2.0 - 1, 3, body);
+    canvas_.Ellipse(cx, top + 3.0, w / 2.0 - 1, 3, ShapePaint{0x51DB82, Pen{0x2C7847, 1.2}});
+  } else if (Holds(className, "Action")) {
+    canvas_.Path({{'M', cx + 2, double(top)},
+                  {'L', left + 3.0, cy + 1},
+                  {'L', cx, cy + 1},
+                  {'L', cx - 2, double(top + h)},
+                  {'L', left + w - 3.0, cy - 1},
+                  {'L', cx, cy - 1},
+                  {'Z'}},
+                 Filled(orange));
+  } else {
+    // The class's first letters after its T.
+    std::string_view letters = className;
+    if (letters.size() > 1 && (letters.front() == 'T' || letters.front() == 't')) letters.remove_prefix(1);
+    std::size_t end = 0;
+    for (int count = 0; end < letters.size() && count < 3; ++count)
+      do ++end;
+      while (end < letters.size() && (static_cast<unsigned char>(letters[end]) & 0xC0) == 0x80);
+    Text(static_cast<int>(cx), CentredBaseline(top, h, kLettersFont.height), letters.substr(0, end), kLettersFont,
+         TextAnchor::Middle);
+  }
 }
 
 void Walk::Draw() {

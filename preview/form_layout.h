@@ -102,9 +102,14 @@ struct LayoutControl {
   LayoutFont font;
   LayoutColor color = 0xF0F0F0;
   // Its picture's graphic as a file of that format would hold it (Picture.Data less the class
-  // name and size before it); empty for none.
+  // name and size before it); empty for none. Its size, as its header gives it (0 where it
+  // cannot be read), and how the image shows it: at its own size from the top left corner or
+  // centred (`centered`), stretched to the box, or scaled keeping its proportions
+  // (`proportional`: down to fit, and up too when stretched).
   std::string picture;
   PictureFormat pictureFormat = PictureFormat::None;
+  int pictureWidth = 0, pictureHeight = 0;
+  bool stretched = false, proportional = false, centered = false;
   // A page control's tabs (its tab sheets' captions, in order) and the one shown (-1 for none).
   std::vector<std::string> tabs;
   int activeTab = -1;
@@ -151,6 +156,13 @@ struct FormLayout {
   // The frame around the client area as drawn: the caption bar's height and the border's width.
   int captionHeight = 23;
   int borderWidth = 4;
+  // What the caption bar shows besides the caption, as the form's BorderStyle and BorderIcons
+  // ask: the form's icon at its left, and the buttons at its right: close, maximise and minimise
+  // (both shown where either is asked for, the other one greyed), help.
+  struct TitleBar {
+    bool icon = true, close = true, minimize = true, maximize = true, help = false;
+    bool minimizeEnabled = true, maximizeEnabled = true;
+  } titleBar;
   // In paint order: parents before children, siblings in creation order.
   std::vector<LayoutControl> controls;
   std::vector<TrayComponent> tray;

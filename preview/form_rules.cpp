@@ -199,6 +199,66 @@ std::string WithoutAccelerator(std::string_view caption) {
   return shown;
 }
 
+// The size of a control's picture, as the graphic's header gives it; 0 by 0 where it cannot be
+// read.
+void PictureSize(LayoutControl& control) {
+  const std::string_view bytes = control.picture;
+  const auto byte = [&](std::size_t at) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u; };
+  const auto little = [&](std::size_t at, int size) {
+    unsigned long value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | byte(at + static_cast<std::size_t>(i));
+    return value;
+  };
+  const auto big = [&](std::size_t at, int size) {
+    unsigned long value = 0;
+    for (int i = 0; i < size; ++i) value = value << 8 | byte(at + static_cast<std::size_t>(i));
+    return value;
+  };
+  long width = 0, height = 0;
+  switch (control.pictureFormat) {
+    case PictureFormat::Bmp:
+      if (little(14, 4) == 12) {  // the old header of OS/2
+        width = static_cast<long>(little(18, 2)), height = static_cast<long>(little(20, 2));
+      } else {
+        width = static_cast<std::int32_t>(little(18, 4)), height = static_cast<std::int32_t>(little(22, 4));
+        height = height < 0 ? -height : height;  // a bitmap stored from the top down
+      }
+      break;
+    case PictureFormat::Png:
+      width = static_cast<long>(big(16, 4)), height = static_cast<long>(big(20, 4));
+      break;
+    case PictureFormat::Ico:  // the first image's; 0 stands for 256
+      width = byte(6) == 0 ? 256 : byte(6), height = byte(7) == 0 ? 256 : byte(7);
+      break;
+    case PictureFormat::Jpeg:
+      // The frame's header, after the segments before it.
+      for (std::size_t at = 2; at + 9 < bytes.size();) {
+        if (byte(at) != 0xFF) break;
+        const unsigned marker = byte(at + 1);
+        if (marker == 0xFF) {
+          ++at;
+          continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+          height = static_cast<long>(big(at + 5, 2)), width = static_cast<long>(big(at + 7, 2));
+          break;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+          at += 2;
+          continue;
+        }
+        at += 2 + big(at + 2, 2);
+      }
+      break;
+    case PictureFormat::None:
+      break;
+  }
+  constexpr long kLargest = 65535;
+  if (width <= 0 || height <= 0 || width > kLargest || height > kLargest) width = height = 0;
+  control.pictureWidth = static_cast<int>(width);
+  control.pictureHeight = static_cast<int>(height);
+}
+
 // Picture.Data: the graphic's class name (a length byte, then the name), then for some classes
 // the graphic's size in four bytes, then the graphic as its file holds it.
 void ReadPicture(const std::string& data, LayoutControl& control) {
@@ -221,6 +281,7 @@ void ReadPicture(const std::string& data, LayoutControl& control) {
   if (found == PictureFormat::None) return;
   control.pictureFormat = found;
   control.picture = std::string(rest);
+  PictureSize(control);
 }
 
 struct Spacing {
@@ -307,6 +368,7 @@ class Layouter {
 
  private:
   void ReadForm();
+  void ReadTitleBar(bool dialog, bool toolWindow);
   void ReadComponents();
   void FillControl(Node& node, LayoutControl& control, const LayoutControl* parent);
   void Place(int parentNode, const LayoutRect& clientAbs, const LayoutRect& alignArea, int designWidth,
@@ -334,9 +396,11 @@ void Layouter::ReadForm() {
   pixelsPerInch_ = std::max(1, form_.IntegerOr("PixelsPerInch", 96));
   layout_.autoSized = form_.Boolean("AutoSize", false);
   const std::string border = Lower(form_.Identifier("BorderStyle"));
+  const bool toolWindow = border == "bstoolwindow" || border == "bssizetoolwin";
   if (border == "bsnone") layout_.captionHeight = layout_.borderWidth = 0;
-  else if (border == "bstoolwindow" || border == "bssizetoolwin") layout_.captionHeight = 17;
+  else if (toolWindow) layout_.captionHeight = 17;
   if (border == "bsdialog" || border == "bssingle" || border == "bstoolwindow") layout_.borderWidth = 3;
+  ReadTitleBar(border == "bsdialog", toolWindow);
   // A form that gives no client size is as large inside as its Width and Height say, as the LCL
   // takes them.
   if (const auto width = form_.Integer("ClientWidth")) layout_.clientWidth = static_cast<int>(*width);
@@ -380,6 +444,31 @@ void Layouter::ReadForm() {
   layout_.clientWidth = std::max(0, constrain(layout_.clientWidth, "Constraints.MinWidth", "Constraints.MaxWidth"));
   layout_.clientHeight =
       std::max(0, constrain(layout_.clientHeight, "Constraints.MinHeight", "Constraints.MaxHeight") - layout_.menuHeight);
+}
+
+// The caption bar's buttons: with the system menu, a close button; a sizeable or single window
+// has minimise and maximise beside it, where either is asked for (the other one greyed), and
+// help only without them; a dialog and a tool window have neither, nor the form's icon.
+void Layouter::ReadTitleBar(bool dialog, bool toolWindow) {
+  bool systemMenu = true, minimize = true, maximize = true, help = false;
+  if (const auto icons = form_.Set("BorderIcons")) {
+    systemMenu = minimize = maximize = false;
+    for (const std::string& icon : *icons) {
+      const std::string lower = Lower(icon);
+      systemMenu = systemMenu || lower == "bisystemmenu";
+      minimize = minimize || lower == "biminimize";
+      maximize = maximize || lower == "bimaximize";
+      help = help || lower == "bihelp";
+    }
+  }
+  FormLayout::TitleBar& bar = layout_.titleBar;
+  const bool boxes = systemMenu && !dialog && !toolWindow && (minimize || maximize);
+  bar.icon = systemMenu && !dialog && !toolWindow;
+  bar.close = systemMenu;
+  bar.minimize = bar.maximize = boxes;
+  bar.minimizeEnabled = minimize;
+  bar.maximizeEnabled = maximize;
+  bar.help = systemMenu && help && !boxes;
 }
 
 void Layouter::ReadComponents() {
@@ -490,6 +579,9 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   else control.color = inherited;
 
   if (const FormProperty* picture = own.Find("Picture.Data")) ReadPicture(picture->bytes, control);
+  control.stretched = own.Boolean("Stretch", false);
+  control.proportional = own.Boolean("Proportional", false);
+  control.centered = own.Boolean("Center", false);
   control.columns = own.IntegerOr("ColCount", 5);
   control.rows = own.IntegerOr("RowCount", 5);
   control.fixedColumns = own.IntegerOr("FixedCols", 1);

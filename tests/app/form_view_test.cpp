@@ -236,27 +236,39 @@ TEST(FormPainter, AClassWithoutALookIsABoxWithItsNameAndClass) {
   EXPECT_EQ(painter.Describe(0).toStdString(), "Form1: TForm1");
 }
 
+// A form with an image whose Picture.Data holds `bytes` of the graphic class `className`.
+FormLayout ImageForm(const std::string& className, const QByteArray& bytes, const std::string& more = "") {
+  QByteArray data;
+  data.append(static_cast<char>(className.size()));
+  data.append(className.c_str());
+  data.append(bytes);
+  std::vector<std::string> lines = {"object Form1: TForm1", "  ClientWidth = 100", "  ClientHeight = 60",
+                                    "  object Image1: TImage", "    Left = 30", "    Top = 20", "    Width = 40",
+                                    "    Height = 30"};
+  if (!more.empty()) lines.push_back("    " + more);
+  for (const std::string& line : {std::string("    Picture.Data = {"), "      " + data.toHex().toUpper().toStdString() + "}",
+                                  std::string("  end"), std::string("end")})
+    lines.push_back(line);
+  LineList text;
+  text.Assign(std::move(lines));
+  return LayOutForm(text);
+}
+
 TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
   QImage red(12, 10, QImage::Format_RGB32);
   red.fill(QColor(0xE0, 0x10, 0x10));
-  const std::pair<PictureFormat, const char*> formats[] = {
-      {PictureFormat::Bmp, "BMP"}, {PictureFormat::Png, "PNG"}, {PictureFormat::Jpeg, "JPG"}, {PictureFormat::Ico, "ICO"}};
-  for (const auto& [format, name] : formats) {
+  const std::pair<const char*, const char*> formats[] = {
+      {"TPngImage", "PNG"}, {"TJPEGImage", "JPG"}, {"TIcon", "ICO"}, {"TBitmap", "BMP"}};
+  for (const auto& [className, name] : formats) {
     SCOPED_TRACE(name);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(red.save(&buffer, name));
-    FormLayout layout;
-    layout.clientWidth = 100;
-    layout.clientHeight = 60;
-    LayoutControl image;
-    image.component = 1;
-    image.look = ControlLook::Image;
-    image.rect = image.visible = LayoutRect{30, 20, 40, 30};
-    image.picture = bytes.toStdString();
-    image.pictureFormat = format;
-    layout.controls.push_back(image);
+    const FormLayout layout = ImageForm(className, bytes);
+    ASSERT_EQ(layout.controls.size(), 1u);
+    EXPECT_EQ(layout.controls[0].pictureWidth, 12);
+    EXPECT_EQ(layout.controls[0].pictureHeight, 10);
     const FormPainter painter(layout);
     const QColor shown = painter.Render().pixelColor(painter.ClientOrigin() + QPoint(35, 25));
     EXPECT_NEAR(shown.red(), 0xE0, 12);
@@ -264,6 +276,41 @@ TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
     // Where the picture ends, the form shows.
     EXPECT_EQ(painter.Render().pixelColor(painter.ClientOrigin() + QPoint(35 + 12, 25)), QColor(0xF0, 0xF0, 0xF0));
   }
+  // Stretched, it fills its box; centred, it lies in the middle of it.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  const auto redAt = [&](const FormLayout& layout, QPoint at) {
+    const FormPainter painter(layout);
+    const QColor shown = painter.Render().pixelColor(painter.ClientOrigin() + at);
+    return shown.red() > 0xD0 && shown.green() < 0x40;
+  };
+  const FormLayout stretched = ImageForm("TPngImage", png, "Stretch = True");
+  EXPECT_TRUE(redAt(stretched, QPoint(68, 48)));
+  const FormLayout centred = ImageForm("TPngImage", png, "Center = True");
+  EXPECT_FALSE(redAt(centred, QPoint(32, 22)));
+  EXPECT_TRUE(redAt(centred, QPoint(50, 35)));
+}
+
+// The buttons of the caption bar that a dialog and a sizeable window show: the cells of a
+// button's width at the right of the bar that hold ink.
+TEST(FormPainter, ADialogStyleFormHasOneCloseButton) {
+  const auto buttons = [](const std::string& border) {
+    LineList text;
+    text.Assign({"object Form1: TForm1", "  Caption = 'Box'", border, "  ClientWidth = 400", "  ClientHeight = 100", "end"});
+    const FormLayout layout = LayOutForm(text);
+    const FormPainter painter(layout);
+    const QImage image = painter.Render();
+    const int right = painter.WindowSize().width() - layout.borderWidth;
+    int inked = 0;
+    for (int cell = 0; cell < 4; ++cell)
+      inked += DarkShare(image, QRect(right - (cell + 1) * 46, layout.borderWidth, 46, layout.captionHeight)) > 0;
+    return inked;
+  };
+  EXPECT_EQ(buttons("  BorderStyle = bsDialog"), 1);
+  EXPECT_EQ(buttons("  BorderStyle = bsSizeable"), 3);
+  EXPECT_EQ(buttons("  BorderIcons = [biSystemMenu]"), 1);
 }
 
 // The rows of `rect` that hold dark pixels: the height of the ink drawn there.

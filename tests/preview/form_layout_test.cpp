@@ -216,6 +216,35 @@ TEST(FormLayout, APageControlShowsItsActivePageAlone) {
   EXPECT_FALSE(Named(first, "B").shown);
 }
 
+// The caption bar's buttons, as the form's BorderStyle and BorderIcons ask for them.
+TEST(FormLayout, TheBorderDecidesTheCaptionBarsButtons) {
+  struct Case {
+    const char* border;  // the form's lines
+    const char* shown;   // its icon (i), close (x), help (?), maximise (M) and minimise (m); "." where greyed
+  };
+  const Case cases[] = {
+      {"", "ix-Mm"},
+      {"  BorderStyle = bsSingle\n", "ix-Mm"},
+      {"  BorderStyle = bsDialog\n", "-x---"},
+      {"  BorderStyle = bsDialog\n  BorderIcons = [biSystemMenu, biHelp]\n", "-x?--"},
+      {"  BorderStyle = bsToolWindow\n", "-x---"},
+      {"  BorderStyle = bsSizeToolWin\n", "-x---"},
+      {"  BorderIcons = [biSystemMenu]\n", "ix---"},
+      {"  BorderIcons = [biSystemMenu, biMinimize]\n", "ix-.m"},
+      {"  BorderIcons = [biSystemMenu, biMaximize, biHelp]\n", "ix-M."},
+      {"  BorderIcons = [biSystemMenu, biHelp]\n", "ix?--"},
+      {"  BorderIcons = [biMinimize, biMaximize]\n", "-----"},
+      {"  BorderIcons = []\n", "-----"},
+  };
+  for (const Case& c : cases) {
+    const FormLayout::TitleBar bar = Lay(Form(c.border)).titleBar;
+    const std::string shown = {bar.icon ? 'i' : '-', bar.close ? 'x' : '-', bar.help ? '?' : '-',
+                               !bar.maximize ? '-' : bar.maximizeEnabled ? 'M' : '.',
+                               !bar.minimize ? '-' : bar.minimizeEnabled ? 'm' : '.'};
+    EXPECT_EQ(shown, c.shown) << c.border;
+  }
+}
+
 TEST(FormLayout, TheFormsMenuBarAndItsComponentsThatAreNoControls) {
   const FormLayout layout = Lay(
       "object F: TForm\n  Caption = 'Main <1>'\n  ClientWidth = 300\n  ClientHeight = 200\n  Menu = Bar\n" +
