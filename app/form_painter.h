@@ -38,6 +38,14 @@ class FormPainter {
   // The component at a point of the picture: a control's, a tray icon's, the form (component 0)
   // in its window; -1 outside the window and the icons.
   int ComponentAt(QPoint point) const;
+  // The page control whose tab lies at a point of the picture (into layout.controls; -1 for
+  // none), and in `tab` the tab's index.
+  int TabAt(QPoint point, int& tab) const { return quarlin::TabAt(layout_, geometry_, point.x(), point.y(), tab); }
+  // A component's control, into layout.controls; -1 for one that is no control.
+  int ControlOf(int component) const {
+    const auto found = controlOf_.find(component);
+    return found != controlOf_.end() ? found->second : -1;
+  }
   // "Name: Class" of a component the picture draws; empty for another.
   QString Describe(int component) const;
   // Where a component is drawn in the picture; empty for one that is not drawn.

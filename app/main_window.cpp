@@ -163,7 +163,6 @@ void TfmMain::CreateControls() {
 
   // The picture of the form, between the panes once View > Form Picture shows it.
   formView_ = new FormView(client);
-  formView_->setFocusPolicy(Qt::ClickFocus);
   formView_->hide();
   connect(formView_, &FormView::componentClicked, this, [this](int component) { SelectComponentLines(component); });
 
@@ -481,6 +480,8 @@ void TfmMain::Close() {
   SetFormCaption(QStringLiteral("DFM File"), QString());
   ForgetForm();
   formView_->Clear();
+  formViewCaption_ = QStringLiteral("Form");
+  FitCaptions();
   pictureStale_ = false;
   dfmLines_.Clear();
   pasLines_.Clear();

@@ -115,6 +115,8 @@ class Walk {
   void TitleBar(int left, int top, int width, int height);
   void Control(const LayoutControl& control, int index);
   void Box(const LayoutControl& control, int index);
+  void Tabs(const LayoutControl& control);
+  void TabsOver(const LayoutControl& control, int index);
   void Picture(const LayoutControl& control);
   void Tray();
   void TrayGlyph(const LayoutRect& inner, std::string_view className);
@@ -285,25 +287,15 @@ void Walk::Control(const LayoutControl& c, int index) {
     case ControlLook::Image:
       Picture(c);
       break;
-    case ControlLook::PageControl: {
-      // The tabs are as high as the layout made the row above the pages.
-      int tabHeight = c.font.height + 8;
-      for (std::size_t k = static_cast<std::size_t>(index) + 1; k < layout_.controls.size(); ++k)
-        if (layout_.controls[k].parent == index && layout_.controls[k].look == ControlLook::TabSheet) {
-          tabHeight = std::max(4, layout_.controls[k].rect.top - r.top - 2);
-          break;
-        }
-      Raised({r.left, r.top + tabHeight, r.width, std::max(0, r.height - tabHeight)}, c.color);
-      int x = r.left + 2;
-      for (std::size_t i = 0; i < c.tabs.size(); ++i) {
-        const int width = static_cast<int>(c.tabs[i].size()) * c.font.height * 55 / 100 + 12;
-        const bool active = static_cast<int>(i) == c.activeTab;
-        Raised({x, r.top + (active ? 0 : 2), width, tabHeight - (active ? -1 : 1)}, active ? c.color : Shade(c.color, -4));
-        Text(x + width / 2, r.top + tabHeight / 2 + c.font.height * 3 / 8 + 1, c.tabs[i], c.font, TextAnchor::Middle);
-        x += width;
+    case ControlLook::PageControl:
+      // A notebook's pages fill it, and its tabs are laid over them once they are drawn.
+      if (c.tabsOverPages) {
+        Fill(r.left, r.top, r.width, r.height, c.color);
+      } else {
+        Raised({r.left, r.top + c.tabHeight, r.width, std::max(0, r.height - c.tabHeight)}, c.color);
+        Tabs(c);
       }
       break;
-    }
     case ControlLook::TabSheet:
       Fill(r.left, r.top, r.width, r.height, c.color);
       break;
@@ -352,6 +344,35 @@ void Walk::Control(const LayoutControl& c, int index) {
 // A class without a look of its own: its name and class in a dashed box, as a designer shows a
 // component whose package it lacks; one that holds controls names itself in its corner, where
 // they leave it in view.
+// A page control's tabs, the active one raised above the others.
+void Walk::Tabs(const LayoutControl& c) {
+  const std::vector<LayoutRect> tabs = TabRects(c);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const LayoutRect& tab = tabs[i];
+    const bool active = static_cast<int>(i) == c.activeTab;
+    Raised({tab.left, tab.top + (active ? 0 : 2), tab.width, tab.height - (active ? -1 : 1)},
+           active ? c.color : Shade(c.color, -4));
+    Text(tab.left + tab.width / 2, tab.top + tab.height / 2 + c.font.height * 3 / 8 + 1, c.tabs[i], c.font,
+         TextAnchor::Middle);
+  }
+}
+
+// A notebook's tabs over its pages: a part of its own after what lies on it.
+void Walk::TabsOver(const LayoutControl& c, int index) {
+  DrawingPart part;
+  part.kind = DrawingPart::Kind::Control;
+  part.component = c.component;
+  part.control = index;
+  part.name = c.name;
+  part.className = c.className;
+  part.clip = c.visible;
+  part.hidden = c.visible.Empty();
+  part.again = true;
+  if (!canvas_.BeginPart(part)) return;
+  Tabs(c);
+  canvas_.EndPart();
+}
+
 void Walk::Box(const LayoutControl& c, int index) {
   const LayoutRect& r = c.rect;
   const auto paler = [&](int shift) { return ((((c.color >> shift) & 0xFF) + 2 * 0xFF) / 3) << shift; };
@@ -551,13 +572,61 @@ void Walk::Draw() {
   // what lies on them.
   canvas_.BeginClient(geometry_.clientLeft, geometry_.clientTop, layout_.clientWidth, layout_.clientHeight);
   Fill(0, 0, layout_.clientWidth, layout_.clientHeight, layout_.color);
-  for (std::size_t i = 0; i < layout_.controls.size(); ++i)
-    if (layout_.controls[i].shown) Control(layout_.controls[i], static_cast<int>(i));
+  // Notebooks whose tabs wait for the last control that lies on them.
+  std::vector<int> over;
+  const auto& controls = layout_.controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const LayoutControl& control = controls[i];
+    if (control.shown) Control(control, static_cast<int>(i));
+    if (control.shown && control.look == ControlLook::PageControl && control.tabsOverPages) over.push_back(static_cast<int>(i));
+    // The controls that lie on a notebook follow it; the first that does not ends them.
+    while (!over.empty() && (i + 1 == controls.size() || controls[i + 1].parent < over.back())) {
+      TabsOver(controls[static_cast<std::size_t>(over.back())], over.back());
+      over.pop_back();
+    }
+  }
   canvas_.EndClient();
   Tray();
 }
 
 }  // namespace
+
+std::vector<LayoutRect> TabRects(const LayoutControl& control) {
+  std::vector<LayoutRect> tabs;
+  int x = control.rect.left + 2;
+  for (const std::string& tab : control.tabs) {
+    // As wide as its caption, each character taken as wide as an average one of the font.
+    const int width = static_cast<int>(tab.size()) * control.font.height * 55 / 100 + 12;
+    tabs.push_back({x, control.rect.top, width, control.tabHeight});
+    x += width;
+  }
+  return tabs;
+}
+
+int TabAt(const FormLayout& layout, const PictureGeometry& geometry, int x, int y, int& tab) {
+  const int cx = x - geometry.clientLeft, cy = y - geometry.clientTop;
+  if (cx < 0 || cy < 0 || cx >= layout.clientWidth || cy >= layout.clientHeight) return -1;
+  const int topmost = ControlAt(layout, cx, cy);
+  if (topmost < 0) return -1;
+  // The tabs of the notebooks it lies on lie over it, the outermost's over the others; a page
+  // control's own tabs are where it is the topmost.
+  std::vector<int> candidates;
+  for (int at = topmost; at >= 0; at = layout.controls[static_cast<std::size_t>(at)].parent) {
+    const LayoutControl& control = layout.controls[static_cast<std::size_t>(at)];
+    if (control.look == ControlLook::PageControl && (control.tabsOverPages || at == topmost))
+      candidates.insert(candidates.begin(), at);
+  }
+  for (int candidate : candidates) {
+    const LayoutControl& control = layout.controls[static_cast<std::size_t>(candidate)];
+    const std::vector<LayoutRect> tabs = TabRects(control);
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i].Contains(cx, cy) && control.visible.Contains(cx, cy)) {
+        tab = static_cast<int>(i);
+        return candidate;
+      }
+  }
+  return -1;
+}
 
 PictureGeometry GeometryOf(const FormLayout& layout) {
   PictureGeometry geometry;

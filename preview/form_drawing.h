@@ -89,6 +89,8 @@ struct DrawingPart {
   // take); empty when nothing does (`hidden`).
   LayoutRect clip;
   bool hidden = false;
+  // The second part of a control: a notebook's tabs, laid over what lies on it.
+  bool again = false;
 };
 
 class Canvas {
@@ -125,6 +127,12 @@ PictureGeometry GeometryOf(const FormLayout& layout);
 
 // Draws `layout` onto `canvas`, with `geometry` = GeometryOf(layout).
 void DrawForm(const FormLayout& layout, const PictureGeometry& geometry, Canvas& canvas);
+
+// Where a page control's tabs lie, in the client area's coordinates, one for each of its tabs.
+std::vector<LayoutRect> TabRects(const LayoutControl& control);
+// The tab drawn at a point of the picture, where there is one in view: its page control (into
+// layout.controls; -1 for none) and in `tab` its index.
+int TabAt(const FormLayout& layout, const PictureGeometry& geometry, int x, int y, int& tab);
 
 // The component drawn at a point of the picture: a control's (the topmost shown one whose
 // visible part holds it), a tray icon's, the form (0) elsewhere in its window; -1 outside them.

@@ -77,8 +77,10 @@ struct LayoutControl {
   std::string className;
   LayoutRect rect;     // in the form's client coordinates
   LayoutRect visible;  // the part of `rect` its parents leave visible (empty when none)
-  // Whether it is shown: its own Visible, its parents' and a page control's active page.
+  // Whether it is shown: its own Visible (`ownVisible`), its parents' and a page control's
+  // active page.
   bool shown = true;
+  bool ownVisible = true;
   ControlLook look = ControlLook::Box;
   // Whether the layout could follow the rules that place it: false for classes it does not
   // know (whose own code may place or size them) and for sizes made from text metrics (an
@@ -110,9 +112,15 @@ struct LayoutControl {
   PictureFormat pictureFormat = PictureFormat::None;
   int pictureWidth = 0, pictureHeight = 0;
   bool stretched = false, proportional = false, centered = false;
-  // A page control's tabs (its tab sheets' captions, in order) and the one shown (-1 for none).
+  // A page control's tabs (its pages' captions, in order), the one shown (-1 for none), the
+  // height of their row, and whether the row lies over the top of its pages (a notebook's, whose
+  // pages fill it) rather than above them. A page's tab: its index among its page control's
+  // tabs, -1 for a page whose tab is hidden.
   std::vector<std::string> tabs;
   int activeTab = -1;
+  int tabHeight = 0;
+  bool tabsOverPages = false;
+  int page = -1;
   // A grid's columns and rows, fixed ones included, and its default cell size.
   int columns = 0, rows = 0, fixedColumns = 0, fixedRows = 0;
   int cellWidth = 64, cellHeight = 24;
@@ -178,5 +186,10 @@ FormLayout LayOutFormFile(std::string_view bytes);
 // The topmost shown control whose visible part holds (x, y), in client coordinates: its index
 // into layout.controls, -1 for none (the form itself).
 int ControlAt(const FormLayout& layout, int x, int y);
+
+// Shows the page of tab `tab` of the page control `control` (into layout.controls): that page
+// and what lies on it show as far as their own Visible and their parents let them, the other
+// pages and what lies on them are hidden.
+void ShowPage(FormLayout& layout, int control, int tab);
 
 }  // namespace quarlin

@@ -41,6 +41,8 @@ struct ClassRule {
   bool autoSizeOn = false;    // AutoSize's default
   bool nonVisual = false;
   bool arrangesChildren = false;  // a tool bar and the like place their children themselves
+  bool tabless = false;           // a page control whose pages fill it: a notebook has no tabs
+  bool firstPageShown = false;    // it reads the page it shows before its pages: the first shows
   Align align = Align::None;      // where it goes when the form does not say
 };
 
@@ -70,7 +72,12 @@ const std::map<std::string, ClassRule>& ClassRules() {
     add({"TStringGrid", "TDrawGrid", "TDBGrid"}, {ControlLook::Grid});
     add({"TImage", "TDBImage"}, {ControlLook::Image});
     add({"TPageControl"}, {ControlLook::PageControl});
-    add({"TTabSheet"}, {ControlLook::TabSheet});
+    // The LCL's notebook reads its PageIndex while it has no pages yet, and shows the first
+    // page it is given; Delphi's, whose pages the form holds without names, the page it names.
+    ClassRule notebook{ControlLook::PageControl};
+    notebook.tabless = notebook.firstPageShown = true;
+    add({"TNotebook"}, notebook);
+    add({"TTabSheet", "TPage"}, {ControlLook::TabSheet});
     add({"TScrollBox"}, {ControlLook::ScrollBox});
     add({"TBevel"}, {ControlLook::Bevel});
     add({"TShape"}, {ControlLook::Shape});
@@ -79,7 +86,7 @@ const std::map<std::string, ClassRule>& ClassRules() {
     add({"TSplitter"}, splitter);
     add({"TTreeView", "TListView", "TProgressBar", "TTrackBar", "TPaintBox", "TUpDown",
          "THeaderControl", "TTabControl", "TDateTimePicker", "TMonthCalendar", "TCalendar", "TScrollBar",
-         "TAnimate", "TNotebook", "TPage", "THotKey", "TDBNavigator", "TValueListEditor", "TShellTreeView",
+         "TAnimate", "THotKey", "TDBNavigator", "TValueListEditor", "TShellTreeView",
          "TShellListView", "TPairSplitter", "TPairSplitterSide", "TArrow", "TFrame"},
         {ControlLook::Box});
     ClassRule arranger{ControlLook::Box};
@@ -349,6 +356,7 @@ Insets InsetsOf(const Node& node, int fontHeight) {
       break;
     }
     case ControlLook::PageControl:
+      if (node.rule.tabless) break;  // its pages fill it
       insets.originX = 2;
       insets.originY = fontHeight + kTabFrame;
       insets.clientRight = 2;
@@ -370,6 +378,8 @@ class Layouter {
   void ReadForm();
   void ReadTitleBar(bool dialog, bool toolWindow);
   void ReadComponents();
+  bool IsPageControl(int component, const ClassRule& rule, const ComponentProperties& own);
+  const ComponentProperties& Properties(int component);
   void FillControl(Node& node, LayoutControl& control, const LayoutControl* parent);
   void Place(int parentNode, const LayoutRect& clientAbs, const LayoutRect& alignArea, int designWidth,
              int designHeight, const LayoutRect& clip, bool parentShown, bool parentExact);
@@ -381,6 +391,12 @@ class Layouter {
   std::vector<Node> nodes_;
   std::vector<int> formChildren_;
   std::vector<int> nodeOfComponent_;
+  // The components' own property lines, read once when first asked for; each component's first
+  // child and next sibling (-1: none).
+  std::vector<std::optional<ComponentProperties>> properties_;
+  std::vector<int> firstChild_, nextSibling_;
+  // The components that are pages of a page control found by what it holds.
+  std::vector<bool> isPage_;
   int pixelsPerInch_ = 96;
   // The client size the form's controls were placed in.
   int designClientWidth_ = 0, designClientHeight_ = 0;
@@ -471,9 +487,59 @@ void Layouter::ReadTitleBar(bool dialog, bool toolWindow) {
   bar.help = systemMenu && help && !boxes;
 }
 
+const ComponentProperties& Layouter::Properties(int component) {
+  std::optional<ComponentProperties>& own = properties_[static_cast<std::size_t>(component)];
+  if (!own) own.emplace(model_, component);
+  return *own;
+}
+
+// Whether a control whose class the layout shows as a plain box is a page control after all, by
+// what it is and holds: it holds pages alone (tab sheets, or components of no size of their own
+// that are no controls the layout knows), and names the page it shows, or its pages' classes
+// name them pages or sheets. A notebook of a library the layout does not know, or a page control
+// of one, so shows its pages and what lies on them.
+bool Layouter::IsPageControl(int component, const ClassRule& rule, const ComponentProperties& own) {
+  if (rule.look != ControlLook::PageControl && (rule.look != ControlLook::Box || rule.arrangesChildren)) return false;
+  const auto& components = model_.Components();
+  std::vector<int> pages;
+  bool named = true;
+  for (int child = firstChild_[static_cast<std::size_t>(component)]; child >= 0;
+       child = nextSibling_[static_cast<std::size_t>(child)]) {
+    const std::string_view className = components[static_cast<std::size_t>(child)].className;
+    const ClassRule childRule = RuleOf(className);
+    if (childRule.nonVisual) continue;  // a component it holds, such as a timer, is none of its pages
+    if (childRule.look != ControlLook::TabSheet) {
+      const ComponentProperties& its = Properties(child);
+      if (childRule.known || its.Has("Width") || its.Has("Height")) {
+        if (rule.look == ControlLook::PageControl) continue;  // a control of its own on a page control
+        return false;
+      }
+      const std::string lower = Lower(className);
+      named = named && (lower.find("page") != std::string::npos || lower.find("sheet") != std::string::npos);
+    }
+    pages.push_back(child);
+  }
+  if (rule.look != ControlLook::PageControl &&
+      (pages.empty() || !(named || own.Has("ActivePage") || own.Has("PageIndex") || own.Has("ActivePageIndex") ||
+                          own.Has("TabIndex"))))
+    return false;
+  for (int page : pages) isPage_[static_cast<std::size_t>(page)] = true;
+  return true;
+}
+
 void Layouter::ReadComponents() {
   const auto& components = model_.Components();
   nodeOfComponent_.assign(components.size(), -1);
+  properties_.assign(components.size(), std::nullopt);
+  isPage_.assign(components.size(), false);
+  firstChild_.assign(components.size(), -1);
+  nextSibling_.assign(components.size(), -1);
+  for (std::size_t i = components.size(); i-- > 1;) {
+    const int parent = components[i].parent;
+    if (parent < 0 || static_cast<std::size_t>(parent) >= i) continue;
+    nextSibling_[i] = firstChild_[static_cast<std::size_t>(parent)];
+    firstChild_[static_cast<std::size_t>(parent)] = static_cast<int>(i);
+  }
   std::vector<bool> underNonControl(components.size(), false);
   int trayCount = 0;
   for (std::size_t i = 1; i < components.size(); ++i) {
@@ -486,10 +552,13 @@ void Layouter::ReadComponents() {
     }
     Node node;
     node.component = static_cast<int>(i);
-    node.own = ComponentProperties(model_, static_cast<int>(i));
+    Properties(static_cast<int>(i));
+    node.own = std::move(*properties_[i]);
+    properties_[i].reset();
     node.rule = RuleOf(component.className);
+    if (isPage_[i]) node.rule.look = ControlLook::TabSheet;
     const bool sized = node.own.Has("Width") || node.own.Has("Height");
-    if (node.rule.nonVisual || (!node.rule.known && !sized)) {
+    if (!isPage_[i] && (node.rule.nonVisual || (!node.rule.known && !sized))) {
       underNonControl[i] = true;
       TrayComponent tray;
       tray.component = static_cast<int>(i);
@@ -503,6 +572,7 @@ void Layouter::ReadComponents() {
       layout_.tray.push_back(std::move(tray));
       continue;
     }
+    if (IsPageControl(static_cast<int>(i), node.rule, node.own)) node.rule.look = ControlLook::PageControl;
     node.parent = parent > 0 ? nodeOfComponent_[static_cast<std::size_t>(parent)] : -1;
     node.align = node.own.Has("Align") ? ParseAlign(node.own.Identifier("Align")) : node.rule.align;
     if (auto anchors = node.own.Set("Anchors")) {
@@ -868,6 +938,7 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   control.rect = rectAbs;
   control.visible = rectAbs.Intersect(clip);
   control.shown = parentShown && node.ownVisible;
+  control.ownVisible = node.ownVisible;
   // The LCL sizes a control whose AutoSize is on from its text or its children's sizes, which
   // the layout does not measure.
   const bool textSized = node.sizedByText || node.placedByText;
@@ -887,16 +958,24 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   if (node.rule.look == ControlLook::PageControl) {
     const std::string active = Lower(node.own.Identifier("ActivePage"));
     int first = -1;
+    bool named = false;
     for (int child : node.children) {
       const Node& sheet = nodes_[static_cast<std::size_t>(child)];
       if (sheet.rule.look != ControlLook::TabSheet) continue;
       if (!sheet.own.Boolean("TabVisible", true)) continue;
       const Component& component = model_.Components()[static_cast<std::size_t>(sheet.component)];
       control.tabs.push_back(WithoutAccelerator(sheet.own.Text("Caption").value_or(component.CodeName())));
-      if (first < 0) first = 0;
+      if (first < 0) first = 0, named = !component.name.empty();
       if (!active.empty() && Lower(component.name) == active) control.activeTab = static_cast<int>(control.tabs.size()) - 1;
     }
+    if (node.rule.firstPageShown && named) control.activeTab = first;
     if (control.activeTab < 0) control.activeTab = node.own.IntegerOr("TabIndex", node.own.IntegerOr("PageIndex", first));
+    // The row of tabs is as high as the font makes it; a notebook's, which it has not of its
+    // own, is laid over the top of its pages.
+    control.tabsOverPages = node.rule.tabless;
+    bool sheets = false;
+    for (int child : node.children) sheets = sheets || nodes_[static_cast<std::size_t>(child)].rule.look == ControlLook::TabSheet;
+    control.tabHeight = sheets && !node.rule.tabless ? std::max(4, control.font.height + kTabFrame - 2) : control.font.height + 8;
   }
   node.control = static_cast<int>(layout_.controls.size());
   layout_.controls.push_back(control);
@@ -937,6 +1016,9 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
       sheet.placedByText = node.placedByText;
       PlaceNode(child, clientAbs, childClip, shown, exact);
       sheet.ownVisible = wasVisible;
+      LayoutControl& placed = layout_.controls[static_cast<std::size_t>(sheet.control)];
+      placed.ownVisible = wasVisible;
+      placed.page = tabVisible ? tab - 1 : -1;
     }
     // Anything else on a page control keeps its own place.
     std::vector<int> others;

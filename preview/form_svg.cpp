@@ -107,6 +107,7 @@ bool SvgCanvas::BeginPart(const DrawingPart& part) {
   }
   const std::string id = "clip" + std::to_string(part.control);
   out_ += " clip-path=\"url(#" + id + ")\">\n";
+  if (part.again) return true;  // its clip is the control's own, written with its first part
   const LayoutRect& clip = part.clip;
   out_ += "<clipPath id=\"" + id + "\"><rect x=\"" + std::to_string(clip.left) + "\" y=\"" + std::to_string(clip.top) +
           "\" width=\"" + std::to_string(clip.width) + "\" height=\"" + std::to_string(clip.height) + "\"/></clipPath>\n";

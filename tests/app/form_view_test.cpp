@@ -13,6 +13,7 @@
 
 #include "app/form_painter.h"
 #include "app/form_view.h"
+#include "preview/form_drawing.h"
 #include "app/list_box.h"
 #include "app_fixture.h"
 #include "model/component_lines.h"
@@ -89,6 +90,77 @@ TEST_F(FormViewTest, OpeningAFormFillsThePictureAndCloseEmptiesIt) {
   dialogs.answers = {Answer::Yes};
   Click("Close1");
   EXPECT_FALSE(View().HasForm());
+  EXPECT_EQ(Caption("labForm").toStdString(), "Form");
+}
+
+// A page control of a class the layout does not know, found by the pages it holds: its tabs
+// are drawn, the first page's controls are, a click on a tab shows that page and picks it, and
+// the keyboard reaches the picture and moves between its controls and pages.
+TEST_F(FormViewTest, APageControlOfAnUnknownClassShowsItsTabsAndPages) {
+  ShowPicture();
+  Open(Write("NOTEBOOK.DFM",
+             "object Form1: TForm1\r\n  ClientWidth = 320\r\n  ClientHeight = 200\r\n"
+             "  object Book: TFancyNotebook\r\n    Left = 0\r\n    Top = 0\r\n    Width = 320\r\n    Height = 200\r\n"
+             "    object TFancyPage\r\n      Caption = 'Names'\r\n"
+             "      object NameEdit: TEdit\r\n        Left = 8\r\n        Top = 8\r\n        Width = 120\r\n"
+             "        Height = 21\r\n      end\r\n"
+             "      object NameButton: TButton\r\n        Left = 160\r\n        Top = 8\r\n        Width = 75\r\n"
+             "        Height = 25\r\n      end\r\n    end\r\n"
+             "    object TFancyPage\r\n      Caption = 'Places'\r\n"
+             "      object PlaceEdit: TEdit\r\n        Left = 8\r\n        Top = 40\r\n        Width = 120\r\n"
+             "        Height = 21\r\n      end\r\n    end\r\n  end\r\nend\r\n"));
+  ASSERT_TRUE(dialogs.errors.empty());
+  const FormModel model(window.FormLines());
+  const auto named = [&](std::string_view name) {
+    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
+      if (model.Components()[c].name == name) return c;
+    return -1;
+  };
+  const FormLayout& layout = View().Layout();
+  EXPECT_TRUE(layout.tray.empty());  // its pages are no components of the tray
+  const auto book = std::find_if(layout.controls.begin(), layout.controls.end(),
+                                 [](const LayoutControl& c) { return c.name == "Book"; });
+  ASSERT_NE(book, layout.controls.end());
+  EXPECT_EQ(book->look, ControlLook::PageControl);
+  EXPECT_EQ(book->tabs, (std::vector<std::string>{"Names", "Places"}));
+  EXPECT_TRUE(View().Draws(named("NameEdit")));
+  EXPECT_TRUE(View().Draws(named("NameButton")));
+  EXPECT_FALSE(View().Draws(named("PlaceEdit")));
+
+  // A click on the second tab shows its page and picks it; the panes follow.
+  const int control = static_cast<int>(book - layout.controls.begin());
+  const LayoutRect tab = TabRects(*book)[1];
+  const FormPainter painter(layout);
+  const QPoint inPicture = painter.ClientOrigin() + QPoint(tab.left + tab.width / 2, tab.top + tab.height / 2);
+  QTest::mouseClick(View().Canvas(), Qt::LeftButton, Qt::NoModifier, View().ToCanvas(inPicture));
+  EXPECT_EQ(layout.controls[static_cast<std::size_t>(control)].activeTab, 1);
+  EXPECT_TRUE(View().Draws(named("PlaceEdit")));
+  EXPECT_FALSE(View().Draws(named("NameEdit")));
+  const int secondPage = View().Highlighted();
+  EXPECT_EQ(model.Components()[static_cast<std::size_t>(secondPage)].parent, named("Book"));
+  EXPECT_EQ(SelectedRows("listDFM").first, FormLinesOf(secondPage).first);
+
+  // Ctrl+Page Up shows the first page again; Home picks the form, and the arrows its controls.
+  EXPECT_TRUE(View().hasFocus());
+  QTest::keyClick(&View(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_TRUE(View().Draws(named("NameEdit")));
+  QTest::keyClick(&View(), Qt::Key_Home);
+  EXPECT_EQ(View().Highlighted(), 0);
+  View().Highlight(named("NameEdit"));
+  QTest::keyClick(&View(), Qt::Key_Right);
+  EXPECT_EQ(View().Highlighted(), named("NameButton"));
+  QTest::keyClick(&View(), Qt::Key_Left);
+  EXPECT_EQ(View().Highlighted(), named("NameEdit"));
+  EXPECT_EQ(SelectedRows("listDFM").first, FormLinesOf(named("NameEdit")).first);
+}
+
+// Tab reaches the picture from the panes.
+TEST_F(FormViewTest, TabReachesThePicture) {
+  ShowPicture();
+  Open(kCorpusForm);
+  Find<TListBox>("listPAS")->setFocus();
+  for (int i = 0; i < 6 && !View().hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(View().hasFocus());
 }
 
 TEST_F(FormViewTest, AFormOpenedWhileThePictureIsHiddenShowsWhenItIsShown) {

@@ -216,6 +216,61 @@ TEST(FormLayout, APageControlShowsItsActivePageAlone) {
   EXPECT_FALSE(Named(first, "B").shown);
 }
 
+// A page control of a class the layout does not know is found by what it holds and says: pages
+// alone (tab sheets, or components of no size whose classes are no controls it knows) and the
+// page it shows, or pages whose classes name them so. What lies on its pages is laid out, and
+// ShowPage turns to another.
+TEST(FormLayout, APageControlOfAnyClassIsFoundByThePagesItHolds) {
+  const std::string button = Control("OnFirst", "TButton", 8, 8, 75, 25);
+  struct Case {
+    std::string holder, pages;
+    const char* tabs;  // "" for no page control
+    int shown;         // the page shown
+  };
+  const Case cases[] = {
+      // Delphi's notebook of nameless pages, and one of another library's, show the page named.
+      {"TNotebook\n  PageIndex = 1", "object TPage\n  Caption = 'One'\n" + button + "end\nobject TPage\n  Caption = 'Two'\nend\n",
+       "One Two", 1},
+      {"TFancyBook\n  PageIndex = 1", "object TFancyLeaf\n  Caption = 'One'\n" + button + "end\nobject TFancyLeaf\nend\n",
+       "One Unnamed2", 1},
+      // The LCL's notebook reads PageIndex before its pages, and shows the first.
+      {"TNotebook\n  PageIndex = 1", "object P1: TPage\n" + button + "end\nobject P2: TPage\nend\n", "P1 P2", 0},
+      {"TJvPageControl", "object S1: TTabSheet\n" + button + "end\nobject S2: TTabSheet\nend\n", "S1 S2", 0},
+      {"TPageControl\n  ActivePage = S2", "object S1: TMyTabSheet\n" + button + "end\nobject S2: TMyTabSheet\nend\n",
+       "S1 S2", 1},
+      {"TAcmeTabs", "object S1: TAcmeSheet\n" + button + "end\n", "S1", 0},
+      // Components of no size that nothing calls pages, or a control among them: no pages.
+      {"TAcmeGrid", "object Level1: TAcmeGridLevel\nend\n", "", -1},
+      {"TAcmeBook\n  PageIndex = 0", "object P1: TAcmePage\nend\n" + Control("Inner", "TAcmeThing", 1, 1, 5, 5), "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const std::string text = Form("object Book: " + c.holder + "\n  Left = 10\n  Top = 10\n  Width = 300\n  Height = 200\n" +
+                                  c.pages + "end\n");
+    FormLayout layout = Lay(text);
+    const LayoutControl& book = Named(layout, "Book");
+    if (std::string(c.tabs).empty()) {
+      EXPECT_NE(book.look, ControlLook::PageControl);
+      continue;
+    }
+    ASSERT_EQ(book.look, ControlLook::PageControl);
+    std::string tabs;
+    for (const std::string& tab : book.tabs) tabs += (tabs.empty() ? "" : " ") + tab;
+    EXPECT_EQ(tabs, c.tabs);
+    EXPECT_EQ(book.activeTab, c.shown);
+    EXPECT_TRUE(layout.tray.empty());
+    EXPECT_EQ(Named(layout, "OnFirst").shown, c.shown == 0);
+    // A notebook's pages fill it, its tabs over them; a page control's lie below its tabs.
+    const LayoutControl& page = layout.controls[static_cast<std::size_t>(&book - layout.controls.data()) + 1];
+    EXPECT_EQ(book.tabsOverPages, page.rect.top == book.rect.top);
+    EXPECT_EQ(page.rect.top, book.tabsOverPages ? 10 : 10 + book.tabHeight + 2);
+    // Turning to the first page shows it and what lies on it.
+    ShowPage(layout, static_cast<int>(&book - layout.controls.data()), 0);
+    EXPECT_TRUE(Named(layout, "OnFirst").shown);
+    EXPECT_TRUE(page.shown);
+  }
+}
+
 // The caption bar's buttons, as the form's BorderStyle and BorderIcons ask for them.
 TEST(FormLayout, TheBorderDecidesTheCaptionBarsButtons) {
   struct Case {
