@@ -116,6 +116,7 @@ class Walk {
   void Control(const LayoutControl& control, int index);
   void Box(const LayoutControl& control, int index);
   void Tabs(const LayoutControl& control);
+  void Glyph(const LayoutControl& control, int baseline);
   void TabsOver(const LayoutControl& control, int index);
   void Picture(const LayoutControl& control);
   void Tray();
@@ -181,7 +182,8 @@ void Walk::Control(const LayoutControl& c, int index) {
   switch (c.look) {
     case ControlLook::Button:
       Raised(r, c.color == layout_.color ? 0xE1E1E1 : c.color);
-      Text(r.left + r.width / 2, baseline, FirstLine(c.text), c.font, TextAnchor::Middle);
+      if (!c.glyph.Empty()) Glyph(c, baseline);
+      else Text(r.left + r.width / 2, baseline, FirstLine(c.text), c.font, TextAnchor::Middle);
       break;
     case ControlLook::Edit:
       Sunken(r, c.color);
@@ -344,6 +346,45 @@ void Walk::Control(const LayoutControl& c, int index) {
 // A class without a look of its own: its name and class in a dashed box, as a designer shows a
 // component whose package it lacks; one that holds controls names itself in its corner, where
 // they leave it in view.
+// A bit button's or speed button's glyph and caption, side by side (or one above the other) in
+// the middle of the button.
+void Walk::Glyph(const LayoutControl& c, int baseline) {
+  const LayoutRect& r = c.rect;
+  const std::string_view caption = FirstLine(c.text);
+  std::size_t characters = 0;
+  for (const char ch : caption) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  // The caption's width, each character taken as wide as an average one of the font.
+  const int textWidth = static_cast<int>(characters) * c.font.height * 55 / 100;
+  const int gap = caption.empty() ? 0 : c.glyphSpacing;
+  const int width = c.glyph.width, height = c.glyph.height;
+  int x = r.left + (r.width - width) / 2, y = r.top + (r.height - height) / 2;
+  int textX = r.left + r.width / 2, textY = baseline;
+  switch (c.glyphPlace) {
+    case GlyphPlace::Left:
+    case GlyphPlace::Right: {
+      const int start = r.left + (r.width - width - gap - textWidth) / 2;
+      const bool left = c.glyphPlace == GlyphPlace::Left;
+      x = left ? start : start + textWidth + gap;
+      textX = (left ? start + width + gap : start) + textWidth / 2;
+      break;
+    }
+    case GlyphPlace::Top:
+    case GlyphPlace::Bottom: {
+      const int textHeight = caption.empty() ? 0 : c.font.height;
+      const int start = r.top + (r.height - height - gap - textHeight) / 2;
+      const bool top = c.glyphPlace == GlyphPlace::Top;
+      y = top ? start : start + textHeight + gap;
+      textY = (top ? start + height + gap : start) + c.font.height * 3 / 4;
+      break;
+    }
+  }
+  ImageRun image;
+  image.box = {double(x), double(y), double(width), double(height)};
+  image.pixels = &c.glyph;
+  canvas_.Image(image);
+  Text(textX, textY, caption, c.font, TextAnchor::Middle);
+}
+
 // A page control's tabs, the active one raised above the others.
 void Walk::Tabs(const LayoutControl& c) {
   const std::vector<LayoutRect> tabs = TabRects(c);

@@ -59,13 +59,6 @@ struct TextRun {
   std::string_view text;
 };
 
-// Pixels decoded by the layout (a glyph's): `rgba` holds 4 bytes a pixel, row by row from the top.
-struct Pixels {
-  int width = 0, height = 0;
-  std::string rgba;
-  bool Empty() const { return width <= 0 || height <= 0; }
-};
-
 // A picture in its box: as large as it fits keeping its proportions from the box's top left
 // corner (a box of its own size shows it as it is), or stretched to the box.
 struct ImageRun {

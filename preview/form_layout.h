@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/form_model.h"
+#include "preview/bitmap.h"
 #include "support/line_list.h"
 
 namespace quarlin {
@@ -55,6 +56,8 @@ enum class ControlLook : std::uint8_t {
 };
 
 enum class TextAlignment : std::uint8_t { Left, Center, Right };
+
+enum class GlyphPlace : std::uint8_t { Left, Right, Top, Bottom };
 
 // Colours are 0xRRGGBB, the form's colour names and system colours (clBtnFace, clWindow)
 // resolved to what a standard Windows theme shows.
@@ -112,6 +115,11 @@ struct LayoutControl {
   PictureFormat pictureFormat = PictureFormat::None;
   int pictureWidth = 0, pictureHeight = 0;
   bool stretched = false, proportional = false, centered = false;
+  // A button's glyph (a bit button's or speed button's, from its Glyph.Data), where it lies
+  // beside its caption, and how far from it.
+  Pixels glyph;
+  GlyphPlace glyphPlace = GlyphPlace::Left;
+  int glyphSpacing = 4;
   // A page control's tabs (its pages' captions, in order), the one shown (-1 for none), the
   // height of their row, and whether the row lies over the top of its pages (a notebook's, whose
   // pages fill it) rather than above them. A page's tab: its index among its page control's

@@ -649,6 +649,18 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   else control.color = inherited;
 
   if (const FormProperty* picture = own.Find("Picture.Data")) ReadPicture(picture->bytes, control);
+  // A button's glyph: its Glyph.Data holds the bitmap's size in four bytes, then its file.
+  if (const FormProperty* glyph = own.Find("Glyph.Data"); glyph && node.rule.look == ControlLook::Button) {
+    if (glyph->bytes.size() > 4)
+      if (const auto bitmap = ReadBmp(std::string_view(glyph->bytes).substr(4)))
+        control.glyph = GlyphOf(*bitmap, own.IntegerOr("NumGlyphs", 1));
+    const std::string place = Lower(own.Identifier("Layout"));
+    control.glyphPlace = place == "blglyphright"    ? GlyphPlace::Right
+                         : place == "blglyphtop"    ? GlyphPlace::Top
+                         : place == "blglyphbottom" ? GlyphPlace::Bottom
+                                                    : GlyphPlace::Left;
+    control.glyphSpacing = std::clamp(own.IntegerOr("Spacing", 4), 0, 1000);
+  }
   control.stretched = own.Boolean("Stretch", false);
   control.proportional = own.Boolean("Proportional", false);
   control.centered = own.Boolean("Center", false);

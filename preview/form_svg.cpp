@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "preview/bitmap.h"
 #include "preview/form_drawing.h"
 
 namespace quarlin {
@@ -190,10 +191,13 @@ void SvgCanvas::Text(const TextRun& run) {
 
 void SvgCanvas::Image(const ImageRun& image) {
   static const char* const types[] = {"", "image/bmp", "image/x-icon", "image/png", "image/jpeg"};
+  // Pixels of the layout's own go in as a PNG file.
+  const std::string data = image.pixels != nullptr ? std::string("image/png;base64,") + Base64(PngFile(*image.pixels))
+                                                   : std::string(types[static_cast<int>(image.format)]) + ";base64," +
+                                                         Base64(image.bytes);
   out_ += "<image x=\"" + Number(image.box.x) + "\" y=\"" + Number(image.box.y) + "\" width=\"" +
           Number(image.box.width) + "\" height=\"" + Number(image.box.height) + "\" preserveAspectRatio=\"" +
-          (image.stretched ? "none" : "xMinYMin meet") + "\" href=\"data:" + types[static_cast<int>(image.format)] +
-          ";base64," + Base64(image.bytes) + "\"/>\n";
+          (image.stretched ? "none" : "xMinYMin meet") + "\" href=\"data:" + data + "\"/>\n";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/form_painter.h"
 #include "app/form_view.h"
 #include "preview/form_drawing.h"
+#include "preview/form_svg.h"
 #include "app/list_box.h"
 #include "app_fixture.h"
 #include "model/component_lines.h"
@@ -363,6 +364,48 @@ TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
   const FormLayout centred = ImageForm("TPngImage", png, "Center = True");
   EXPECT_FALSE(redAt(centred, QPoint(32, 22)));
   EXPECT_TRUE(redAt(centred, QPoint(50, 35)));
+}
+
+// A speed button's glyph is drawn from its Glyph.Data, clear where the bitmap has its lower left
+// pixel's colour; the SVG embeds the same pixels as a PNG.
+TEST(FormPainter, AButtonsGlyphIsDrawnFromItsData) {
+  QImage bitmap(16, 16, QImage::Format_RGB32);
+  bitmap.fill(QColor(0xFF, 0x00, 0xFF));
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) bitmap.setPixelColor(x, y, QColor(0xD0, 0x10, 0x10));
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(bitmap.save(&buffer, "BMP"));
+  QByteArray data;
+  for (int i = 0; i < 4; ++i) data.append(static_cast<char>((bmp.size() >> (8 * i)) & 0xFF));
+  data.append(bmp);
+  LineList text;
+  text.Assign({"object Form1: TForm1", "  ClientWidth = 100", "  ClientHeight = 60", "  object Go: TSpeedButton",
+               "    Left = 30", "    Top = 15", "    Width = 40", "    Height = 30", "    Glyph.Data = {",
+               "      " + data.toHex().toUpper().toStdString() + "}", "  end", "end"});
+  const FormLayout layout = LayOutForm(text);
+  ASSERT_EQ(layout.controls.size(), 1u);
+  ASSERT_EQ(layout.controls[0].glyph.width, 16);
+  const FormPainter painter(layout);
+  const QImage image = painter.Render();
+  // The glyph lies in the middle of the button: its red square there, the button's face around it.
+  const QPoint centre = painter.ClientOrigin() + QPoint(50, 30);
+  EXPECT_EQ(image.pixelColor(centre), QColor(0xD0, 0x10, 0x10));
+  const QColor corner = image.pixelColor(centre - QPoint(7, 7));
+  EXPECT_NE(corner, QColor(0xFF, 0x00, 0xFF));
+  EXPECT_EQ(corner, QColor(0xE1, 0xE1, 0xE1));
+
+  const std::string svg = FormSvg(layout, "glyph.dfm");
+  const std::string mark = "href=\"data:image/png;base64,";
+  const std::size_t at = svg.find(mark);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t start = at + mark.size();
+  QImage embedded;
+  ASSERT_TRUE(embedded.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(svg.substr(start, svg.find('"', start) - start))), "PNG"));
+  EXPECT_EQ(embedded.size(), QSize(16, 16));
+  EXPECT_EQ(embedded.pixelColor(8, 8), QColor(0xD0, 0x10, 0x10));
+  EXPECT_EQ(embedded.pixelColor(1, 1).alpha(), 0);
 }
 
 // The buttons of the caption bar that a dialog and a sizeable window show: the cells of a
