@@ -35,7 +35,8 @@ class FormView::Surface final : public QWidget {
     if (view_.painter_ == nullptr) {
       painter.setPen(QColor(0x70, 0x70, 0x70));
       painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
-                       QStringLiteral("The picture of the form opened shows here."));
+                       view_.why_.isEmpty() ? QStringLiteral("The picture of the form opened shows here.")
+                                            : QStringLiteral("No picture: ") + view_.why_ + QLatin1Char('.'));
       return;
     }
     const FormPainter& picture = *view_.painter_;
@@ -107,6 +108,7 @@ QWidget* FormView::Canvas() const { return canvas_; }
 
 void FormView::SetLayout(FormLayout layout) {
   painter_.reset();
+  why_.clear();
   layout_ = std::move(layout);
   painter_ = std::make_unique<FormPainter>(layout_);
   highlighted_ = -1;
@@ -116,7 +118,8 @@ void FormView::SetLayout(FormLayout layout) {
   canvas_->update();
 }
 
-void FormView::Clear() {
+void FormView::Clear(const QString& why) {
+  why_ = why;
   painter_.reset();
   layout_ = FormLayout{};
   highlighted_ = -1;

@@ -23,10 +23,12 @@ class FormView : public QScrollArea {
   explicit FormView(QWidget* parent = nullptr);
   ~FormView() override;
 
-  // Shows `layout`, nothing marked; Clear() shows the hint of an empty view.
+  // Shows `layout`, nothing marked; Clear() shows the hint of an empty view, or why there is
+  // no picture.
   void SetLayout(FormLayout layout);
-  void Clear();
+  void Clear(const QString& why = {});
   bool HasForm() const { return painter_ != nullptr; }
+  const QString& Why() const { return why_; }
   const FormLayout& Layout() const { return layout_; }
 
   // Whether the picture draws `component` (a control shown, a tray icon, the form).
@@ -65,6 +67,7 @@ class FormView : public QScrollArea {
   QPoint ToPicture(QPoint canvas) const;
 
   FormLayout layout_;
+  QString why_;
   std::unique_ptr<FormPainter> painter_;
   Surface* canvas_;
   int highlighted_ = -1;

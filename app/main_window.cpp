@@ -615,6 +615,8 @@ void TfmMain::DrawPicture() {
     FormLayout layout = LayOutForm(*formModel_);
     formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
     formView_->SetLayout(std::move(layout));
+  } catch (const EPictureError& e) {
+    formView_->Clear(FromLocal(e.what()));  // a form too large to draw: the panes still link to it
   } catch (const std::exception&) {
     formModel_.reset();
   }

@@ -40,7 +40,12 @@ int RunPreview(const CommandLine& command, Console& console) {
   }
   form.Release();
   console.err << NoticeWarnings(notices, fromStdin ? std::string("standard input") : item.input);
-  const std::string svg = FormSvg(LayOutForm(lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
+  std::string svg;
+  try {
+    svg = FormSvg(LayOutForm(lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
+  } catch (const EPictureError& e) {
+    throw EPictureError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
+  }
   WriteOutputFile(item.output, svg, console);
   return 0;
 }

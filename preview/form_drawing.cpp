@@ -34,10 +34,24 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// How wide `characters` characters of a font as high as `fontHeight` are taken to be, as an
+// average one of the font is, in `percent` of its height; no wider than any picture.
+int TextWidth(std::size_t characters, int fontHeight, int percent) {
+  const long long width = static_cast<long long>(std::min<std::size_t>(characters, kLargestPictureSide)) * fontHeight * percent / 100;
+  return static_cast<int>(std::min<long long>(width, kFarthest));
+}
+
+std::size_t Characters(std::string_view text) {
+  std::size_t characters = 0;
+  for (const char ch : text) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return characters;
+}
+
 // `text` broken into lines of at most `width` pixels, at blanks where it can be, each character
 // taken as wide as an average one of the font.
 std::vector<std::string> Wrapped(std::string_view text, int width, int fontHeight) {
-  const std::size_t fits = static_cast<std::size_t>(std::max(1, width * 100 / std::max(1, fontHeight * 55)));
+  const std::size_t fits =
+      static_cast<std::size_t>(std::max<long long>(1, static_cast<long long>(width) * 100 / std::max(1, fontHeight * 55)));
   std::vector<std::string> lines;
   for (std::string_view paragraph : SplitLines(text)) {
     std::string line;
@@ -197,6 +211,7 @@ void Walk::Control(const LayoutControl& c, int index) {
       else
         for (std::string_view line : SplitLines(c.text)) lines.emplace_back(line);
       for (const std::string& line : lines) {
+        if (y - c.font.height >= part.clip.Bottom()) break;  // the rest is not in view
         Text(c.alignment == TextAlignment::Left ? r.left : anchorX, y, line, c.font, anchor);
         y += lineHeight;
       }
@@ -223,7 +238,7 @@ void Walk::Control(const LayoutControl& c, int index) {
       const int frameTop = caption.empty() ? r.top : r.top + c.font.height / 2 + 1;
       Frame({r.left, frameTop, r.width, r.Bottom() - frameTop}, Outlined(0xDCDCDC));
       if (!caption.empty()) {
-        const int width = static_cast<int>(caption.size()) * c.font.height * 6 / 10 + 4;
+        const int width = TextWidth(caption.size(), c.font.height, 60) + 4;
         Fill(r.left + 6, r.top, std::min(width, std::max(0, r.width - 12)), c.font.height + 2, c.color);
         Text(r.left + 8, r.top + c.font.height, caption, c.font);
       }
@@ -273,16 +288,20 @@ void Walk::Control(const LayoutControl& c, int index) {
     }
     case ControlLook::Grid: {
       Sunken(r, c.color);
-      int y = r.top + 2;
-      for (int row = 0; row < c.rows && y < r.Bottom(); ++row) {
+      // The cells in view, as many as a screen holds of the usual size (the rest stay empty).
+      constexpr int kMostCells = 2500;
+      const int cellWidth = std::max(1, c.cellWidth), cellHeight = std::max(1, c.cellHeight);
+      const int bottom = std::min(r.Bottom(), part.clip.Bottom()), right = std::min(r.Right(), part.clip.Right());
+      int y = r.top + 2, cells = 0;
+      for (int row = 0; row < c.rows && y < bottom && cells < kMostCells; ++row) {
         int x = r.left + 2;
-        for (int column = 0; column < c.columns && x < r.Right(); ++column) {
+        for (int column = 0; column < c.columns && x < right && cells < kMostCells; ++column, ++cells) {
           const bool fixed = row < c.fixedRows || column < c.fixedColumns;
-          canvas_.Rect({double(x), double(y), double(c.cellWidth), double(c.cellHeight)},
+          canvas_.Rect({double(x), double(y), double(cellWidth), double(cellHeight)},
                        FilledAndOutlined(fixed ? 0xF0F0F0 : c.color, 0xC0C0C0));
-          x += c.cellWidth + 1;
+          x += cellWidth + 1;
         }
-        y += c.cellHeight + 1;
+        y += cellHeight + 1;
       }
       break;
     }
@@ -351,10 +370,7 @@ void Walk::Control(const LayoutControl& c, int index) {
 void Walk::Glyph(const LayoutControl& c, int baseline) {
   const LayoutRect& r = c.rect;
   const std::string_view caption = FirstLine(c.text);
-  std::size_t characters = 0;
-  for (const char ch : caption) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  // The caption's width, each character taken as wide as an average one of the font.
-  const int textWidth = static_cast<int>(characters) * c.font.height * 55 / 100;
+  const int textWidth = caption.empty() ? 0 : TextWidth(Characters(caption), c.font.height, 55);
   const int gap = caption.empty() ? 0 : c.glyphSpacing;
   const int width = c.glyph.width, height = c.glyph.height;
   int x = r.left + (r.width - width) / 2, y = r.top + (r.height - height) / 2;
@@ -388,7 +404,7 @@ void Walk::Glyph(const LayoutControl& c, int baseline) {
 // A page control's tabs, the active one raised above the others.
 void Walk::Tabs(const LayoutControl& c) {
   const std::vector<LayoutRect> tabs = TabRects(c);
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
+  for (std::size_t i = 0; i < tabs.size() && tabs[i].width > 0; ++i) {
     const LayoutRect& tab = tabs[i];
     const bool active = static_cast<int>(i) == c.activeTab;
     Raised({tab.left, tab.top + (active ? 0 : 2), tab.width, tab.height - (active ? -1 : 1)},
@@ -483,8 +499,9 @@ void Walk::Window() {
     Fill(border, border + caption, layout_.clientWidth, menu, 0xFFFFFF);
     int x = border + 8;
     for (const std::string& item : layout_.menu) {
+      if (x >= width) break;  // the rest is not in view
       Text(x, border + caption + menu / 2 + 4, item, kTitleFont);
-      x += static_cast<int>(item.size()) * 7 + 14;
+      x += static_cast<int>(std::min<std::size_t>(item.size(), kFarthest / 8)) * 7 + 14;
     }
     canvas_.Path({{'M', double(border), border + caption + menu - 0.5}, {'h', double(layout_.clientWidth)}},
                  Outlined(0xF0F0F0));
@@ -636,8 +653,8 @@ std::vector<LayoutRect> TabRects(const LayoutControl& control) {
   std::vector<LayoutRect> tabs;
   int x = control.rect.left + 2;
   for (const std::string& tab : control.tabs) {
-    // As wide as its caption, each character taken as wide as an average one of the font.
-    const int width = static_cast<int>(tab.size()) * control.font.height * 55 / 100 + 12;
+    // As wide as its caption; those beyond the page control's right edge are not in view.
+    const int width = x < control.rect.Right() ? TextWidth(tab.size(), control.font.height, 55) + 12 : 0;
     tabs.push_back({x, control.rect.top, width, control.tabHeight});
     x += width;
   }
@@ -681,9 +698,13 @@ PictureGeometry GeometryOf(const FormLayout& layout) {
   const int rowWidth = std::max(geometry.windowWidth, 320);
   const int top = geometry.windowHeight + 6;
   int x = 0, y = 0, right = 0;
+  geometry.trayIcons.reserve(layout.tray.size());
   for (const TrayComponent& item : layout.tray) {
-    const int width = static_cast<int>(std::max(item.name.size(), item.className.size())) * 7 + 34;
+    const int width = static_cast<int>(std::min<std::size_t>(std::max(item.name.size(), item.className.size()), 1000)) * 7 + 34;
     if (x > 0 && x + width > rowWidth) x = 0, y += 38;
+    if (y > kFarthest)
+      throw EPictureError("the form is too large to draw: its " + std::to_string(layout.tray.size()) +
+                          " components that are no controls take more rows than a picture may have");
     geometry.trayIcons.push_back({x, top + y, width, 32});
     right = std::max(right, x + width);
     x += width + 6;

@@ -16,9 +16,18 @@
 
 #include "model/form_model.h"
 #include "preview/bitmap.h"
+#include "support/errors.h"
 #include "support/line_list.h"
 
 namespace quarlin {
+
+// A form whose picture cannot be drawn: the message says which of its sizes is beyond what a
+// picture may have, `kLargestPictureSide` pixels a side.
+class EPictureError : public QuarlinError {
+ public:
+  using QuarlinError::QuarlinError;
+};
+inline constexpr int kLargestPictureSide = 1000000;
 
 struct LayoutRect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -184,7 +193,11 @@ struct FormLayout {
   std::vector<TrayComponent> tray;
 };
 
-// The layout of the form text `model` reads.
+// The layout of the form text `model` reads; EPictureError for a form too large to draw. Fonts
+// are taken no higher than `kLargestFont` pixels, and boxes no farther from the form's corner
+// than `kFarthest` (well outside any picture, so that what shows of them is what would).
+inline constexpr int kLargestFont = 5000;
+inline constexpr int kFarthest = 1 << 26;
 FormLayout LayOutForm(const FormModel& model);
 // The same from form text lines, as the generator has them.
 FormLayout LayOutForm(const LineList& formText);

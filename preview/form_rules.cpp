@@ -174,11 +174,14 @@ std::optional<LayoutColor> ParseColor(std::string_view value) {
 
 void ApplyFont(const ComponentProperties& own, LayoutFont& font, int pixelsPerInch) {
   if (auto name = own.Text("Font.Name")) font.name = *name;
+  // In pixels: a negative Height as it is, a positive one less its leading, a Size in points;
+  // each as high as a font may be at most.
+  const auto pixels = [](double height) { return static_cast<int>(std::clamp(height, 1.0, double(kLargestFont))); };
   if (auto height = own.Integer("Font.Height")) {
-    if (*height < 0) font.height = static_cast<int>(-*height);
-    else if (*height > 0) font.height = static_cast<int>(*height * 4 / 5);
+    if (*height < 0) font.height = pixels(-static_cast<double>(*height));
+    else if (*height > 0) font.height = pixels(static_cast<double>(*height) * 4 / 5);
   } else if (auto size = own.Integer("Font.Size")) {
-    if (*size > 0) font.height = static_cast<int>(*size * pixelsPerInch / 72);
+    if (*size > 0) font.height = pixels(static_cast<double>(*size) * pixelsPerInch / 72);
   }
   if (auto style = own.Set("Font.Style")) {
     font.bold = font.italic = font.underline = font.strikeOut = false;
@@ -376,6 +379,7 @@ class Layouter {
 
  private:
   void ReadForm();
+  std::optional<int> Side(const char* path) const;
   void ReadTitleBar(bool dialog, bool toolWindow);
   void ReadComponents();
   bool IsPageControl(int component, const ClassRule& rule, const ComponentProperties& own);
@@ -403,6 +407,16 @@ class Layouter {
   ComponentProperties form_;
 };
 
+// One of the form's sizes; EPictureError for one beyond what a picture may have.
+std::optional<int> Layouter::Side(const char* path) const {
+  const auto value = form_.Integer(path);
+  if (!value) return std::nullopt;
+  if (*value < -kLargestPictureSide || *value > kLargestPictureSide)
+    throw EPictureError("the form is too large to draw: its " + std::string(path) + " is " + std::to_string(*value) +
+                        " pixels, and a picture is at most " + std::to_string(kLargestPictureSide) + " a side");
+  return static_cast<int>(*value);
+}
+
 void Layouter::ReadForm() {
   const auto& components = model_.Components();
   form_ = ComponentProperties(model_, 0);
@@ -419,8 +433,8 @@ void Layouter::ReadForm() {
   ReadTitleBar(border == "bsdialog", toolWindow);
   // A form that gives no client size is as large inside as its Width and Height say, as the LCL
   // takes them.
-  if (const auto width = form_.Integer("ClientWidth")) layout_.clientWidth = static_cast<int>(*width);
-  else layout_.clientWidth = form_.IntegerOr("Width", 320);
+  if (const auto width = Side("ClientWidth")) layout_.clientWidth = *width;
+  else layout_.clientWidth = Side("Width").value_or(320);
   layout_.color = ParseColor(form_.Identifier("Color")).value_or(kBtnFace);
   // Without a font of its own the form has the LCL's default, as high as a gtk2 desktop's.
   if (!form_.Has("Font.Height") && !form_.Has("Font.Size")) layout_.font.height = 13;
@@ -444,11 +458,11 @@ void Layouter::ReadForm() {
   // The menu bar takes its height from the form's, as the LCL shows it: from its Height where it
   // gives one, else from its ClientHeight. The controls were placed in the client area the form
   // gives, and anchored ones keep their distances to its edges.
-  const auto height = form_.Integer("Height");
-  if (const auto client = form_.Integer("ClientHeight"); client && !(layout_.menuHeight > 0 && height))
-    layout_.clientHeight = static_cast<int>(*client);
+  const auto height = Side("Height");
+  if (const auto client = Side("ClientHeight"); client && !(layout_.menuHeight > 0 && height))
+    layout_.clientHeight = *client;
   else
-    layout_.clientHeight = height ? static_cast<int>(*height) : 240;
+    layout_.clientHeight = height.value_or(240);
   designClientWidth_ = std::max(0, layout_.clientWidth);
   designClientHeight_ = std::max(0, form_.IntegerOr("ClientHeight", layout_.clientHeight));
   // The form's constraints hold its size, as the LCL takes them: for its client area.
@@ -564,10 +578,9 @@ void Layouter::ReadComponents() {
       tray.component = static_cast<int>(i);
       tray.name = component.CodeName();
       tray.className = std::string(component.className);
-      const auto left = node.own.Integer("Left"), top = node.own.Integer("Top");
-      tray.designed = left && top;
-      tray.left = tray.designed ? static_cast<int>(*left) : 8 + 40 * trayCount;
-      tray.top = tray.designed ? static_cast<int>(*top) : 8;
+      tray.designed = node.own.Has("Left") && node.own.Has("Top");
+      tray.left = tray.designed ? node.own.IntegerOr("Left", 0) : 8 + 40 * std::min(trayCount, kFarthest / 40);
+      tray.top = tray.designed ? node.own.IntegerOr("Top", 0) : 8;
       ++trayCount;
       layout_.tray.push_back(std::move(tray));
       continue;
@@ -940,7 +953,18 @@ void Layouter::MarkTextDependence(int parentNode, const std::vector<int>& childr
   }
 }
 
+// A box no farther than kFarthest from the form's corner on any side: what the picture shows of
+// it stays as it is, and what is worked out from it stays far from the ints' range.
+LayoutRect WithinReach(const LayoutRect& rect) {
+  const auto reach = [](long long value) { return static_cast<int>(std::clamp<long long>(value, -kFarthest, kFarthest)); };
+  const int left = reach(rect.left), top = reach(rect.top);
+  const int right = reach(static_cast<long long>(rect.left) + std::max(0, rect.width));
+  const int bottom = reach(static_cast<long long>(rect.top) + std::max(0, rect.height));
+  return {left, top, right - left, bottom - top};
+}
+
 void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& clip, bool parentShown, bool parentExact) {
+  rectAbs = WithinReach(rectAbs);
   Node& node = nodes_[static_cast<std::size_t>(nodeIndex)];
   const int parentControl = node.parent >= 0 ? nodes_[static_cast<std::size_t>(node.parent)].control : -1;
   LayoutControl control;

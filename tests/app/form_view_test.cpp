@@ -155,6 +155,16 @@ TEST_F(FormViewTest, APageControlOfAnUnknownClassShowsItsTabsAndPages) {
   EXPECT_EQ(SelectedRows("listDFM").first, FormLinesOf(named("NameEdit")).first);
 }
 
+// A form larger than a picture may be opens in the panes; the picture says why it shows none.
+TEST_F(FormViewTest, AFormTooLargeToDrawSaysSoInThePicture) {
+  ShowPicture();
+  Open(Write("HUGE.DFM", "object Form1: TForm1\r\n  ClientWidth = 2147483647\r\n  ClientHeight = 100\r\nend\r\n"));
+  EXPECT_TRUE(dialogs.errors.empty());
+  EXPECT_FALSE(View().HasForm());
+  EXPECT_NE(View().Why().toStdString().find("ClientWidth is 2147483647"), std::string::npos) << View().Why().toStdString();
+  EXPECT_GT(window.FormLines().Count(), 0);
+}
+
 // Tab reaches the picture from the panes.
 TEST_F(FormViewTest, TabReachesThePicture) {
   ShowPicture();

@@ -402,5 +402,36 @@ TEST(FormLayout, FormsWithoutTheirSizesOrWithBrokenValuesStillLayOut) {
   EXPECT_THROW(LayOutFormFile("not a form"), EFormFileError);
 }
 
+// Sizes no picture can have are refused, saying which; fonts are taken no higher than a font
+// may be; boxes nested far out stay within reach, and what shows of them is what would.
+TEST(FormLayout, ExtremeSizesAreRefusedOrKeptWithinReach) {
+  for (const char* side : {"ClientWidth = 2147483647", "ClientHeight = -9223372036854775808", "Width = 1000001"}) {
+    try {
+      Lay(std::string("object F: TForm\n  ") + side + "\nend\n");
+      ADD_FAILURE() << side << " was drawn";
+    } catch (const EPictureError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string(side).substr(0, std::string(side).find(' '))));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("too large to draw"));
+    }
+  }
+  const FormLayout fonts = Lay(Form("  Font.Height = -2147483648\n" + Control("A", "TLabel", 0, 0, 9, 9) +
+                                    Control("B", "TLabel", 0, 0, 9, 9, "  Font.Size = 9223372036854775807\n") +
+                                    Control("C", "TLabel", 0, 0, 9, 9, "  Font.Height = 9223372036854775807\n")));
+  for (const char* name : {"A", "B", "C"}) EXPECT_EQ(Named(fonts, name).font.height, kLargestFont) << name;
+  // Each level a million pixels farther out, and stretched by its anchors.
+  std::string nested = Control("Inner", "TButton", 10, 10, 20, 20);
+  for (int level = 0; level < 200; ++level)
+    nested = Control("P" + std::to_string(level), "TPanel", 1000000, -1000000, 1000000, 1000000,
+                     "  Anchors = [akLeft, akTop, akRight, akBottom]\n", nested);
+  const FormLayout far = Lay("object F: TForm\n  ClientWidth = 1000000\n  ClientHeight = 1000000\n" + nested + "end\n");
+  for (const LayoutControl& control : far.controls) {
+    EXPECT_GE(control.rect.left, -kFarthest);
+    EXPECT_LE(static_cast<long long>(control.rect.left) + control.rect.width, kFarthest);
+    EXPECT_LE(static_cast<long long>(control.rect.top) + control.rect.height, kFarthest);
+    EXPECT_GE(control.rect.width, 0);
+  }
+  EXPECT_TRUE(Named(far, "Inner").visible.Empty());
+}
+
 }  // namespace
 }  // namespace quarlin::testing
