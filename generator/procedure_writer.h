@@ -128,7 +128,7 @@ class ProcedureWriter {
   void EndValue(const Element& element, bool list);
   void StringList(int first, int last);
   void Binary(int first, int last);
-  bool Include(Inclusion inclusion, Message (*question)(const std::string& object));
+  bool Include(Inclusion inclusion, Message (*question)(const std::string& object), int first);
   // `equals`: the position of the first "=" of `text`.
   bool DeferForwardReference(std::string_view text, std::size_t equals, int line);
   void NoteOtherForm(std::string_view text, std::size_t equals, int line);
