@@ -14,10 +14,16 @@
 namespace quarlin::app {
 
 namespace {
-// The desk the form lies on, as a designer shows it, and the room around the form.
-const QColor kDesk(0xE4, 0xE7, 0xEB);
+// The room around the form, and how far the picture shrinks a form at most.
 constexpr int kMargin = 14;
 constexpr double kSmallest = 0.5;
+
+// The desk the form lies on, as a designer shows it: the theme's window, a shade toward its text.
+QColor Desk(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window), text = palette.color(QPalette::WindowText);
+  const auto mix = [](int a, int b) { return (a * 92 + b * 8) / 100; };
+  return QColor(mix(window.red(), text.red()), mix(window.green(), text.green()), mix(window.blue(), text.blue()));
+}
 }  // namespace
 
 // Paints the part of the picture an update asks for; nothing else.
@@ -31,9 +37,9 @@ class FormView::Surface final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kDesk);
+    painter.fillRect(event->rect(), Desk(palette()));
     if (view_.painter_ == nullptr) {
-      painter.setPen(QColor(0x70, 0x70, 0x70));
+      painter.setPen(palette().color(QPalette::WindowText));
       painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
                        view_.why_.isEmpty() ? QStringLiteral("The picture of the form opened shows here.")
                                             : QStringLiteral("No picture: ") + view_.why_ + QLatin1Char('.'));
@@ -95,9 +101,6 @@ FormView::FormView(QWidget* parent) : QScrollArea(parent), canvas_(new Surface(*
   setWidget(canvas_);
   setWidgetResizable(false);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QPalette desk = palette();
-  desk.setColor(QPalette::Window, kDesk);
-  setPalette(desk);
   setBackgroundRole(QPalette::Window);
   Fit();
 }

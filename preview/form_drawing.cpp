@@ -48,10 +48,11 @@ std::size_t Characters(std::string_view text) {
 }
 
 // `text` broken into lines of at most `width` pixels, at blanks where it can be, each character
-// taken as wide as an average one of the font.
+// taken as wide as an average one of the font: about half its height (Windows' own fonts take a
+// little less, the DejaVu Sans that stands in for them elsewhere 0.52).
 std::vector<std::string> Wrapped(std::string_view text, int width, int fontHeight) {
   const std::size_t fits =
-      static_cast<std::size_t>(std::max<long long>(1, static_cast<long long>(width) * 100 / std::max(1, fontHeight * 55)));
+      static_cast<std::size_t>(std::max<long long>(1, static_cast<long long>(width) * 100 / std::max(1, fontHeight * 52)));
   std::vector<std::string> lines;
   for (std::string_view paragraph : SplitLines(text)) {
     std::string line;
@@ -98,8 +99,9 @@ constexpr LayoutColor kAccent = 0x2B5797, kGlyph = 0x202020, kGreyed = 0xA0A0A0;
 // The caption bar's buttons are this wide.
 constexpr int kCaptionButton = 46;
 
-// How far apart the lines of a text are in a font as high as `height`: its line's height.
-int LineHeight(int height) { return height + (height + 2) / 5; }
+// How far apart the lines of a text are in a font as high as `height`: its line's height, 1.15
+// times it as in Arial's and Tahoma's (15 pixels for 13).
+int LineHeight(int height) { return static_cast<int>((static_cast<long long>(height) * 23 + 10) / 20); }
 
 // The baseline of a line of text of `fontHeight` centred in a row from `top`, `height` high.
 int CentredBaseline(int top, int height, int fontHeight) { return top + (height + fontHeight * 3 / 4) / 2; }
@@ -435,7 +437,7 @@ void Walk::Box(const LayoutControl& c, int index) {
   const auto paler = [&](int shift) { return ((((c.color >> shift) & 0xFF) + 2 * 0xFF) / 3) << shift; };
   Frame(r, ShapePaint{paler(16) | paler(8) | paler(0), Pen{0x808080, 1, true}});
   const LayoutRect inner{r.left + 3, r.top + 2, r.width - 6, r.height - 4};
-  if (inner.width < 8 || inner.height < 6) return;  // too small for a letter
+  if (inner.width < 3 * kBoxFont.height || inner.height < kBoxFont.height) return;  // too small for a word
   const int line = LineHeight(kBoxFont.height), centre = inner.left + inner.width / 2;
   if (holds_[static_cast<std::size_t>(index)]) {
     canvas_.Text({double(inner.left), double(CentredBaseline(inner.top, line, kHolderFont.height)), TextAnchor::Start,

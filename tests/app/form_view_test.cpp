@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
+#include <map>
 #include <string>
 
 #include "app/form_painter.h"
@@ -16,6 +17,7 @@
 #include "preview/form_drawing.h"
 #include "preview/form_svg.h"
 #include "app/list_box.h"
+#include "app/readable_colours.h"
 #include "app_fixture.h"
 #include "model/component_lines.h"
 #include "preview/form_layout.h"
@@ -163,6 +165,27 @@ TEST_F(FormViewTest, AFormTooLargeToDrawSaysSoInThePicture) {
   EXPECT_FALSE(View().HasForm());
   EXPECT_NE(View().Why().toStdString().find("ClientWidth is 2147483647"), std::string::npos) << View().Why().toStdString();
   EXPECT_GT(window.FormLines().Count(), 0);
+}
+
+// Under a dark theme the desk around the form is dark too, and the hint of an empty picture
+// reads on it.
+TEST_F(AppTest, ThePicturesDeskAndHintFollowTheTheme) {
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  FormView view;
+  view.resize(300, 200);
+  view.show();
+  QApplication::processEvents();
+  const QImage shot = view.Canvas()->grab().toImage();
+  QApplication::setPalette(before);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+  const QRgb desk = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  EXPECT_LT(qGray(desk), 0x60);
+  double contrast = 1;
+  for (const auto& [colour, count] : counts) contrast = std::max(contrast, ContrastRatio(QColor(desk), QColor(colour)));
+  EXPECT_GE(contrast, kReadableContrast);
 }
 
 // Tab reaches the picture from the panes.
