@@ -116,6 +116,19 @@ ShapePaint Filled(LayoutColor fill) { return ShapePaint{fill, std::nullopt}; }
 ShapePaint Outlined(LayoutColor line) { return ShapePaint{std::nullopt, Pen{line}}; }
 ShapePaint FilledAndOutlined(LayoutColor fill, LayoutColor line) { return ShapePaint{fill, Pen{line}}; }
 
+// A control's part of the picture, clipped to what of it shows.
+DrawingPart PartOf(const LayoutControl& c, int index) {
+  DrawingPart part;
+  part.kind = DrawingPart::Kind::Control;
+  part.component = c.component;
+  part.control = index;
+  part.name = c.name;
+  part.className = c.className;
+  part.clip = c.visible;
+  part.hidden = c.visible.Empty();
+  return part;
+}
+
 class Walk {
  public:
   Walk(const FormLayout& layout, const PictureGeometry& geometry, Canvas& canvas)
@@ -181,15 +194,8 @@ void Walk::Control(const LayoutControl& c, int index) {
   const int anchorX = c.alignment == TextAlignment::Center ? r.left + r.width / 2
                       : c.alignment == TextAlignment::Right ? r.Right() - 2
                                                             : r.left + 2;
-  DrawingPart part;
-  part.kind = DrawingPart::Kind::Control;
-  part.component = c.component;
-  part.control = index;
-  part.name = c.name;
-  part.className = c.className;
-  part.hidden = c.visible.Empty();
+  DrawingPart part = PartOf(c, index);
   // A control that sizes itself to its text shows all of it, as far as its parent lets it.
-  part.clip = c.visible;
   if (c.sizedByText && (c.look == ControlLook::Label || c.look == ControlLook::CheckBox ||
                         c.look == ControlLook::RadioButton))
     part.clip = c.parent >= 0 ? layout_.controls[static_cast<std::size_t>(c.parent)].visible
@@ -418,14 +424,7 @@ void Walk::Tabs(const LayoutControl& c) {
 
 // A notebook's tabs over its pages: a part of its own after what lies on it.
 void Walk::TabsOver(const LayoutControl& c, int index) {
-  DrawingPart part;
-  part.kind = DrawingPart::Kind::Control;
-  part.component = c.component;
-  part.control = index;
-  part.name = c.name;
-  part.className = c.className;
-  part.clip = c.visible;
-  part.hidden = c.visible.Empty();
+  DrawingPart part = PartOf(c, index);
   part.again = true;
   if (!canvas_.BeginPart(part)) return;
   Tabs(c);

@@ -67,6 +67,12 @@ class FormViewTest : public AppTest {
     const FormModel model(window.FormLines());
     return FormTextLinesOf(model, component);
   }
+  // The component of that name in `model`, -1 for none.
+  static int Named(const FormModel& model, std::string_view name) {
+    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
+      if (model.Components()[static_cast<std::size_t>(c)].name == name) return c;
+    return -1;
+  }
   LineSpan BlockOf(int component) {
     const FormModel model(window.FormLines());
     return WithBlockIndex(model, window.PascalLines()).BlockOf(component);
@@ -114,11 +120,7 @@ TEST_F(FormViewTest, APageControlOfAnUnknownClassShowsItsTabsAndPages) {
              "        Height = 21\r\n      end\r\n    end\r\n  end\r\nend\r\n"));
   ASSERT_TRUE(dialogs.errors.empty());
   const FormModel model(window.FormLines());
-  const auto named = [&](std::string_view name) {
-    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
-      if (model.Components()[c].name == name) return c;
-    return -1;
-  };
+  const auto named = [&](std::string_view name) { return Named(model, name); };
   const FormLayout& layout = View().Layout();
   EXPECT_TRUE(layout.tray.empty());  // its pages are no components of the tray
   const auto book = std::find_if(layout.controls.begin(), layout.controls.end(),
@@ -279,11 +281,7 @@ TEST_F(FormViewTest, ALineOfAComponentNotDrawnMarksItsNearestDrawnParent) {
                           "      Caption = 'File'\r\n    end\r\n  end\r\nend\r\n"));
   ASSERT_TRUE(dialogs.errors.empty());
   const FormModel model(window.FormLines());
-  const auto named = [&](std::string_view name) {
-    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
-      if (model.Components()[c].name == name) return c;
-    return -1;
-  };
+  const auto named = [&](std::string_view name) { return Named(model, name); };
   ASSERT_TRUE(View().Draws(named("MainMenu1")));
   ASSERT_FALSE(View().Draws(named("File1")));
   ASSERT_FALSE(View().Draws(named("Hidden")));
