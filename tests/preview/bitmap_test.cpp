@@ -13,8 +13,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// `value` in `size` bytes, least significant first (zeros past its four).
 void Put(std::string& out, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < size; ++i) out += static_cast<char>(i < 4 ? (value >> (8 * i)) & 0xFF : 0);
 }
 
 // A BMP file of `width` x `height` at `bits` a pixel with `palette` (0xRRGGBB each), its rows as
