@@ -37,7 +37,7 @@
 #include "generator/uses_import.h"
 #include "preview/form_layout.h"
 #include "cli/arguments.h"
-#include "cli/path_checks.h"
+#include "batch/path_checks.h"
 
 namespace quarlin::app {
 
@@ -107,13 +107,8 @@ struct RunCalledOff {};
 // tell it: the same file on disk, through links, or the same path in any letter case.
 bool OneFile(const std::string& read, const std::string& written) {
   cli::PathChecks checks;
-  checks.Add(read, cli::PathChecks::Role::Read);
-  try {
-    checks.Add(written, cli::PathChecks::Role::Output, read);
-  } catch (const cli::UsageError&) {
-    return true;
-  }
-  return false;
+  if (!checks.Add(read, cli::PathChecks::Role::Read).empty()) return false;  // nothing is written yet
+  return !checks.Add(written, cli::PathChecks::Role::Output, read).empty();
 }
 }  // namespace
 

@@ -24,9 +24,9 @@ std::string TooLarge(const std::string& what, std::size_t limit) {
 }  // namespace
 
 FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files,
-                       unsigned threads) {
+                       unsigned threads, PathFrom from) {
   try {
-    return files.ReadBytes(path, command.maxSize, threads);
+    return files.ReadBytes(path, command.maxSize, threads, from);
   } catch (const ETooLargeError&) {
     throw ETooLargeError(TooLarge(path, command.maxSize));
   }
@@ -79,6 +79,7 @@ Conversion ConvertForm(FileBytes&& formFile, const std::string& formPath, const 
   settings.label = command.label ? *command.label : (formPath.empty() ? "stdin" : FileNamePart(formPath));
   settings.formFilePath = formPath;
   if (command.uses) settings.usesFile = *command.uses;
+  settings.usesLimit = command.maxSize;
   settings.classes = command.componentClasses.get();
   settings.codePage = command.codePage;
   settings.threads = threads;

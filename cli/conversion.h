@@ -14,9 +14,10 @@
 namespace quarlin::cli {
 
 // The form file at `path`, or standard input for `in`; ETooLargeError beyond --max-size.
-// A form file of ParallelThreshold() bytes or more is read on up to `threads` threads.
+// A form file of ParallelThreshold() bytes or more is read on up to `threads` threads. `from`
+// tells whether the user named it, or the run found it (a folder walked).
 FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files = Disk(),
-                       unsigned threads = 1);
+                       unsigned threads = 1, PathFrom from = PathFrom::User);
 std::string ReadFormFile(std::istream& in, const CommandLine& command);
 
 // The form text of a form file, every line ended by CR LF. What the user should hear about how

@@ -5,8 +5,9 @@
 #include <ostream>
 #include <vector>
 
+#include "batch/console.h"
+#include "batch/output_file.h"
 #include "cli/conversion.h"
-#include "cli/output_file.h"
 #include "cli/own_outputs.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
@@ -26,7 +27,7 @@ bool SameContent(const FileSystem& files, const std::string& path, const ResultT
   const FileStatus status = files.Status(path);
   if (status.kind != FileKind::Regular || status.size != text.Size()) return false;
   try {
-    return text.Same(files.ReadFile(path));
+    return text.Same(files.ReadFile(path, text.Size()));
   } catch (const std::exception&) {
     return false;
   }
@@ -39,11 +40,12 @@ bool Absent(FileKind kind) { return kind == FileKind::Missing || kind == FileKin
 std::string LeftAsItIs(const FileSystem& files, const std::string& output, FileKind kind, const CommandLine& command,
                        bool preview = false) {
   if (Absent(kind)) return {};
-  if (kind != FileKind::Regular) return output + " is not a regular file; it is left as it is";
+  const std::string left = preview ? "it is left as it is and the form is not drawn" : "it is left as it is";
+  if (kind != FileKind::Regular) return output + " is not a regular file; " + left;
   if (command.force) return {};
   const std::string head = files.ReadHead(output, kOwnOutputHead);
   if (preview ? IsQuarlinPreview(head) : IsQuarlinOutput(head, command.command == "text")) return {};
-  return output + " exists and was not written by quarlin; it is left as it is (--force replaces it)";
+  return output + " exists and was not written by quarlin; " + left + " (--force replaces it)";
 }
 
 void Failed(Outcome& outcome) {
@@ -80,14 +82,19 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (chosen)
       if (const std::string reason = LeftAsItIs(work.files, item.output, atOutput, command); !reason.empty())
         throw QuarlinError(reason);
-    const bool preview = chosen && !item.preview.empty();
+    // A picture that is not quarlin's at its place is left as it is, and the form is not drawn;
+    // its code is written all the same.
+    bool preview = chosen && !item.preview.empty();
     const FileKind atPreview = preview ? work.files.Status(item.preview).kind : FileKind::Missing;
     if (preview)
-      if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty())
-        throw QuarlinError(reason);
+      if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty()) {
+        warnings << "quarlin: warning: " << Shown(reason) << "\n";
+        preview = false;
+      }
     FileBytes form =
         fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
-                  : ReadFormFile(item.input, command, Disk(), work.threads);
+                  : ReadFormFile(item.input, command, work.files, work.threads,
+                                 item.walked ? PathFrom::Run : PathFrom::User);
     r.bytesIn = form.size();
     // The picture is drawn from the form text before the conversion takes the form file.
     ResultText picture;
@@ -102,7 +109,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
       std::vector<std::string> notices;
       text = ResultText(FormTextOf(form.View(), command, notices, ThreadsForForm(form.size(), work.threads)));
       form.Release();  // not beside its text while that is written
-      warnings << NoticeWarnings(notices, named);
+      warnings << ShownLines(NoticeWarnings(notices, Shown(named)));
     } else {
       if (command.unit && fromStdin && !command.uses)
         warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
@@ -111,7 +118,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
                                           toStdout ? std::string() : item.output, command, prompts, work.threads);
       text = ResultText(std::move(conversion.lines));
       r.components = conversion.components;
-      warnings << ConversionWarnings(conversion, named);
+      warnings << ShownLines(ConversionWarnings(conversion, Shown(named)));
     }
     r.bytesOut = text.Size();
     if (!chosen) {

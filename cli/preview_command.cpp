@@ -2,14 +2,15 @@
 
 #include <ostream>
 
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
+#include "batch/output_file.h"
 #include "cli/conversion.h"
 #include "cli/desktop_app.h"
-#include "cli/output_file.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
 #include "readers/form_file.h"
+#include "support/errors.h"
 #include "support/line_list.h"
 
 namespace quarlin::cli {
@@ -21,14 +22,15 @@ bool IsPngPath(const std::string& path) {
   return end == ".png";
 }
 
-int RunPreview(const CommandLine& command, Console& console) {
+int RunPreview(const CommandLine& command, const std::vector<std::string>& args, Console& console,
+               const PngPainter& paintPng) {
   const Plan plan = PlanRun(command);  // one form; the paths checked as convert -o checks them
   const BatchItem& item = plan.items.front();
+  if (!item.error.empty()) throw QuarlinError(item.error);
+  const bool png = IsPngPath(item.output);
+  if (png && !paintPng) return StartPreviewPainter(args, console.err);
   const bool fromStdin = item.input == "-";
-  if (IsPngPath(item.output)) {
-    if (fromStdin) throw UsageError("a PNG is painted from a form file; standard input can only be drawn as SVG");
-    return StartPreviewPainter(item.input, item.output, console.err);
-  }
+  const std::string named = fromStdin ? std::string("standard input") : item.input;
   FileBytes form;
   std::vector<std::string> notices;
   LineList lines;
@@ -36,17 +38,21 @@ int RunPreview(const CommandLine& command, Console& console) {
     form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
     lines.AssignText(FormTextOf(form.View(), command, notices));
   } catch (const EFormFileError& e) {
-    throw EFormFileError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
+    throw EFormFileError(named + ": " + e.what());
   }
   form.Release();
-  console.err << NoticeWarnings(notices, fromStdin ? std::string("standard input") : item.input);
-  std::string svg;
+  console.err << ShownLines(NoticeWarnings(notices, Shown(named)));
+  // A form too large to draw, or to paint, is refused with its name.
+  std::string picture;
   try {
-    svg = FormSvg(LayOutForm(lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
-  } catch (const EPictureError& e) {
-    throw EPictureError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
+    const FormLayout layout = LayOutForm(lines);
+    picture = png ? paintPng(layout) : FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input));
+  } catch (const QuarlinError& e) {
+    throw QuarlinError(named + ": " + e.what());
   }
-  WriteOutputFile(item.output, svg, console);
+  // Written as any result the user names: never through a device, a FIFO or a write-protected
+  // file that it would replace.
+  WriteOutputFile(item.output, picture, console);
   return 0;
 }
 

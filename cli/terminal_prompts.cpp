@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 
+#include "batch/console.h"
+
 namespace quarlin::cli {
 
 Answer TerminalPrompts::Ask(const Message& message) {
@@ -12,7 +14,7 @@ Answer TerminalPrompts::Ask(const Message& message) {
 Answer TerminalPrompts::AskTerminal(const Message& message) {
   if (message.kind == MessageKind::Error) {
     // The only error box is a missing companion file.
-    err_ << "quarlin: warning: " << (subject_.empty() ? "" : subject_ + ": ") << message.text
+    err_ << "quarlin: warning: " << (subject_.empty() ? "" : Shown(subject_) + ": ") << Shown(message.text)
          << "; the unit has no uses clause\n";
     return Answer::Cancel;
   }
@@ -21,7 +23,7 @@ Answer TerminalPrompts::AskTerminal(const Message& message) {
   const Answer yes = yesNo ? Answer::Yes : Answer::Ok;
   const Answer no = yesNo ? Answer::No : Answer::Cancel;
   for (;;) {
-    err_ << message.text << (rest ? " [y/n/a/q] " : " [y/n] ") << std::flush;
+    err_ << Shown(message.text) << (rest ? " [y/n/a/q] " : " [y/n] ") << std::flush;
     std::string line;
     if (answers_ == nullptr || !std::getline(*answers_, line)) {
       err_ << "\n";

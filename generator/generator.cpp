@@ -92,7 +92,8 @@ void Generator::GenerateSource(const Settings& settings) {
         sections.Shown(SectionName::UnitHead);
       };
       try {
-        ImportUses(uses, prompts_, output_);
+        ImportUses(uses, prompts_, output_, Disk(), settings.usesLimit,
+                   settings.usesFile.empty() ? PathFrom::Run : PathFrom::User);
       } catch (...) {
         take();
         throw;

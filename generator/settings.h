@@ -3,6 +3,7 @@
 // state at start.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quarlin {
@@ -37,6 +38,8 @@ struct Settings {
   std::string formFilePath;
   // A Pascal file to take the uses clause from instead; empty for the companion file.
   std::string usesFile;
+  // The most read of that file (the command line's --max-size).
+  std::size_t usesLimit = std::size_t{1} << 30;
   // The classes compilable code is written for; the standard ones when null. Must outlive the run.
   const ComponentClasses* classes = nullptr;
   // The code page the form file was read with (TextFormOptions::codePage), that of the 8-bit

@@ -1,6 +1,7 @@
 // The core as the web page's worker calls it: a form file's bytes in, what `quarlin convert` or
-// `quarlin text` would write for it out, with the warnings it would print and its message on a
-// failure; with the form text, the picture `quarlin preview` draws of it, and where each
+// `quarlin text` would write for it out, with what it would print on standard error, and the same
+// notices and failures told in the page's own words (its menus in place of the command line's
+// options); with the form text, the picture `quarlin preview` draws of it, and where each
 // component stands in the form text and in the code, so that the page can tie the picture to
 // its panes. The run is the command line's own (ConvertForm, FormTextOf); only its questions are
 // answered otherwise: from the answers the page has collected, and at the first question it has
@@ -9,8 +10,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -18,12 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "batch/output_file.h"
 #include "cli/arguments.h"
 #include "cli/conversion.h"
-#include "cli/output_file.h"
 #include "cli/terminal_prompts.h"
+#include "files/file_system.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
+#include "generator/pas_file.h"
 #include "model/component_lines.h"
 #include "model/form_model.h"
 #include "preview/form_layout.h"
@@ -42,9 +46,16 @@ using emscripten::val;
 // file among them; emptied at each run, so that no file of an earlier form is found.
 constexpr char kRunFolder[] = "/form";
 
-// Thrown through the core at a question the page has no answer for yet.
+// Thrown through the core at a question the page has no answer for yet, with the line of the form
+// text it is about (-1 for none).
 struct Unanswered {
   std::string question;
+  int formLine = -1;
+};
+
+// A classes file the page was given that cannot be read, with the table's message.
+struct ClassesFileError {
+  std::string message;
 };
 
 // The questions of a run: the include questions answered from the page's list in the order
@@ -56,9 +67,14 @@ class PagePrompts final : public Prompts {
       : answers_(std::move(answers)), terminal_(nullptr, warnings) {}
 
   Answer Ask(const Message& message) override {
+    // The only error box is a missing companion file: the command line's words go to its
+    // warnings, and the page names the file in its own.
+    const std::string notFound = questions::FileNotFound("").text;
+    if (message.kind == MessageKind::Error && message.text.starts_with(notFound))
+      missingCompanion_ = FileNamePart(message.text.substr(notFound.size()));
     if (message.buttons != Buttons::OkCancelRest) return terminal_.Ask(message);
     return rest_.Ask(message, [&] {
-      if (next_ == answers_.size()) throw Unanswered{message.text};
+      if (next_ == answers_.size()) throw Unanswered{message.text, message.formLine};
       asked_.push_back(message.text);
       return answers_[next_++];
     });
@@ -67,11 +83,14 @@ class PagePrompts final : public Prompts {
   void RunStarting() override { rest_.Forget(); }
 
   const std::vector<std::string>& Asked() const { return asked_; }
+  // The companion file the unit looked for and did not find; empty when it found one.
+  const std::string& MissingCompanion() const { return missingCompanion_; }
 
  private:
   std::vector<Answer> answers_;
   std::size_t next_ = 0;
   std::vector<std::string> asked_;
+  std::string missingCompanion_;
   cli::TerminalPrompts terminal_;
   RestOfRun rest_;
 };
@@ -126,13 +145,14 @@ std::string FormName(const val& request) {
 void PrepareFolder(const val& request) {
   std::error_code ignored;
   std::filesystem::remove_all(kRunFolder, ignored);
-  std::filesystem::create_directory(kRunFolder);
+  Disk().MakeFolders(kRunFolder);
   std::filesystem::current_path(kRunFolder);
   const val uses = request["uses"];
   if (uses.isUndefined() || uses.isNull()) return;
-  const std::string bytes = uses["bytes"].as<std::string>();
-  std::ofstream file(FileNamePart(uses["name"].as<std::string>()), std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // Written as the core writes any file, so that a name such as ".." is refused as it would be.
+  const std::unique_ptr<OutputFile> file = Disk().Replace(FileNamePart(uses["name"].as<std::string>()), false);
+  file->Write(uses["bytes"].as<std::string>());
+  file->Commit();
 }
 
 // The command line a request stands for: that of `quarlin convert FORM -o NAME.pas` with its
@@ -163,34 +183,75 @@ cli::CommandLine CommandOf(const val& request, bool convert) {
   if (!classes.isUndefined() && !classes.isNull()) {
     const std::string name = FileNamePart(classes["name"].as<std::string>());
     auto table = std::make_shared<ComponentClasses>();
-    table->Add(classes["text"].as<std::string>(), name);
+    try {
+      table->Add(classes["text"].as<std::string>(), name);
+    } catch (const std::exception& e) {
+      throw ClassesFileError{e.what()};
+    }
     command.classes = name;
     command.componentClasses = std::move(table);
   }
   return command;
 }
 
-// The message of a failure as the command line prints it.
-std::string FailureMessage(const std::string& form) {
+// A notice in the page's words: a hint at a command-line option, "(--codepage names another)",
+// becomes the menu that does the same, and no other option is named.
+std::string InPageWords(const std::string& notice) {
+  const std::size_t open = notice.rfind(" (");
+  if (open == std::string::npos || !notice.ends_with(")") || notice.find("--", open) == std::string::npos) return notice;
+  std::string told = notice.substr(0, open);
+  if (notice.find("--codepage", open) != std::string::npos)
+    told += "; if its text looks wrong, choose its code page in Options › Code Page";
+  return told;
+}
+
+// A failure as the command line prints it (`commandLine`) and as the page tells it (`page`).
+struct Failure {
+  std::string commandLine;
+  std::string page;
+};
+
+// The failure being handled, of the form `form` read in the code page the user chose, if any.
+Failure CurrentFailure(const std::string& form, bool codePageChosen) {
   try {
     throw;
+  } catch (const ClassesFileError& e) {
+    return {"quarlin: " + e.message,
+            "The classes file chosen in Options › Files cannot be used: " + e.message +
+                ". Choose another, or Forget it to use the standard classes."};
   } catch (const std::bad_alloc&) {
-    return "quarlin: Out of memory";
+    return {"quarlin: Out of memory", form + " is too large for the memory this browser gives the page."};
   } catch (const EFormFileError& e) {
-    return "quarlin: " + form + ": " + e.what();
+    std::string page = form + " cannot be read: " + e.what() + ".";
+    if (codePageChosen) page += " Another code page in Options › Code Page, or Automatic, may read it.";
+    return {"quarlin: " + form + ": " + e.what(), page};
   } catch (const std::exception& e) {
-    return std::string("quarlin: ") + e.what();
+    return {std::string("quarlin: ") + e.what(), InPageWords(e.what()) + "."};
   }
 }
 
-// {ok, output, notices, warnings, error}: with ok, output holds the bytes `quarlin` writes;
-// notices are what the user should hear about the form, and warnings the lines the command line
-// prints for them. Without ok, error holds the message.
+// The failure of the current run in `result`: what the command line prints on standard error
+// after its warnings, and the page's words.
+void SetFailure(val& result, const Failure& failure, const std::string& warnings) {
+  result.set("stderr", warnings + failure.commandLine + "\n");
+  result.set("error", failure.page);
+}
+
+// Notices in the page's words.
+val PageNotices(const std::vector<std::string>& notices) {
+  val list = val::array();
+  for (const auto& notice : notices) list.call<void>("push", val(InPageWords(notice)));
+  return list;
+}
+
+// {ok, output, notices, stderr, error}: with ok, output holds the bytes `quarlin` writes;
+// notices are what the user should hear about the form, in the page's words, and stderr what the
+// command line prints on standard error, in its own. Without ok, error holds the page's message.
 val Result() {
   val result = val::object();
   result.set("ok", false);
   result.set("notices", val::array());
-  result.set("warnings", std::string());
+  result.set("stderr", std::string());
   return result;
 }
 
@@ -222,7 +283,7 @@ void AddPicture(val& result, std::string text, const std::string& name) {
     where.set("owners", Ints(owners));
     result.set("lines", where);
   } catch (...) {
-    result.set("pictureError", FailureMessage(name));
+    result.set("pictureError", CurrentFailure(name, false).page);
   }
 }
 
@@ -255,28 +316,87 @@ void AddBlocks(val& result, std::string_view form, const cli::CommandLine& comma
   }
 }
 
+// What a damaged form can still show of itself: the text of a text form up to the line its
+// message names (shown, with failedLine the index of that line in it), or the form text read
+// before the fault of a binary one (failedLine one past its last line); nothing of a file that is
+// no form file.
+void AddDamage(val& result, std::string_view form, const cli::CommandLine& command, const std::string& message) {
+  const FormFileKind kind = DetectFormFileKind(form);
+  if (kind == FormFileKind::Unknown) return;
+  if (kind == FormFileKind::Text) {
+    // "line 12, column 5: ..."
+    if (!message.starts_with("line ")) return;
+    const long line = std::strtol(message.c_str() + 5, nullptr, 10);
+    if (line < 1) return;
+    std::size_t end = 0;
+    for (long k = 0; k < line && end != std::string_view::npos; ++k) {
+      end = form.find('\n', end);
+      if (end != std::string_view::npos) ++end;
+    }
+    result.set("shown", Bytes(form.substr(0, end)));
+    result.set("failedLine", static_cast<int>(line - 1));
+    return;
+  }
+  std::string text;
+  TextFormOptions options;
+  options.codePage = command.codePage;
+  try {
+    ConvertFormFile(form, text, options);
+  } catch (...) {
+  }
+  result.set("shown", Bytes(text));
+  result.set("failedLine", static_cast<int>(std::count(text.begin(), text.end(), '\n')));
+}
+
 // What `quarlin text FORM` writes.
 val FormText(const std::string& form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
+  cli::CommandLine command;
   try {
-    const cli::CommandLine command = CommandOf(request, false);
+    command = CommandOf(request, false);
     std::vector<std::string> notices;
     std::string text = cli::FormTextOf(form, command, notices);
     result.set("output", Bytes(text));
-    result.set("notices", Strings(notices));
-    result.set("warnings", cli::NoticeWarnings(notices, name));
+    result.set("notices", PageNotices(notices));
+    result.set("stderr", cli::NoticeWarnings(notices, name));
     result.set("ok", true);
     AddPicture(result, std::move(text), name);
+  } catch (const EFormFileError& e) {
+    SetFailure(result, CurrentFailure(name, command.codePage != nullptr), "");
+    AddDamage(result, form, command, e.what());
   } catch (...) {
-    result.set("error", FailureMessage(name));
+    SetFailure(result, CurrentFailure(name, command.codePage != nullptr), "");
   }
   return result;
 }
 
-// What `quarlin convert FORM -o NAME.pas` writes with the request's options; request.answers are
-// the answers to its questions so far ("yes", "no", "all", "none"). A run that meets a question
-// beyond them ends with that question (and ok false, no error).
+// The name of a form's code on its way to the user's disk, and the unit's name it gives: the
+// batch's NAME_rt.pas beside NAME.dfm, since NAME.pas is the form's own hand-written unit.
+// request.file is a name the user typed instead. {file, unit, matching}: matching, the name of a
+// file the unit's name matches, where `file` is not one.
+val Names(const val& request) {
+  std::string file = Field(request, "file");
+  if (file.empty()) {
+    const std::string form = FormName(request);
+    const std::size_t dot = form.rfind('.');
+    file = (dot == std::string::npos || dot == 0 ? form : form.substr(0, dot)) + "_rt.pas";
+  }
+  // Delphi and Free Pascal want the unit's name to be its file's: where the file's name makes
+  // another, the file that would match is named.
+  const std::string unit = UnitNameForPath(file);
+  const std::size_t dot = file.rfind('.');
+  val names = val::object();
+  names.set("file", file);
+  names.set("unit", unit);
+  if (file.substr(0, dot) != unit) names.set("matching", unit + file.substr(dot == std::string::npos ? file.size() : dot));
+  return names;
+}
+
+// What `quarlin convert FORM -o FILE` writes with the request's options, FILE being
+// request.output (Names() where there is none); request.answers are the answers to its questions
+// so far ("yes", "no", "all", "none"). A run that meets a question beyond them ends with that
+// question and the line of the form text it is about, questionLine (and ok false, no error).
 val Convert(std::string form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
@@ -285,11 +405,13 @@ val Convert(std::string form, const val& request) {
     for (const auto& answer : emscripten::vecFromJSArray<std::string>(given)) answers.push_back(AnswerOf(answer));
   std::ostringstream warnings;
   PagePrompts prompts(std::move(answers), warnings);
+  bool codePageChosen = false;
   try {
     PrepareFolder(request);
     const cli::CommandLine command = CommandOf(request, true);
-    const std::size_t dot = name.rfind('.');
-    const std::string output = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
+    codePageChosen = command.codePage != nullptr;
+    std::string output = FileNamePart(Field(request, "output"));
+    if (output.empty()) output = Names(request)["file"].as<std::string>();
     // The form is read again for the with-blocks: the conversion lets go of its form text.
     const std::string kept = form;
     cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
@@ -303,18 +425,27 @@ val Convert(std::string form, const val& request) {
     std::vector<std::string> notices;
     if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
-    result.set("notices", Strings(notices));
+    val told = PageNotices(notices);
+    if (const std::string& missing = prompts.MissingCompanion(); !missing.empty())
+      told.call<void>("push", val(missing + " was not given with the form, so the unit has no uses clause: drop " + missing +
+                                  " on the page beside the form, or choose it in Options › Files"));
+    result.set("notices", told);
     result.set("components", conversion.components);
     result.set("ok", true);
+    result.set("stderr", warnings.str());
   } catch (const Unanswered& unanswered) {
     result.set("question", unanswered.question);
+    result.set("questionLine", unanswered.formLine);
+    result.set("stderr", warnings.str());
   } catch (...) {
-    result.set("error", FailureMessage(name));
+    SetFailure(result, CurrentFailure(name, codePageChosen), warnings.str());
   }
   result.set("asked", Strings(prompts.Asked()));
-  result.set("warnings", warnings.str());
   return result;
 }
+
+// The program's version, as `quarlin --version` tells it.
+std::string Version() { return QUARLIN_VERSION; }
 
 // The code pages of the Options menu: {name, title, script}, Automatic's first choice (UTF-8)
 // left out, as the desktop app leaves it out.
@@ -337,6 +468,8 @@ EMSCRIPTEN_BINDINGS(quarlin) {
   emscripten::function("convert", &Convert);
   emscripten::function("text", &FormText);
   emscripten::function("codePages", &CodePageList);
+  emscripten::function("names", &Names);
+  emscripten::function("version", &Version);
 }
 
 }  // namespace quarlin::web

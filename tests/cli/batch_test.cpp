@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "batch/batch_plan.h"
+#include "cli/arguments.h"
 #include "cli/cli_run.h"
 #include "temp_folder.h"
 
@@ -127,6 +129,20 @@ TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
                                 "\"bytes_in\": 0, \"bytes_out\": 0, \"milliseconds\": "));
 }
 
+// An output folder that cannot be made fails the forms whose results go there, with its reason;
+// the others go on.
+TEST(Batch, AFolderThatCannotBeMadeFailsItsFormsWithTheReason) {
+  Project project;
+  const std::string out = project.folder / "out";
+  project.folder.Write("out/sub", "a file where the folder would be");
+  Cli run({"convert", "-r", project.src.string(), "-d", out, "-k"});
+  EXPECT_EQ(run.code, 1);
+  for (const char* form : {"sub/About.DFM", "sub/deep/Dialog.lfm"})
+    EXPECT_THAT(run.err.str(), HasSubstr("  " + (project.src / form).string() + ": Cannot create the folder " + out + "/sub"));
+  EXPECT_THAT(run.err.str(), HasSubstr("3 files: 1 converted, 2 failed"));
+  EXPECT_TRUE(fs::exists(out + "/Main.pas"));
+}
+
 TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten) {
   Project project;
   project.folder.Write("other/Main.dfm", ButtonForm("Other"));
@@ -138,9 +154,6 @@ TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten)
     const char* message;
   };
   const Case cases[] = {
-      {{"convert", main, project.folder / "other/Main.dfm", "-d", out}, "would both write"},
-      {{"convert", "-r", project.src.string(), project.folder / "other", "-d", out}, "would both write"},
-      {{"text", project.folder / "texts/Form.txt", main}, "would replace the file itself"},
       {{"convert", project.src.string(), "-d", out}, "is a folder; -r converts"},
       {{"convert", main, main, "--strings", "ask"}, "'ask' needs one form file"},
       {{"convert", main, "-d", out, "-o", "x.pas"}, "use -d OUTDIR"},
@@ -158,6 +171,47 @@ TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten)
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(project.src / "Main.pas.tmp"));
   EXPECT_EQ(ReadFile(project.folder / "texts/Form.txt"), ButtonForm("T"));
+}
+
+// A result that would be one file with another fails its own form, and with -k the others go on;
+// two forms in folders that differ in letter case are two forms on Linux.
+TEST(Batch, ResultsThatWouldBeOneFileFailTheirFormsAlone) {
+  Project project;
+  const std::string main = (project.src / "Main.dfm").string();
+  const std::string other = project.folder.Write("other/Main.dfm", ButtonForm("Other"));
+  const std::string text = project.folder.Write("texts/Form.txt", ButtonForm("T"));
+  const std::string upper = project.folder.Write("Forms/x.dfm", ButtonForm("Upper"));
+  const std::string lower = project.folder.Write("forms/x.dfm", ButtonForm("Lower"));
+  const std::string out = project.folder / "out";
+  struct Case {
+    std::vector<std::string> args;
+    std::string failed;  // the form that fails, or none
+    std::string message;
+    std::string written;  // a result written, and what it holds
+    std::string holds;
+  };
+  const Case cases[] = {
+      {{"convert", main, other, "-d", out}, other, main + " and " + other + " would both write " + out + "/Main.pas",
+       out + "/Main.pas", "CreateForm_Main"},
+      {{"convert", main, main}, main, main + " is given twice",
+       (project.src / "Main_rt.pas").string(), "CreateForm_Main"},
+      {{"text", text, main}, text, "the output of " + text + " would replace the file itself",
+       (project.src / "Main.txt").string(), "object Main"},
+      {{"convert", upper, lower}, "", "", project.folder / "forms/x_rt.pas", "CreateForm_Lower"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    auto args = c.args;
+    args.push_back("-k");
+    Cli run(args);
+    EXPECT_EQ(run.code, c.failed.empty() ? 0 : 1) << run.err.str();
+    if (!c.failed.empty()) {
+      EXPECT_THAT(run.err.str(), HasSubstr("failed " + c.failed + ": " + c.message + "\n"));
+    }
+    EXPECT_THAT(ReadFile(c.written), HasSubstr(c.holds));
+  }
+  EXPECT_EQ(ReadFile(text), ButtonForm("T"));
+  EXPECT_THAT(ReadFile(project.folder / "Forms/x_rt.pas"), HasSubstr("CreateForm_Upper"));
 }
 
 TEST(Batch, AListFileNamesFurtherInputs) {

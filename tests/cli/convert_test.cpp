@@ -266,6 +266,31 @@ TEST(ConvertCommand, UsageErrorsExitWith2) {
   }
 }
 
+// A refusal says what went wrong and what to do instead.
+TEST(ConvertCommand, RefusalsSayWhatToDoInstead) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", kForm);
+  const std::string dotted = folder.Write(".dfm", kForm);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"convert", ""}, "an empty argument names no file; give a form file, or \"-\" for standard input"},
+      {{"convert", form, "--uses", ""}, "option --uses needs a file name"},
+      {{"convert", form, "--classes="}, "option --classes needs a file name"},
+      {{"convert", form, "--unit", "-o", folder / ".pas"},
+       "the unit is named after " + (folder / ".pas") + ", whose name gives none; write it to NAME.pas"},
+      {{"convert", dotted, "--unit"},
+       "the unit is named after " + dotted + ", whose name gives none; name the unit's file with -o NAME.pas"},
+  };
+  for (const auto& c : cases) {
+    Cli run(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.err.str(), "quarlin: " + c.message + "\nTry 'quarlin --help'.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / ".pas"));
+}
+
 TEST(ConvertCommand, HelpAndVersion) {
   Cli help({"--help"});
   EXPECT_EQ(help.code, 0);

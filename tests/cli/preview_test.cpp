@@ -53,7 +53,6 @@ TEST(Preview, CommandLinesItCannotCarryOutAreRefused) {
       {{"preview", folder.path().string(), "-r"}, 2, "preview draws one form"},
       {{"preview", form, "--compilable"}, 2, "belongs to convert"},
       {{"convert", form, "--preview"}, 2, "quarlin preview FILE draws one form"},
-      {{"preview", "-", "-o", folder / "x.png"}, 2, "standard input can only be drawn as SVG"},
       {{"preview", folder.Write("bad.dfm", "no form")}, 1, "bad.dfm: offset 0: not a form file"},
   };
   for (const auto& c : cases) {
@@ -105,23 +104,26 @@ TEST(Preview, ABatchDrawsEachFormBesideItsResultAndReplacesOnlyItsOwnPictures) {
   EXPECT_TRUE(fs::exists(folder / "out/Main.pas"));
   EXPECT_EQ(ReadFile(folder / "out/Main.svg"), ReadFile(folder / "src/Main.svg"));
 
-  // A picture of the user's at the place is left as it is, and fails its form; ours is replaced.
+  // A picture of the user's at the place is left as it is, and the form is not drawn, but its
+  // code is written; ours is replaced.
   folder.Write("src/Main.svg", "<svg>mine</svg>");
   folder.Write("src/Main.dfm", ButtonForm("Changed"));
-  Cli again({"convert", main, about, "--preview", "-q", "-k"});
-  EXPECT_EQ(again.code, 1);
-  EXPECT_THAT(again.err.str(), HasSubstr("Main.svg exists and was not written by quarlin"));
+  Cli again({"convert", main, about, "--preview", "-q"});
+  EXPECT_EQ(again.code, 0) << again.err.str();
+  EXPECT_EQ(again.err.str(), "quarlin: warning: " + (folder / "src/Main.svg") +
+                                 " exists and was not written by quarlin; it is left as it is and the form is not drawn "
+                                 "(--force replaces it)\n");
   EXPECT_EQ(ReadFile(folder / "src/Main.svg"), "<svg>mine</svg>");
-  EXPECT_THAT(ReadFile(folder / "src/Main_rt.pas"), HasSubstr("CreateForm_Main"));  // the form failed whole
+  EXPECT_THAT(ReadFile(folder / "src/Main_rt.pas"), HasSubstr("CreateForm_Changed"));
   Cli forced({"convert", main, "--preview", "-q", "-f", "-d", folder / "src"});
   EXPECT_EQ(forced.code, 0) << forced.err.str();
   EXPECT_THAT(ReadFile(folder / "src/Main.svg"), HasSubstr("data-form=\"Changed\""));
 
-  // A picture's place that is a file the batch reads is refused before anything is written.
+  // A picture's place that is a file the batch reads fails its form before anything is written.
   const std::string input = folder.Write("z/Form.svg", ButtonForm("Form"));
   Cli clash({"convert", input, folder.Write("z/Other.dfm", ButtonForm("Other")), "-d", folder / "z", "--preview"});
-  EXPECT_EQ(clash.code, 2);
-  EXPECT_THAT(clash.err.str(), HasSubstr("would replace the file itself"));
+  EXPECT_EQ(clash.code, 1);
+  EXPECT_THAT(clash.err.str(), HasSubstr("failed " + input + ": the output of " + input + " would replace the file itself"));
   EXPECT_EQ(ReadFile(input), ButtonForm("Form"));
   EXPECT_FALSE(fs::exists(folder / "z/Other.svg"));
 }

@@ -1,4 +1,4 @@
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,11 +6,13 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/output_file.h"
-#include "cli/path_checks.h"
+#include "batch/output_file.h"
+#include "batch/path_checks.h"
+#include "files/file_access.h"
 #include "files/utf8_path.h"
-#include "support/errors.h"
+#include "generator/pas_file.h"
 #include "generator/uses_import.h"
+#include "support/errors.h"
 
 namespace quarlin::cli {
 
@@ -107,10 +109,18 @@ std::string ListingFailure(const EFOpenError& error, const std::string& folder) 
   return told.compare(0, before.size(), before) == 0 ? told.substr(before.size()) : told;
 }
 
+// Why a form file named after a Windows device is not read. Its results would be named after
+// the device too (NAME_rt.pas, NAME.pas and NAME.svg are the same name to Windows), and are
+// never written.
+std::string DeviceFailure(const std::string& device) {
+  return "the name stands for the device " + device + " on Windows; it is never opened as a form file";
+}
+
 // The form files below `root` (a folder), with a failure for each entry that cannot be read: a
 // folder that cannot be listed, a form file's name that leads nowhere (a link in a loop).
-// Links are followed to files, not to folders; devices, FIFOs and sockets are left out.
-void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found) {
+// Links are followed to files, not to folders (each such link is told in `notes`); devices,
+// FIFOs and sockets are left out.
+void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found, std::vector<std::string>& notes) {
   std::vector<std::string> folders{root};
   while (!folders.empty()) {
     const std::string folder = std::move(folders.back());
@@ -131,41 +141,59 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
         folders.push_back(std::move(path));
         continue;
       }
-      if (entry.special || !IsFormFileName(entry.name)) continue;
+      FileStatus status;
       if (entry.link) {
-        const FileStatus status = files.Status(path);
+        status = files.Status(path);
+        if (status.kind == FileKind::Folder) {
+          notes.push_back(path + " is a link to a folder, which -r does not follow (name the folder to convert its forms)");
+          continue;
+        }
+      }
+      if (entry.special || !IsFormFileName(entry.name)) continue;
+      if (const std::string device = DeviceNameIn(path); !device.empty()) {
+        found.push_back({std::move(path), "", DeviceFailure(device), "", true});
+        continue;
+      }
+      if (entry.link) {
         if (status.kind == FileKind::Broken || status.kind == FileKind::Missing) {
           found.push_back({std::move(path), "", SystemErrorText(status.kind == FileKind::Broken ? status.error : ENOENT)});
           continue;
         }
         if (status.kind != FileKind::Regular) continue;
       }
-      found.push_back({std::move(path), "", ""});
+      found.push_back({std::move(path), "", "", "", true});
     }
   }
 }
 
 // Every file a run of one form reads, then what it writes, so that nothing written replaces a
 // file read or written.
-void CheckOneFormsPaths(const CommandLine& command) {
-  PathChecks checks;
+void CheckOneFormsPaths(const CommandLine& command, const FileSystem& files) {
+  PathChecks checks(files);
+  const auto need = [](const std::string& clash) {
+    if (!clash.empty()) throw UsageError(clash);
+  };
   const std::string& input = command.inputs.front();
   const bool fromStdin = input == "-";
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
+  // Standard input holds the form, or the answers to the questions.
+  if (fromStdin || command.options.strings == Inclusion::Ask || command.options.binary == Inclusion::Ask)
+    checks.AddStandardInput();
+  for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
+  if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  if (!fromStdin) need(checks.Add(input, PathChecks::Role::Input, input));
   if (command.command == "convert" && command.unit) {
-    if (command.uses) checks.Add(*command.uses, PathChecks::Role::Read, input);
-    else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
+    if (command.uses) need(checks.Add(*command.uses, PathChecks::Role::Read, input));
+    else if (!fromStdin) need(checks.Add(CompanionPath(input), PathChecks::Role::Read, input));
   }
-  if (command.output && !IsStandardOutput(*command.output))
-    checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+  if (command.output && !IsStandardOutput(*command.output, files))
+    need(checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input));
+  if (command.report) need(checks.Add(*command.report, PathChecks::Role::Report));
 }
 
 }  // namespace
 
-std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files) {
+std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files, std::vector<std::string>* notes) {
+  std::vector<std::string> untold;
   if (command.output) throw UsageError("-o names one output; with several inputs use -d OUTDIR");
   if (command.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
   if (command.uses) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
@@ -175,6 +203,10 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   std::vector<BatchItem> items;
   for (const auto& given : command.inputs) {
     if (given == "-") throw UsageError("standard input can only be converted on its own");
+    if (const std::string device = DeviceNameIn(given); !device.empty()) {
+      items.push_back({given, "", DeviceFailure(device)});
+      continue;
+    }
     const fs::path input = PathOf(given);
     const FileKind kind = files.Status(given).kind;
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
@@ -189,7 +221,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
     const std::size_t first = items.size();
-    Walk(given, files, items);
+    Walk(given, files, items, notes != nullptr ? *notes : untold);
     std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.end(), NameByName);
     NormalInFolder normal;
     std::string_view lastFolder;
@@ -209,20 +241,30 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     }
   }
 
-  // What the run reads is known first, so that every output is checked against all of it.
-  PathChecks checks;
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  for (const auto& item : items)
-    if (item.error.empty()) checks.Add(item.input, PathChecks::Role::Input, item.input);
+  // What the run reads is known first, so that every output is checked against all of it. A
+  // result that would be one file with another fails its form; the report, which is the run's,
+  // cannot be had at all.
+  PathChecks checks(files);
+  const auto need = [](const std::string& clash) {
+    if (!clash.empty()) throw UsageError(clash);
+  };
+  const auto fails = [](BatchItem& item, std::string clash) {
+    if (item.error.empty()) item.error = std::move(clash);
+  };
+  for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
+  if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  if (notes != nullptr) std::sort(notes->begin(), notes->end());
+  for (auto& item : items)
+    if (item.error.empty()) fails(item, checks.Add(item.input, PathChecks::Role::Input, item.input));
   if (command.unit && command.command == "convert")
-    for (const auto& item : items)
-      if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
-  for (const auto& item : items)
-    if (item.error.empty()) checks.Add(item.output, PathChecks::Role::Output, item.input);
-  for (const auto& item : items)
-    if (item.error.empty() && !item.preview.empty()) checks.Add(item.preview, PathChecks::Role::Output, item.input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+    for (auto& item : items)
+      if (item.error.empty()) fails(item, checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input));
+  for (auto& item : items)
+    if (item.error.empty()) fails(item, checks.Add(item.output, PathChecks::Role::Output, item.input));
+  for (auto& item : items)
+    if (item.error.empty() && !item.preview.empty())
+      fails(item, checks.Add(item.preview, PathChecks::Role::Output, item.input));
+  if (command.report) need(checks.Add(*command.report, PathChecks::Role::Report));
   return items;
 }
 
@@ -232,9 +274,24 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
     throw UsageError("preview draws one form; convert --preview draws each form of a batch beside its result");
   if (command.preview && !batch)
     throw UsageError("--preview draws the forms of a batch beside their results; quarlin preview FILE draws one form");
-  if (batch) return {PlanBatch(command, files), OutputPlace::Chosen};
-  CheckOneFormsPaths(command);
-  return {{{command.inputs.front(), command.output ? *command.output : "-", ""}}, OutputPlace::Named};
+  if (batch) {
+    Plan plan{{}, OutputPlace::Chosen};
+    plan.items = PlanBatch(command, files, &plan.notes);
+    return plan;
+  }
+  const std::string& input = command.inputs.front();
+  // The unit is named after its file, or after the form file where it goes to standard output.
+  if (command.command == "convert" && command.unit) {
+    const bool toFile = command.output && !IsStandardOutput(*command.output, files);
+    const std::string& named = toFile ? *command.output : input;
+    if ((toFile || input != "-") && UnitNameForPath(named).empty())
+      throw UsageError("the unit is named after " + named + ", whose name gives none; " +
+                       (toFile ? "write it to NAME.pas" : "name the unit's file with -o NAME.pas"));
+  }
+  const std::string device = input == "-" ? std::string() : DeviceNameIn(input);
+  if (device.empty()) CheckOneFormsPaths(command, files);
+  return {{{input, command.output ? *command.output : "-", device.empty() ? std::string() : input + ": " + DeviceFailure(device)}},
+          OutputPlace::Named};
 }
 
 }  // namespace quarlin::cli
