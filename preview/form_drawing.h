@@ -82,7 +82,8 @@ struct DrawingPart {
   // take); empty when nothing does (`hidden`).
   LayoutRect clip;
   bool hidden = false;
-  // The second part of a control: a notebook's tabs, laid over what lies on it.
+  // The second part of a control: a notebook's tabs, laid over what lies on it (clipped as the
+  // control, and no part a click finds).
   bool again = false;
 };
 

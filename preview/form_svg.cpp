@@ -92,6 +92,12 @@ class SvgCanvas final : public Canvas {
 };
 
 bool SvgCanvas::BeginPart(const DrawingPart& part) {
+  // A control's second part (a notebook's tabs over its pages) is clipped as its first, and
+  // marked by it alone.
+  if (part.again) {
+    out_ += part.hidden ? "<g display=\"none\">\n" : "<g clip-path=\"url(#clip" + std::to_string(part.control) + ")\">\n";
+    return true;
+  }
   out_ += "<g data-component=\"" + std::to_string(part.component) + "\" data-name=\"" + XmlEscape(part.name) + "\"";
   if (part.kind == DrawingPart::Kind::Window) {
     out_ += ">\n";
@@ -108,7 +114,6 @@ bool SvgCanvas::BeginPart(const DrawingPart& part) {
   }
   const std::string id = "clip" + std::to_string(part.control);
   out_ += " clip-path=\"url(#" + id + ")\">\n";
-  if (part.again) return true;  // its clip is the control's own, written with its first part
   const LayoutRect& clip = part.clip;
   out_ += "<clipPath id=\"" + id + "\"><rect x=\"" + std::to_string(clip.left) + "\" y=\"" + std::to_string(clip.top) +
           "\" width=\"" + std::to_string(clip.width) + "\" height=\"" + std::to_string(clip.height) + "\"/></clipPath>\n";
