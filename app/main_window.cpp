@@ -19,7 +19,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "app/about_box.h"
 #include "app/application.h"
@@ -33,6 +32,7 @@
 #include "support/errors.h"
 #include "files/file_access.h"
 #include "readers/form_loader.h"
+#include "readers/shown_text.h"
 #include "generator/pas_file.h"
 #include "generator/uses_import.h"
 #include "preview/form_layout.h"
@@ -173,9 +173,11 @@ TfmMain::TfmMain(Dialogs* dialogs, QSettings* kept, QWidget* parent)
                       QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
-  // No file the window reads is ever written over.
+  // No file the window reads is ever written over, and a unit goes only to a file named as a
+  // unit can be.
   SaveDialog1->refuse = [this](const std::string& path) {
-    return TFileDialog::Refusal{RefusalToSave(path), OfferedSaveName()};
+    if (std::string reason = RefusalToSave(path); !reason.empty()) return TFileDialog::Refusal{reason, OfferedSaveName()};
+    return UnitNameRefusal(path);
   };
   // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
   OpenDialog2 = new TFileDialog(
@@ -533,6 +535,11 @@ void TfmMain::OpenFormFile(const std::string& path) {
   if (!LoadDFM(file, dfmLines_, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
     throw QuarlinError(error);
   formPath_ = path;
+  // The form's characters, read once for every view of them; the code shows its own in the same page.
+  formPage_ = notes.reading.page;
+  ShowLines(dfmLines_, *formPage_, shownDfmLines_);
+  dfmModel_->Show(ShownFormLines());
+  pasModel_->SetCodePage(formPage_);
   companionsPicked_.clear();
   formFromTop_ = true;
   RememberRecent(QFileInfo(FromLocal(file)).absoluteFilePath());
@@ -573,7 +580,10 @@ void TfmMain::Close() {
   FitCaptions();
   pictureStale_ = false;
   dfmLines_.Clear();
+  shownDfmLines_.Clear();
+  dfmModel_->Show(dfmLines_);
   pasLines_.Clear();
+  formPage_ = nullptr;
   formPath_.clear();
   loadNotices_.clear();
   ClearNotices();
@@ -581,9 +591,9 @@ void TfmMain::Close() {
 
 std::string TfmMain::OfferedSaveName() const {
   // Saving starts beside the form, at the name the command line gives its results there:
-  // NAME.pas is the form's own hand-written unit.
+  // NAME.pas is the form's own hand-written unit, and a unit's name is an identifier.
   const std::string file = FindFileIgnoringCase(formPath_, Disk()).value_or(formPath_);
-  return DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
+  return DirectoryPart(file) + ResultFileName(FileNamePart(file), true);
 }
 
 void TfmMain::Save() {
@@ -617,7 +627,7 @@ Settings TfmMain::MenuSettings() const {
   settings.mode = mode_;
   settings.label = ToLocal(dfmCaption_);
   settings.formFilePath = formPath_;
-  settings.codePage = ChosenCodePage();
+  settings.codePage = formPage_;
   return settings;
 }
 
@@ -671,6 +681,10 @@ void TfmMain::ShowNotices() {
   if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
   for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
   notices << loadNotices_;
+  // A unit is saved under a name it can have: the strip says why the Save dialog offers it.
+  if (mode_ == Mode::Unit)
+    if (const std::string told = UnitNameNotice(formPath_, UnitNameForPath(SaveDialog1->fileName)); !told.empty())
+      notices << FromLocal(told);
   labNotices->SetNotices(dfmCaption_, notices);
 }
 
@@ -788,7 +802,7 @@ void TfmMain::DrawPicture() {
   formViewCaption_ = QStringLiteral("Form");
   // A text the picture cannot read (none of its lines) leaves it empty; the panes show it all the same.
   try {
-    formModel_ = std::make_unique<FormModel>(dfmLines_);
+    formModel_ = std::make_unique<FormModel>(ShownFormLines());
     FormLayout layout = LayOutForm(*formModel_);
     formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
     formView_->SetLayout(std::move(layout));
@@ -858,6 +872,14 @@ void TfmMain::ConvertFiles(const std::vector<std::string>& paths) {
                                         QSize(820, 420), this);
     dialogs_.ShowModal(*results);
   });
+}
+
+TFileDialog::Refusal TfmMain::UnitNameRefusal(const std::string& path) const {
+  const std::string name = UnitNameForPath(path);
+  const std::string why = WhyNoUnitName(name);
+  if (pasLines_.Empty() || pasLines_.Get(0).rfind("unit", 0) != 0 || why.empty()) return {};
+  return {name + " makes no Pascal unit name (" + why + "), and a unit's file is named as the unit.",
+          DirectoryPart(path) + MatchingUnitFileName(path)};
 }
 
 std::string TfmMain::RefusalToSave(const std::string& path) const {

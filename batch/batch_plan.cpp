@@ -10,7 +10,7 @@
 #include "batch/path_checks.h"
 #include "files/file_access.h"
 #include "files/utf8_path.h"
-#include "generator/pas_file.h"
+#include "generator/unit_names.h"
 #include "generator/uses_import.h"
 #include "support/errors.h"
 
@@ -43,9 +43,11 @@ bool IsFormFileName(std::string_view name) {
 }
 
 // Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
-// every Delphi and Lazarus project. Under an output folder it is NAME.pas.
+// every Delphi and Lazarus project. Under an output folder it is NAME.pas. A unit's is named so
+// that it makes a unit name (ResultFileName).
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
-  return TextOf(input.stem()) + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
+  if (command.command == "text") return TextOf(input.stem()) + ".txt";
+  return ResultFileName(TextOf(input.filename()), command.unit, beside);
 }
 
 // What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts)
@@ -280,13 +282,14 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
     return plan;
   }
   const std::string& input = command.inputs.front();
-  // The unit is named after its file, or after the form file where it goes to standard output.
-  if (command.command == "convert" && command.unit) {
-    const bool toFile = command.output && !IsStandardOutput(*command.output, files);
-    const std::string& named = toFile ? *command.output : input;
-    if ((toFile || input != "-") && UnitNameForPath(named).empty())
-      throw UsageError("the unit is named after " + named + ", whose name gives none; " +
-                       (toFile ? "write it to NAME.pas" : "name the unit's file with -o NAME.pas"));
+  // A unit is named after its file, which must be named as a unit can be (where it goes to
+  // standard output, it is named after the form file, made a unit name).
+  if (command.command == "convert" && command.unit && command.output && !IsStandardOutput(*command.output, files)) {
+    try {
+      RequireUnitFileName(*command.output);
+    } catch (const EUnitNameError& e) {
+      throw UsageError(e.what());
+    }
   }
   const std::string device = input == "-" ? std::string() : DeviceNameIn(input);
   if (device.empty()) CheckOneFormsPaths(command, files);

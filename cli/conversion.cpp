@@ -8,6 +8,7 @@
 #include "support/errors.h"
 #include "files/file_access.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
 #include "support/line_list.h"
 #include "support/parallel.h"
 #include "generator/pas_file.h"
@@ -46,31 +47,43 @@ std::string ReadFormFile(std::istream& in, const CommandLine& command) {
 
 namespace {
 std::vector<std::string> FormTextInParts(std::string_view formFile, const CommandLine& command,
-                                         std::vector<std::string>& notices, unsigned threads) {
+                                         std::vector<std::string>& notices, unsigned threads, PageReading& reading) {
   TextFormOptions options;
   options.codePage = command.codePage;
   options.threads = threads;
   FormFileNotes notes;
   std::vector<std::string> parts = ConvertFormFileInParts(formFile, options, &notes);
   if (const std::string told = NotesText(notes); !told.empty()) notices.push_back(told + " (--codepage names another)");
+  reading = std::move(notes.reading);
   return parts;
 }
 }  // namespace
 
 std::string FormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices,
-                       unsigned threads) {
-  std::vector<std::string> parts = FormTextInParts(formFile, command, notices, threads);
+                       unsigned threads, PageReading* reading) {
+  PageReading read;
+  std::vector<std::string> parts = FormTextInParts(formFile, command, notices, threads, read);
+  if (reading != nullptr) *reading = std::move(read);
   std::string text = std::move(parts.front());
   for (std::size_t k = 1; k < parts.size(); ++k) text += parts[k];
   return text;
 }
 
+std::string ShownFormTextOf(std::string_view formFile, const CommandLine& command, std::vector<std::string>& notices) {
+  PageReading reading;
+  std::string text = FormTextOf(formFile, command, notices, 1, &reading);
+  return ShowText(std::move(text), *reading.page);
+}
+
 Conversion ConvertForm(FileBytes&& formFile, const std::string& formPath, const std::string& outputPath,
                        const CommandLine& command, Prompts& prompts, unsigned threads) {
+  // A unit's file is named as the unit: one whose name makes no unit name is refused first.
+  if (command.unit && !outputPath.empty()) RequireUnitFileName(outputPath);
   std::vector<std::string> notices;
   threads = ThreadsForForm(formFile.size(), threads);
   LineList formText;
-  std::vector<std::string> text = FormTextInParts(formFile.View(), command, notices, threads);
+  PageReading reading;
+  std::vector<std::string> text = FormTextInParts(formFile.View(), command, notices, threads, reading);
   formFile.Release();
   formText.AssignTexts(std::move(text), threads);
   LineList output;
@@ -81,15 +94,20 @@ Conversion ConvertForm(FileBytes&& formFile, const std::string& formPath, const 
   if (command.uses) settings.usesFile = *command.uses;
   settings.usesLimit = command.maxSize;
   settings.classes = command.componentClasses.get();
-  settings.codePage = command.codePage;
+  settings.codePage = reading.page;
   settings.threads = threads;
   Generator generator(formText, output, prompts);
   generator.StartGeneration(settings);
   formText.Clear();  // not beside the output while that is written
-  NameUnit(!outputPath.empty() ? outputPath : !formPath.empty() ? formPath : generator.FormName() + ".pas",
-           output);
+  // Without a file of its own, the unit is named after the form file, or the form, made a name.
+  const std::string unitName = !outputPath.empty() ? UnitNameForPath(outputPath)
+                                                   : SuggestedUnitName(!formPath.empty() ? UnitNameForPath(formPath)
+                                                                                         : generator.FormName());
+  NameUnitAs(unitName, output);
+  if (command.unit && !formPath.empty())
+    if (std::string told = UnitNameNotice(formPath, unitName); !told.empty()) notices.push_back(std::move(told));
   notices.insert(notices.end(), generator.Notices().begin(), generator.Notices().end());
-  return {std::move(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices)};
+  return {std::move(output), generator.ComponentCount(), generator.SawAncestorParts(), std::move(notices), reading.page};
 }
 
 std::string NoticeWarnings(const std::vector<std::string>& notices, const std::string& formPath) {

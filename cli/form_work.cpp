@@ -101,7 +101,7 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (preview) {
       std::vector<std::string> unheard;  // the conversion tells them
       LineList lines;
-      lines.AssignText(FormTextOf(form.View(), command, unheard));
+      lines.AssignText(ShownFormTextOf(form.View(), command, unheard));
       picture = ResultText(FormSvg(LayOutForm(lines), FileNamePart(item.input)));
     }
     ResultText text;

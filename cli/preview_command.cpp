@@ -36,7 +36,7 @@ int RunPreview(const CommandLine& command, const std::vector<std::string>& args,
   LineList lines;
   try {
     form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
-    lines.AssignText(FormTextOf(form.View(), command, notices));
+    lines.AssignText(ShownFormTextOf(form.View(), command, notices));
   } catch (const EFormFileError& e) {
     throw EFormFileError(named + ": " + e.what());
   }

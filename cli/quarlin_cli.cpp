@@ -51,12 +51,16 @@ Options:
   --max-size SIZE           refuse inputs, and any other file read, larger than
                             SIZE bytes (k, M, G allowed; default 1G)
   --codepage CP             the code page of the forms' 8-bit text: windows-874,
-                            windows-1250 to windows-1258 (or 1251, cp1251...),
-                            iso-8859-1, iso-8859-15 or utf-8. Without it a text
-                            form is read as UTF-8 where it is UTF-8, else as
-                            windows-1252 with a warning; a binary form's 8-bit
-                            strings are windows-1252 (--compilable gives Free
-                            Pascal their characters in the code page)
+                            windows-932, -936, -949 and -950 (Japanese, Chinese,
+                            Korean), windows-1250 to windows-1258 (or 1251,
+                            cp1251...), iso-8859-1, iso-8859-15 or utf-8. Without
+                            it a text form is read as UTF-8 where it is UTF-8,
+                            else in the page its Font.Charset values name, or
+                            windows-1252, with a warning; a binary form's 8-bit
+                            strings likewise (--compilable gives Free Pascal their
+                            characters in the code page). With utf-8, and where a
+                            text form is UTF-8 but for some strings, those are
+                            read in that other page
 
 Options of convert:
   --unit                    write a unit; its uses clause comes from the Pascal file

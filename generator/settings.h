@@ -42,10 +42,9 @@ struct Settings {
   std::size_t usesLimit = std::size_t{1} << 30;
   // The classes compilable code is written for; the standard ones when null. Must outlive the run.
   const ComponentClasses* classes = nullptr;
-  // The code page the form file was read with (TextFormOptions::codePage), that of the 8-bit
-  // strings of the form text: compilable code writes their characters in UTF-8 for Free Pascal.
-  // Null (automatic) for Windows-1252, which is also what an automatic reading gives text forms
-  // that are not UTF-8; a text form that is UTF-8 has only ASCII 8-bit strings.
+  // The code page the form file was read in (PageReading::page), that of the 8-bit strings of
+  // the form text: compilable code writes their characters in UTF-8 for Free Pascal. Null for
+  // Windows-1252; a text form read as UTF-8 has only ASCII 8-bit strings.
   const CodePage* codePage = nullptr;
   // The threads the run may take for a large form (1: the calling thread alone). The output is
   // the same whatever it is.

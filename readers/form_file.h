@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "support/errors.h"
+#include "readers/page_reading.h"
 #include "readers/text_form_parser.h"
 
 namespace quarlin {
@@ -59,13 +60,14 @@ const char* FormFileKindName(FormFileKind kind);
 // What a conversion found out about a form file beside its form text, for the front ends to
 // tell the user.
 struct FormFileNotes {
-  // A text form that is not UTF-8, read in this code page (Windows-1252) because none was named;
-  // nullptr when the code page was named, or the text is UTF-8, or the form is binary.
-  const CodePage* assumedCodePage = nullptr;
+  // Which code page the form's 8-bit text was read in, and why (page_reading.h): the page of the
+  // form text's 8-bit strings, which the compilable output and every view of the text take.
+  PageReading reading;
 };
 
-// What the user is to hear of `notes`, "the form text is not UTF-8; it was read as Windows-1252",
-// for a front end to follow with how its user names another code page; empty for nothing.
+// What the user is to hear of `notes` (ReadingNote), "the form text is not UTF-8; it was read
+// as Windows-1252", for a front end to follow with how its user names another code page; empty
+// for nothing.
 std::string NotesText(const FormFileNotes& notes);
 
 // The form text of a form file of any of the three kinds, every line ended by CR LF: what

@@ -34,6 +34,7 @@
 #include "preview/form_svg.h"
 #include "readers/code_pages.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
 #include "support/line_list.h"
 
 namespace quarlin::web {
@@ -244,9 +245,10 @@ val PageNotices(const std::vector<std::string>& notices) {
   return list;
 }
 
-// {ok, output, notices, stderr, error}: with ok, output holds the bytes `quarlin` writes;
-// notices are what the user should hear about the form, in the page's words, and stderr what the
-// command line prints on standard error, in its own. Without ok, error holds the page's message.
+// {ok, output, characters, notices, stderr, error}: with ok, output holds the bytes `quarlin`
+// writes, and characters (where they differ) what the panes show of them; notices are what the
+// user should hear about the form, in the page's words, and stderr what the command line prints
+// on standard error, in its own. Without ok, error holds the page's message.
 val Result() {
   val result = val::object();
   result.set("ok", false);
@@ -316,6 +318,15 @@ void AddBlocks(val& result, std::string_view form, const cli::CommandLine& comma
   }
 }
 
+// The characters of `bytes` (form text, or code written from it) in the code page the form was
+// read in, as the panes show them (shown_text.h): characters, where they differ from the bytes.
+// What AddPicture is to draw from.
+std::string AddCharacters(val& result, std::string_view bytes, const CodePage* page) {
+  std::string shown = ShowText(std::string(bytes), page != nullptr ? *page : Windows1252());
+  if (shown != bytes) result.set("characters", Bytes(shown));
+  return shown;
+}
+
 // What a damaged form can still show of itself: the text of a text form up to the line its
 // message names (shown, with failedLine the index of that line in it), or the form text read
 // before the fault of a binary one (failedLine one past its last line); nothing of a file that is
@@ -356,12 +367,13 @@ val FormText(const std::string& form, const val& request) {
   try {
     command = CommandOf(request, false);
     std::vector<std::string> notices;
-    std::string text = cli::FormTextOf(form, command, notices);
+    PageReading reading;
+    std::string text = cli::FormTextOf(form, command, notices, 1, &reading);
     result.set("output", Bytes(text));
     result.set("notices", PageNotices(notices));
     result.set("stderr", cli::NoticeWarnings(notices, name));
     result.set("ok", true);
-    AddPicture(result, std::move(text), name);
+    AddPicture(result, AddCharacters(result, text, reading.page), name);
   } catch (const EFormFileError& e) {
     SetFailure(result, CurrentFailure(name, command.codePage != nullptr), "");
     AddDamage(result, form, command, e.what());
@@ -377,19 +389,14 @@ val FormText(const std::string& form, const val& request) {
 // file the unit's name matches, where `file` is not one.
 val Names(const val& request) {
   std::string file = Field(request, "file");
-  if (file.empty()) {
-    const std::string form = FormName(request);
-    const std::size_t dot = form.rfind('.');
-    file = (dot == std::string::npos || dot == 0 ? form : form.substr(0, dot)) + "_rt.pas";
-  }
-  // Delphi and Free Pascal want the unit's name to be its file's: where the file's name makes
-  // another, the file that would match is named.
-  const std::string unit = UnitNameForPath(file);
-  const std::size_t dot = file.rfind('.');
+  if (file.empty()) file = ResultFileName(FormName(request), true);
+  // Delphi and Free Pascal want the unit's name to be its file's, and a Pascal identifier: where
+  // the file's name makes none, the file that would match is named (unit_names.h).
+  const std::string matching = MatchingUnitFileName(file);
   val names = val::object();
   names.set("file", file);
-  names.set("unit", unit);
-  if (file.substr(0, dot) != unit) names.set("matching", unit + file.substr(dot == std::string::npos ? file.size() : dot));
+  names.set("unit", UnitNameForPath(matching));
+  if (matching != FileNamePart(file)) names.set("matching", matching);
   return names;
 }
 
@@ -412,6 +419,8 @@ val Convert(std::string form, const val& request) {
     codePageChosen = command.codePage != nullptr;
     std::string output = FileNamePart(Field(request, "output"));
     if (output.empty()) output = Names(request)["file"].as<std::string>();
+    // The unit is named as the file its name would match (Names tells the page which).
+    if (command.unit) output = MatchingUnitFileName(output);
     // The form is read again for the with-blocks: the conversion lets go of its form text.
     const std::string kept = form;
     cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
@@ -422,6 +431,7 @@ val Convert(std::string form, const val& request) {
     bytes.reserve(text.Size());
     text.WriteTo([&](std::string_view piece) { bytes.append(piece); });
     result.set("output", Bytes(bytes));
+    AddCharacters(result, bytes, conversion.page);
     std::vector<std::string> notices;
     if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());

@@ -102,6 +102,41 @@ TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {
   EXPECT_TRUE(fs::exists(project.src / "sub/About.txt"));
 }
 
+// A unit and its file are named alike, and the name compiles: a batch of units names each result
+// so, and says why where the form's name makes no unit name; -o refuses a file whose name makes
+// none, before anything is written; standard output's unit is named as a batch would name it.
+// Procedures are named by no heading, and keep their forms' names.
+TEST(Batch, UnitsAreNamedSoThatTheyCompile) {
+  TempFolder folder;
+  folder.Write("src/Main Form.dfm", ButtonForm("Main"));
+  folder.Write("src/1-settings.dfm", ButtonForm("Settings"));
+  folder.Write("src/Form1.dfm", ButtonForm("Form1"));
+  Cli units({"convert", "-r", folder / "src", "--unit", "-q"});
+  ASSERT_EQ(units.code, 0) << units.err.str();
+  EXPECT_THAT(ReadFile(folder / "src/Main_Form_rt.pas"), StartsWith("unit Main_Form_rt;\r\n"));
+  EXPECT_THAT(ReadFile(folder / "src/_1_settings_rt.pas"), StartsWith("unit _1_settings_rt;\r\n"));
+  EXPECT_THAT(ReadFile(folder / "src/Form1_rt.pas"), StartsWith("unit Form1_rt;\r\n"));
+  EXPECT_THAT(units.err.str(), HasSubstr("quarlin: warning: " + folder / "src/Main Form.dfm" +
+                                         ": its file name makes no Pascal unit name (it holds a blank): the unit is "
+                                         "named Main_Form_rt\n"));
+  EXPECT_THAT(units.err.str(), HasSubstr("(it begins with a digit): the unit is named _1_settings_rt\n"));
+
+  Cli named({"convert", folder / "src/1-settings.dfm", "--unit", "-o", folder / "1-settings.pas"});
+  EXPECT_EQ(named.code, 2);
+  EXPECT_EQ(named.err.str(), "quarlin: " + folder / "1-settings.pas" +
+                                 ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name (it "
+                                 "begins with a digit): name it _1_settings.pas\nTry 'quarlin --help'.\n");
+  EXPECT_FALSE(fs::exists(folder / "1-settings.pas"));
+  Cli toStdout({"convert", folder / "src/1-settings.dfm", "--unit"});
+  EXPECT_EQ(toStdout.code, 0) << toStdout.err.str();
+  EXPECT_THAT(toStdout.out.str(), StartsWith("unit _1_settings;\r\n"));
+
+  Cli procedures({"convert", "-r", folder / "src", "-q", "--force"});
+  ASSERT_EQ(procedures.code, 0) << procedures.err.str();
+  EXPECT_TRUE(fs::exists(folder / "src/Main Form_rt.pas"));
+  EXPECT_TRUE(fs::exists(folder / "src/1-settings_rt.pas"));
+}
+
 TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
   Project project;
   project.folder.Write("src/sub/Broken.dfm", "");  // not a form file

@@ -185,7 +185,7 @@ TEST(ConvertCommand, AMissingCompanionIsAWarning) {
 TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
   TempFolder folder;
   const std::string empty = folder.Write("Empty.dfm", "");
-  const std::string out = folder / "Out.pas";
+  const std::string out = folder / "Saved.pas";
   Cli run({"convert", empty, "-o", out});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.str(), "quarlin: " + empty + ": offset 0: not a form file: the file is empty\n");
@@ -194,7 +194,7 @@ TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
   // An unended uses clause fails the run; an existing output stays as it was.
   const std::string form = folder.Write("Main.dfm", kForm);
   folder.Write("Main.pas", "uses Forms,\n");
-  folder.Write("Out.pas", "old");
+  folder.Write("Saved.pas", "old");
   Cli unended({"convert", form, "--unit", "-o", out});
   EXPECT_EQ(unended.code, 1);
   EXPECT_EQ(ReadFile(out), "old");
@@ -279,9 +279,11 @@ TEST(ConvertCommand, RefusalsSayWhatToDoInstead) {
       {{"convert", form, "--uses", ""}, "option --uses needs a file name"},
       {{"convert", form, "--classes="}, "option --classes needs a file name"},
       {{"convert", form, "--unit", "-o", folder / ".pas"},
-       "the unit is named after " + (folder / ".pas") + ", whose name gives none; write it to NAME.pas"},
-      {{"convert", dotted, "--unit"},
-       "the unit is named after " + dotted + ", whose name gives none; name the unit's file with -o NAME.pas"},
+       folder / ".pas" + ": a unit's file is named as the unit, and .pas makes no Pascal unit name (it has nothing "
+                         "before its extension): name it Unit1.pas"},
+      {{"convert", form, "--unit", "-o", folder / "1-settings.pas"},
+       folder / "1-settings.pas" + ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name "
+                                   "(it begins with a digit): name it _1_settings.pas"},
   };
   for (const auto& c : cases) {
     Cli run(c.args);
@@ -289,6 +291,10 @@ TEST(ConvertCommand, RefusalsSayWhatToDoInstead) {
     EXPECT_EQ(run.err.str(), "quarlin: " + c.message + "\nTry 'quarlin --help'.\n");
   }
   EXPECT_FALSE(std::filesystem::exists(folder / ".pas"));
+  // To standard output, the unit is named after the form file, made a unit name.
+  Cli dottedUnit({"convert", dotted, "--unit"});
+  EXPECT_EQ(dottedUnit.code, 0) << dottedUnit.err.str();
+  EXPECT_THAT(dottedUnit.out.str(), StartsWith("unit Unit1;\r\n"));
 }
 
 TEST(ConvertCommand, HelpAndVersion) {

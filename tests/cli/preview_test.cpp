@@ -39,6 +39,29 @@ TEST(Preview, DrawsOneFormAsSvgToStandardOutputOrAFile) {
   EXPECT_THAT(fromStdin.out.str(), StartsWith(kSvgStart + "standard input -->"));
 }
 
+// The picture shows the form's characters in the page it was read in: a corpus form's
+// Windows-1252 copyright sign, a Cyrillic form's letters; none is drawn as U+FFFD.
+TEST(Preview, DrawsTheFormsCharactersInItsCodePage) {
+  const std::string corpus = std::string(QUARLIN_CORPUS) + "/q002_U_Crosswords31.dfm";
+  if (fs::exists(corpus)) {
+    Cli western({"preview", corpus});
+    EXPECT_EQ(western.code, 0) << western.err.str();
+    EXPECT_THAT(western.out.str(), HasSubstr("Copyright  \xC2\xA9 2003-2008, Gary Darby"));
+    EXPECT_EQ(western.out.str().find("\xEF\xBF\xBD"), std::string::npos);
+  }
+  TempFolder folder;
+  const std::string form = folder.Write(
+      "Cyrillic.dfm", "object Form1: TForm1\r\n  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\n  Font.Charset = RUSSIAN_CHARSET\r\n"
+                      "  object Label1: TLabel\r\n    Caption = '\xC4\xE0'\r\n  end\r\nend\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"preview", form},
+                                               std::vector<std::string>{"preview", form, "--codepage", "1251"}}) {
+    Cli cyrillic(args);
+    EXPECT_EQ(cyrillic.code, 0) << cyrillic.err.str();
+    EXPECT_THAT(cyrillic.out.str(), HasSubstr(">\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82<"));  // Привет
+    EXPECT_THAT(cyrillic.out.str(), HasSubstr(">\xD0\x94\xD0\xB0<"));                               // Да
+  }
+}
+
 TEST(Preview, CommandLinesItCannotCarryOutAreRefused) {
   TempFolder folder;
   const std::string form = folder.Write("Main.dfm", ButtonForm("Main"));
@@ -81,6 +104,9 @@ TEST(Preview, APngIsPaintedByTheDesktopAppBesideTheProgram) {
   ::chmod(app.c_str(), 0755);
   EXPECT_EQ(run("preview '" + form + "' -o '" + folder / "out.png" + "'"), 5);  // the app's own exit code
   EXPECT_EQ(ReadFile(folder / "started"), "--preview|" + form + "|-o|" + folder / "out.png" + "|");
+  // The code page named goes with it.
+  EXPECT_EQ(run("preview '" + form + "' -o '" + folder / "out.png" + "' --codepage cp1251"), 5);
+  EXPECT_EQ(ReadFile(folder / "started"), "--preview|" + form + "|-o|" + folder / "out.png" + "|--codepage|cp1251|");
   // An SVG is drawn without it; the same path checks come first.
   EXPECT_EQ(run("preview '" + form + "' -o '" + folder / "out.svg" + "'"), 0);
   EXPECT_EQ(run("preview '" + form + "' -o '" + form + "'"), 2);

@@ -55,9 +55,9 @@ TEST(WindowsPaths, BackslashesAndDriveLettersNameTheFilesAndTheHeaderNamesTheFor
   EXPECT_EQ(toStdout.code, 0) << toStdout.err.str();
   EXPECT_THAT(toStdout.out.str(), StartsWith("{** Runtime Form Creation Procedure - Parsed from Main.dfm **}\r\n"));
   EXPECT_EQ(toStdout.out.str(), unixPath.out.str());
-  Cli toFile({"convert", OnDrive(form), "-o", OnDrive(folder / "out.pas"), "--unit"});
+  Cli toFile({"convert", OnDrive(form), "-o", OnDrive(folder / "code.pas"), "--unit"});
   EXPECT_EQ(toFile.code, 0) << toFile.err.str();
-  EXPECT_THAT(ReadFile(folder / "out.pas"), StartsWith("unit out;\r\n"));
+  EXPECT_THAT(ReadFile(folder / "code.pas"), StartsWith("unit code;\r\n"));
 
   // Names in the arguments come as UTF-16 from the system and are UTF-8 inside.
   const std::string named = folder.Write("src/Fen\xC3\xAAtre.dfm", ButtonForm("Fenetre"));

@@ -139,6 +139,33 @@ test('a dropped form converts as the command line converts it, under each comman
   assert.deepEqual(errors, []);
 });
 
+test('a Windows-1251 form shows its letters in both panes, Copy and the picture, as it was read', async () => {
+  // "Привет" and "Да" in Windows-1251; the form text names no code page of its own.
+  const bytes = Buffer.from(
+    "object Form1: TForm1\r\n  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\n  object Label1: TLabel\r\n    Caption = '\xC4\xE0'\r\n" +
+    '  end\r\nend\r\n', 'latin1');
+  await drop([{ name: 'Cyrillic.dfm', bytes }]);
+  await choose({ codePage: 'windows-1251' });
+  await command('procedure');
+  const formPane = await page.textContent('#form-lines .rows');
+  assert.ok(formPane.includes("Caption = 'Привет'"), formPane);
+  assert.ok(formPane.includes("Caption = 'Да'"), formPane);
+  const codePane = await page.textContent('#code-lines .rows');
+  assert.ok(codePane.includes("Caption := 'Привет';"), codePane);
+  const picture = await page.textContent('#picture-view svg');
+  assert.ok(picture.includes('Привет') && picture.includes('Да'), picture);
+  assert.ok(!formPane.includes('\uFFFD') && !picture.includes('\uFFFD'));
+  await page.click('#copy');
+  assert.ok((await page.evaluate(() => navigator.clipboard.readText())).includes("Caption := 'Привет';"));
+  // What is downloaded keeps the form's own bytes, as quarlin convert writes them.
+  const file = await downloaded('#download');
+  assert.ok(file.bytes.includes(Buffer.from("Caption := '\xCF\xF0\xE8\xE2\xE5\xF2';", 'latin1')));
+  // Read as Windows-1252, as Automatic does, the same bytes are Western letters.
+  await choose({});
+  assert.ok((await page.textContent('#form-lines .rows')).includes("Caption = 'Ïðèâåò'"));
+  assert.deepEqual(errors, []);
+});
+
 test('Always Prompt asks the command line\'s questions in its order, and the answers give its output', async () => {
   const askedOf = (stderr) => [...stderr.matchAll(/(Include the (?:String|Binary) Property of [^?]*\?) \[y\/n\/a\/q\] /g)].map((m) => m[1]);
   const letters = { yes: 'y', no: 'n', all: 'a', none: 'q' };

@@ -35,7 +35,9 @@ self.onmessage = async ({ data }) => {
     const result = kind === 'text' ? quarlin.text(form, request) : quarlin.convert(form, request);
     const transfer = [];
     if (result.ok) {
-      result.view = viewOf(result.output, kind === 'convert');
+      // The panes show the characters the core read the form's bytes as.
+      result.view = viewOf(result.characters || result.output, kind === 'convert');
+      delete result.characters;
       transfer.push(result.output.buffer);
       // The picture and where the components stand cross over as they are, without a copy.
       if (result.picture) transfer.push(result.picture.buffer);
