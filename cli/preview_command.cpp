@@ -42,15 +42,11 @@ int RunPreview(const CommandLine& command, const std::vector<std::string>& args,
   }
   form.Release();
   console.err << ShownLines(NoticeWarnings(notices, Shown(named)));
-  const FormLayout layout = LayOutForm(lines);
-  if (!png) {
-    WriteOutputFile(item.output, FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input)),
-                    console);
-    return 0;
-  }
+  // A form too large to draw, or to paint, is refused with its name.
   std::string picture;
   try {
-    picture = paintPng(layout);
+    const FormLayout layout = LayOutForm(lines);
+    picture = png ? paintPng(layout) : FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input));
   } catch (const QuarlinError& e) {
     throw QuarlinError(named + ": " + e.what());
   }
