@@ -595,6 +595,16 @@ begin
     (not (Value is TComponent) or (csSubComponent in TComponent(Value).ComponentStyle));
 end;
 
+{ The value of a published object property; nil where reading it fails. }
+function ObjectValue(Instance: TObject; Prop: PPropInfo): TObject;
+begin
+  try
+    Result := GetObjectProp(Instance, Prop);
+  except
+    Result := nil;
+  end;
+end;
+
 procedure TakeSnapshot(Instance: TObject; const Prefix: string; Depth: Integer; var Snapshot: TSnapshot);
 var
   Props: PPropList;
@@ -618,11 +628,7 @@ begin
         AddValue(Snapshot, Prefix + Props^[I]^.Name, Text)
       else if (Props^[I]^.PropType^.Kind = tkClass) and (Depth < 3) then
       begin
-        try
-          Value := GetObjectProp(Instance, Props^[I]);
-        except
-          Value := nil;
-        end;
+        Value := ObjectValue(Instance, Props^[I]);
         if WalkedInto(Value) then
           TakeSnapshot(Value, Prefix + Props^[I]^.Name + '.', Depth + 1, Snapshot);
       end;
@@ -765,10 +771,12 @@ begin
   TComponentAccess(Instance).Loaded;
 end;
 
-{ Frees an instance; one that fails to be freed is taken from its owner under no name, so that
+{ Frees an instance, where there is one; one that fails to be freed is taken from its owner under no name, so that
   the next instance of its class can take the name. }
 procedure Discard(var Instance: TComponent);
 begin
+  if Instance = nil then
+    Exit;
   try
     Instance.Free;
   except
@@ -783,6 +791,14 @@ begin
       end;
   end;
   Instance := nil;
+end;
+
+{ A sorted list that keeps each line once. }
+function SortedSet: TStringList;
+begin
+  Result := TStringList.Create;
+  Result.Sorted := True;
+  Result.Duplicates := dupIgnore;
 end;
 
 { Other values to set a property to, from the value it has. }
@@ -890,11 +906,7 @@ begin
         tkClass:
           if Depth < 2 then
           begin
-            try
-              Value := GetObjectProp(Instance, Props^[I]);
-            except
-              Value := nil;
-            end;
+            Value := ObjectValue(Instance, Props^[I]);
             if WalkedInto(Value) then
               SettablePaths(Value, Prefix + Props^[I]^.Name + '.', Depth + 1, Paths);
           end;
@@ -922,11 +934,7 @@ begin
       if (Props^[I]^.PropType^.Kind = tkClass) and IsWriteableProp(Props^[I]) and
          GetTypeData(Props^[I]^.PropType)^.ClassType.InheritsFrom(TComponent) then
       begin
-        try
-          Value := GetObjectProp(Instance, Props^[I]);
-        except
-          Value := nil;
-        end;
+        Value := ObjectValue(Instance, Props^[I]);
         if (Value = nil) or not (csSubComponent in TComponent(Value).ComponentStyle) then
           Paths.Add(Props^[I]^.Name);
       end;
@@ -1014,9 +1022,7 @@ var
   Kind: TClassFacts;
   Before, After: TSnapshot;
 begin
-  Result := TStringList.Create;
-  Result.Sorted := True;
-  Result.Duplicates := dupIgnore;
+  Result := SortedSet;
   Instance := nil;
   Referred := nil;
   try
@@ -1059,10 +1065,8 @@ begin
         ;
     end;
   finally
-    if Instance <> nil then
-      Discard(Instance);
-    if Referred <> nil then
-      Discard(Referred);
+    Discard(Instance);
+    Discard(Referred);
   end;
 end;
 
@@ -1078,11 +1082,7 @@ begin
     for I := 0 to Count - 1 do
       if Props^[I]^.PropType^.Kind = tkClass then
       begin
-        try
-          Value := GetObjectProp(Instance, Props^[I]);
-        except
-          Value := nil;
-        end;
+        Value := ObjectValue(Instance, Props^[I]);
         if Value is TCollection then
           Paths.AddObject(Prefix + Props^[I]^.Name, TObject(TCollection(Value).ItemClass))
         else if (Depth < 2) and WalkedInto(Value) then
@@ -1115,9 +1115,7 @@ var
   Before, After: TSnapshot;
   I, J: Integer;
 begin
-  Result := TStringList.Create;
-  Result.Sorted := True;
-  Result.Duplicates := dupIgnore;
+  Result := SortedSet;
   Instance := nil;
   Values := nil;
   try
@@ -1167,8 +1165,7 @@ begin
     end;
   finally
     Values.Free;
-    if Instance <> nil then
-      Discard(Instance);
+    Discard(Instance);
   end;
 end;
 
@@ -1209,8 +1206,7 @@ begin
       end;
     finally
       Values.Free;
-      if Instance <> nil then
-        Discard(Instance);
+      Discard(Instance);
     end;
   end;
 end;
@@ -1255,8 +1251,7 @@ begin
     end;
   finally
     Values.Free;
-    if Instance <> nil then
-      Discard(Instance);
+    Discard(Instance);
   end;
 end;
 
@@ -1323,11 +1318,7 @@ begin
     for I := 0 to Count - 1 do
       if Props^[I]^.PropType^.Kind = tkClass then
       begin
-        try
-          Value := GetObjectProp(Instance, Props^[I]);
-        except
-          Value := nil;
-        end;
+        Value := ObjectValue(Instance, Props^[I]);
         if (Value is TPersistent) and
            (not (Value is TComponent) or (csSubComponent in TComponent(Value).ComponentStyle)) then
         begin

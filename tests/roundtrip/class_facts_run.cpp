@@ -127,6 +127,33 @@ std::vector<std::string> WithLoadedValues(const std::vector<std::string>& lines)
   return result;
 }
 
+// The units a program names, each once: those of the round trip's programs first, then those
+// added; System, which every program uses without naming it, never.
+struct ProgramUnits {
+  explicit ProgramUnits(const Toolchain& tools) {
+    std::istringstream uses(tools.uses);
+    for (std::string unit; std::getline(uses, unit, ',');) {
+      unit.erase(0, unit.find_first_not_of(" \n"));
+      unit.erase(unit.find_last_not_of(" \n") + 1);
+      if (!unit.empty()) Add(unit);
+    }
+  }
+  void Add(const std::string& unit) {
+    std::string lowered = unit;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+    if (seen.insert(lowered).second) units.push_back(unit);
+  }
+  std::vector<std::string> units;
+  std::set<std::string> seen{"system"};
+};
+
+// The head of the program `name` in `mode`, through the uses clause of `units`.
+std::string ProgramHead(const std::string& name, const char* mode, const std::vector<std::string>& units) {
+  std::string program = "program " + name + ";\n\n{$mode " + mode + "}{$H+}\n\nuses\n";
+  for (std::size_t i = 0; i < units.size(); ++i) program += "  " + units[i] + (i + 1 < units.size() ? ",\n" : ";\n");
+  return program;
+}
+
 // The lines of the program `name`, written to `dir` and compiled there, that the compiler finds
 // an error on. Throws when the program fails otherwise, or on a line not among those `meant`
 // (the program was not written as it was meant to be), naming what it finds (`finds`).
@@ -164,8 +191,7 @@ std::set<std::pair<std::string, std::string>> Shadowed(const Toolchain& tools, c
                                                        const std::vector<std::string>& units,
                                                        const std::vector<std::vector<std::string>>& enumerations) {
   fs::create_directories(dir);
-  std::string program = "program shadowed;\n\n{$mode delphi}{$H+}\n\nuses\n";
-  for (std::size_t i = 0; i < units.size(); ++i) program += "  " + units[i] + (i + 1 < units.size() ? ",\n" : ";\n");
+  std::string program = ProgramHead("shadowed", "delphi", units);
   std::map<int, std::size_t> typeLines;                            // a variable's line, its enumeration
   std::map<int, std::pair<std::size_t, std::string>> valueLines;  // a value's line, its enumeration
   int line = 0;
@@ -204,20 +230,7 @@ std::set<std::pair<std::string, std::string>> Shadowed(const Toolchain& tools, c
 // another type's in one of the two.
 std::string WithAmbiguousValues(const Toolchain& tools, const fs::path& dir, const std::string& facts) {
   std::vector<std::vector<std::string>> enumerations;
-  std::vector<std::string> units;
-  std::set<std::string> seen;
-  auto addUnit = [&](std::string unit) {
-    std::string lowered = unit;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
-    if (seen.insert(lowered).second) units.push_back(unit);
-  };
-  std::istringstream uses(tools.uses);
-  for (std::string unit; std::getline(uses, unit, ',');) {
-    unit.erase(0, unit.find_first_not_of(" \n"));
-    unit.erase(unit.find_last_not_of(" \n") + 1);
-    if (!unit.empty()) addUnit(unit);
-  }
-  seen.insert("system");  // used by every program without being named
+  ProgramUnits uses(tools);
   for (const auto& line : Lines(facts)) {
     if (line.rfind("enum ", 0) != 0) continue;
     std::istringstream words(line.substr(5));
@@ -225,13 +238,13 @@ std::string WithAmbiguousValues(const Toolchain& tools, const fs::path& dir, con
     for (std::string word; words >> word;) enumeration.push_back(word);
     // One declared in a set's declaration alone has no name a program can use.
     if (enumeration.size() < 3 || enumeration[0][0] == '(') continue;
-    addUnit(enumeration[1]);
+    uses.Add(enumeration[1]);
     enumerations.push_back(std::move(enumeration));
   }
-  auto ambiguous = Shadowed(tools, dir / "forwards", units, enumerations);
+  auto ambiguous = Shadowed(tools, dir / "forwards", uses.units, enumerations);
   // Interfaces stays first, as a program needs it there.
-  std::reverse(units.begin() + 1, units.end());
-  for (const auto& found : Shadowed(tools, dir / "backwards", units, enumerations)) ambiguous.insert(found);
+  std::reverse(uses.units.begin() + 1, uses.units.end());
+  for (const auto& found : Shadowed(tools, dir / "backwards", uses.units, enumerations)) ambiguous.insert(found);
   std::string text;
   for (const auto& line : Lines(facts)) {
     text += line + "\n";
@@ -273,25 +286,12 @@ std::string WithUntypedAdds(const Toolchain& tools, const fs::path& dir, const s
       collections.push_back({owner, name, item, i});
     }
   }
-  std::vector<std::string> units;
-  std::set<std::string> seen{"system"};
-  auto addUnit = [&](const std::string& unit) {
-    std::string lowered = unit;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
-    if (seen.insert(lowered).second) units.push_back(unit);
-  };
-  std::istringstream uses(tools.uses);
-  for (std::string unit; std::getline(uses, unit, ',');) {
-    unit.erase(0, unit.find_first_not_of(" \n"));
-    unit.erase(unit.find_last_not_of(" \n") + 1);
-    if (!unit.empty()) addUnit(unit);
-  }
+  ProgramUnits uses(tools);
   for (const Collection& collection : collections)
     for (const std::string* name : {&collection.owner, &collection.item})
-      if (const auto found = unitOf.find(*name); found != unitOf.end()) addUnit(found->second);
+      if (const auto found = unitOf.find(*name); found != unitOf.end()) uses.Add(found->second);
   fs::create_directories(dir);
-  std::string program = "program adds;\n\n{$mode objfpc}{$H+}\n\nuses\n";
-  for (std::size_t i = 0; i < units.size(); ++i) program += "  " + units[i] + (i + 1 < units.size() ? ",\n" : ";\n");
+  std::string program = ProgramHead("adds", "objfpc", uses.units);
   int line = 0;
   for (const char c : program) line += c == '\n';
   // Each collection's lines: its owner's variable, its item's, the item assigned, then cast.

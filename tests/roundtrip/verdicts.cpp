@@ -196,6 +196,9 @@ std::vector<std::string> OtherForms(const std::string& errors) {
 std::optional<Loadability> ReadProbeCompilerOutput(const std::string& output) {
   static const std::regex kError(R"(^.*?\(\d+(?:,\d+)?\) (Error|Fatal): (.*)$)");
   static const std::regex kNotFound(R"re(^Identifier not found "(\w+)"$)re");
+  // A class of that name that is no persistent one (the LCL's TSynEditSearch, which Delphi's
+  // SynEdit makes a component) is not the form's either.
+  static const std::regex kNotPersistent(R"re(^Incompatible types: got "Class Of (\w+)" expected "TPersistentClass"$)re");
   std::set<std::string> missing;
   std::string firstOther;
   std::istringstream lines(output);
@@ -206,7 +209,8 @@ std::optional<Loadability> ReadProbeCompilerOutput(const std::string& output) {
     const std::string message = match[2];
     if (IsSummaryOrDeclaration(message)) continue;
     // The probe names nothing but the form's classes.
-    if (std::regex_match(message, match, kNotFound)) missing.insert(match[1]);
+    if (std::regex_match(message, match, kNotFound) || std::regex_match(message, match, kNotPersistent))
+      missing.insert(match[1]);
     else if (firstOther.empty()) firstOther = message;
   }
   if (firstOther.empty() && missing.empty() && output.find("Fatal: ") != std::string::npos) {

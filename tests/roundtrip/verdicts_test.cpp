@@ -173,12 +173,13 @@ TEST(Loadability, ProbeCompilerOutputNamesEveryMissingClass) {
       "form_probe.pas(13,20) Error: Identifier not found \"TSynEdit\"\n"
       "form_probe.pas(13,30) Error: Identifier not found \"TJvLabel\"\n"
       "form_probe.pas(13,40) Error: Identifier not found \"TSynEdit\"\n"
-      "form_probe.pas(15) Fatal: There were 3 errors compiling module, stopping\n"
+      "form_probe.pas(13,50) Error: Incompatible types: got \"Class Of TSynEditSearch\" expected \"TPersistentClass\"\n"
+      "form_probe.pas(15) Fatal: There were 4 errors compiling module, stopping\n"
       "Fatal: Compilation aborted\n");
   ASSERT_TRUE(missing);
   EXPECT_FALSE(missing->loads);
-  EXPECT_EQ(missing->missingClasses, (std::vector<std::string>{"TJvLabel", "TSynEdit"}));
-  EXPECT_EQ(LoadabilityText(*missing), "the LCL does not have TJvLabel, TSynEdit");
+  EXPECT_EQ(missing->missingClasses, (std::vector<std::string>{"TJvLabel", "TSynEdit", "TSynEditSearch"}));
+  EXPECT_EQ(LoadabilityText(*missing), "the LCL does not have TJvLabel, TSynEdit, TSynEditSearch");
   EXPECT_EQ(LoadabilityReason(*missing), "a class the LCL does not have");
 
   const auto other = ReadProbeCompilerOutput("form_probe.pas(13,20) Error: Incompatible types: got \"X\"\n");
