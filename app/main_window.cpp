@@ -88,8 +88,7 @@ TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent),
       ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
       dialogs_(dialogs == nullptr ? *ownDialogs_ : *dialogs),
-      prompts_(std::make_unique<WindowPrompts>(*this)),
-      generator_(dfmLines_, pasLines_, *prompts_) {
+      prompts_(std::make_unique<WindowPrompts>(*this)) {
   setObjectName(QStringLiteral("fmMain"));
   setWindowTitle(QStringLiteral("Delphi Quarlin V1.0"));
   // The restored size; where the window goes is the window system's choice.
@@ -168,7 +167,7 @@ void TfmMain::CreateControls() {
   connect(formView_, &FormView::componentClicked, this, [this](int component) { SelectComponentLines(component); });
 
   listDFM = new TListBox(QStringLiteral("listDFM"), 14, QAbstractItemView::SingleSelection, client);
-  dfmModel_ = new LineListModel(dfmLines_, this);
+  dfmModel_ = new LineListModel(dfmText_.lines, this);
   pasModel_ = new LineListModel(pasLines_, this);
   listDFM->setModel(dfmModel_);
   listPAS->setModel(pasModel_);
@@ -443,8 +442,9 @@ void TfmMain::OpenFormFile(const std::string& path) {
   // A file that does not load leaves the window as it was, and the error box says why.
   std::string error;
   FormFileNotes notes;
-  if (!LoadDFM(file, dfmLines_, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
+  if (!LoadDFM(file, dfmText_.lines, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
     throw QuarlinError(error);
+  dfmText_.page = notes.page;
   formPath_ = path;
   ForgetForm();
   pictureStale_ = true;
@@ -482,7 +482,7 @@ void TfmMain::Close() {
   ForgetForm();
   formView_->Clear();
   pictureStale_ = false;
-  dfmLines_.Clear();
+  dfmText_.lines.Clear();
   pasLines_.Clear();
   formPath_.clear();
   loadNotices_.clear();
@@ -512,24 +512,25 @@ Settings TfmMain::MenuSettings() const {
   settings.mode = mode_;
   settings.label = ToLocal(dfmCaption_);
   settings.formFilePath = formPath_;
-  settings.codePage = ChosenCodePage();
+  settings.reading.codePage = ChosenCodePage();
   return settings;
 }
 
 void TfmMain::StartGeneration() {
   // Code that the user kept keeps its notices; a run that fails has its error box instead.
   try {
-    if (generator_.StartGeneration(MenuSettings())) ShowNotices();
+    const Conversion run = ConvertForm(dfmText_, MenuSettings(), Disk(), *prompts_, pasLines_);
+    if (!run.kept) ShowNotices(run);
   } catch (...) {
     ClearNotices();
     throw;
   }
 }
 
-void TfmMain::ShowNotices() {
+void TfmMain::ShowNotices(const Conversion& run) {
   QStringList notices = loadNotices_;
-  if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
-  for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
+  if (run.ancestorParts) notices << FromLocal(kAncestorPartsNotice);
+  for (const std::string& notice : run.notices) notices << FromLocal(notice);
   labNotices->SetNotices(dfmCaption_, notices);
 }
 
@@ -610,7 +611,7 @@ void TfmMain::DrawPicture() {
   formViewCaption_ = QStringLiteral("Form");
   // A text the picture cannot read (none of its lines) leaves it empty; the panes show it all the same.
   try {
-    formModel_ = std::make_unique<FormModel>(dfmLines_);
+    formModel_ = std::make_unique<FormModel>(dfmText_.lines);
     FormLayout layout = LayOutForm(*formModel_);
     formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
     formView_->SetLayout(std::move(layout));

@@ -14,9 +14,10 @@
 #include "files/temporary_form_text.h"
 #include "readers/code_pages.h"
 #include "readers/form_loader.h"
-#include "support/line_list.h"
+#include "conversion/convert_form.h"
 #include "generator/settings.h"
-#include "generator/generator.h"
+#include "readers/form_text.h"
+#include "support/line_list.h"
 #include "model/component_lines.h"
 #include "model/form_model.h"
 
@@ -68,7 +69,7 @@ class TfmMain : public QMainWindow {
   void OpenFile(const std::string& path);
 
   const MainMenuItems& Menu() const { return m_; }
-  const LineList& FormLines() const { return dfmLines_; }
+  const LineList& FormLines() const { return dfmText_.lines; }
   const LineList& PascalLines() const { return pasLines_; }
   // The settings a run takes: the Options menu's check marks as they stand, the mode of the
   // command, the form file shown and the code page chosen.
@@ -112,7 +113,7 @@ class TfmMain : public QMainWindow {
   void Save();
   void StartGeneration();
   // The bottom strip takes what the code of the run just ended lacks, or is emptied.
-  void ShowNotices();
+  void ShowNotices(const Conversion& run);
   void ClearNotices();
   // The window that lists every notice of the strip.
   void ShowAllNotices();
@@ -159,12 +160,11 @@ class TfmMain : public QMainWindow {
   int dfmCaptionPlace_ = 116;
   int pasCaptionPlace_ = 380;
 
-  LineList dfmLines_;
+  FormText dfmText_;
   LineList pasLines_;
   MainMenuItems m_{};
   Mode mode_ = Mode::Procedure;
   std::unique_ptr<WindowPrompts> prompts_;
-  Generator generator_;
   // The form text as the picture and the links between the panes read it; rebuilt at each load
   // once the picture shows, and the with-blocks of the code after each run.
   std::unique_ptr<FormModel> formModel_;

@@ -73,8 +73,8 @@ int RunBatch(const CommandLine& command, Console& console, const std::vector<Bat
   KeepHeapsBetweenForms();
   MakeOutputFolders(items);
   const std::size_t total = items.size();
-  const FormWork work{command, Disk(), OutputPlace::Chosen, nullptr,
-                      total == 1 ? FormThreadsFor(command) : 1u};
+  FormWork work{command, Disk(), OutputPlace::Chosen, nullptr, command.settings};
+  work.settings.reading.threads = total == 1 ? FormThreadsFor(command) : 1u;
   std::vector<Outcome> outcomes(total);
   std::vector<std::string> warningsOf(total);
 
@@ -135,7 +135,8 @@ int RunOne(const CommandLine& command, Console& console, const BatchItem& item) 
   KeepHeapsBetweenForms();
   const auto start = std::chrono::steady_clock::now();
   const bool fromStdin = item.input == "-";
-  const FormWork work{command, Disk(), OutputPlace::Named, &console.in, FormThreadsFor(command)};
+  FormWork work{command, Disk(), OutputPlace::Named, &console.in, command.settings};
+  work.settings.reading.threads = FormThreadsFor(command);
   // Questions are answered at the terminal; with the form on standard input, that is the
   // terminal itself rather than standard input.
   TerminalPrompts prompts(fromStdin ? console.terminal : &console.in, console.err);

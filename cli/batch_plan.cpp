@@ -154,8 +154,8 @@ void CheckOneFormsPaths(const CommandLine& command) {
   for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
   if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
   if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
-  if (command.command == "convert" && command.unit) {
-    if (command.uses) checks.Add(*command.uses, PathChecks::Role::Read, input);
+  if (command.command == "convert" && command.settings.mode == Mode::Unit) {
+    if (!command.settings.usesFile.empty()) checks.Add(command.settings.usesFile, PathChecks::Role::Read, input);
     else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
   }
   if (command.output && !IsStandardOutput(*command.output))
@@ -167,9 +167,9 @@ void CheckOneFormsPaths(const CommandLine& command) {
 
 std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files) {
   if (command.output) throw UsageError("-o names one output; with several inputs use -d OUTDIR");
-  if (command.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
-  if (command.uses) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
-  if (command.options.strings == Inclusion::Ask || command.options.binary == Inclusion::Ask)
+  if (command.settings.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
+  if (!command.settings.usesFile.empty()) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
+  if (command.settings.strings == Inclusion::Ask || command.settings.binary == Inclusion::Ask)
     throw UsageError("'ask' needs one form file at a time; a batch takes its answers from include or omit");
 
   std::vector<BatchItem> items;
@@ -215,7 +215,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
   for (const auto& item : items)
     if (item.error.empty()) checks.Add(item.input, PathChecks::Role::Input, item.input);
-  if (command.unit && command.command == "convert")
+  if (command.settings.mode == Mode::Unit && command.command == "convert")
     for (const auto& item : items)
       if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
   for (const auto& item : items)

@@ -5,7 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "cli/conversion.h"
+#include "cli/form_input.h"
+#include "conversion/convert_form.h"
 #include "cli/output_file.h"
 #include "cli/own_outputs.h"
 #include "files/file_access.h"
@@ -66,8 +67,6 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
   const bool chosen = work.place == OutputPlace::Chosen;
   const bool fromStdin = item.input == "-";
   const bool toStdout = !chosen && IsStandardOutput(item.output);
-  // Warnings name the form by its file, or as standard input.
-  const std::string named = fromStdin ? std::string("standard input") : item.input;
   Outcome outcome;
   auto& r = outcome.record;
   r.path = item.input;
@@ -85,34 +84,25 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (preview)
       if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty())
         throw QuarlinError(reason);
-    FileBytes form =
-        fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
-                  : ReadFormFile(item.input, command, Disk(), work.threads);
+    FileBytes form = fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
+                               : ReadFormFile(item.input, command, Disk(), work.settings.reading.threads);
     r.bytesIn = form.size();
-    // The picture is drawn from the form text before the conversion takes the form file.
+    Settings settings = work.settings;
+    settings.formFilePath = fromStdin ? std::string() : item.input;
+    settings.namedUnit = true;
+    settings.unitFile = toStdout ? std::string() : item.output;
+    const bool formTextOnly = command.command == "text";
+    settings.product = formTextOnly ? Product::FormText : preview ? Product::Both : Product::Code;
+    if (!formTextOnly && settings.mode == Mode::Unit && fromStdin && settings.usesFile.empty())
+      warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
+                  "it; the unit has no uses clause (name one with --uses)\n";
+    Conversion conversion = ConvertForm(std::move(form), settings, work.files, prompts);
+    warnings << conversion.warnings;
+    r.components = conversion.components;
     ResultText picture;
-    if (preview) {
-      std::vector<std::string> unheard;  // the conversion tells them
-      LineList lines;
-      lines.AssignText(FormTextOf(form.View(), command, unheard));
-      picture = ResultText(FormSvg(LayOutForm(lines), FileNamePart(item.input)));
-    }
-    ResultText text;
-    if (command.command == "text") {
-      std::vector<std::string> notices;
-      text = ResultText(FormTextOf(form.View(), command, notices, ThreadsForForm(form.size(), work.threads)));
-      form.Release();  // not beside its text while that is written
-      warnings << NoticeWarnings(notices, named);
-    } else {
-      if (command.unit && fromStdin && !command.uses)
-        warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
-                    "it; the unit has no uses clause (name one with --uses)\n";
-      Conversion conversion = ConvertForm(std::move(form), fromStdin ? std::string() : item.input,
-                                          toStdout ? std::string() : item.output, command, prompts, work.threads);
-      text = ResultText(std::move(conversion.lines));
-      r.components = conversion.components;
-      warnings << ConversionWarnings(conversion, named);
-    }
+    if (preview) picture = ResultText(FormSvg(LayOutForm(conversion.formText.lines), FileNamePart(item.input)));
+    ResultText text(std::move(formTextOnly ? conversion.formText.lines : conversion.code));
+    conversion.formText.lines.Clear();  // not beside the result while that is written
     r.bytesOut = text.Size();
     if (!chosen) {
       outcome.text = std::move(text);

@@ -3,7 +3,9 @@
 #include <ostream>
 
 #include "cli/batch_plan.h"
-#include "cli/conversion.h"
+#include "cli/form_input.h"
+#include "cli/terminal_prompts.h"
+#include "conversion/convert_form.h"
 #include "cli/desktop_app.h"
 #include "cli/output_file.h"
 #include "files/file_access.h"
@@ -29,18 +31,20 @@ int RunPreview(const CommandLine& command, Console& console) {
     if (fromStdin) throw UsageError("a PNG is painted from a form file; standard input can only be drawn as SVG");
     return StartPreviewPainter(item.input, item.output, console.err);
   }
-  FileBytes form;
-  std::vector<std::string> notices;
-  LineList lines;
+  Settings settings = command.settings;
+  settings.formFilePath = fromStdin ? std::string() : item.input;
+  settings.product = Product::FormText;
+  Conversion conversion;
   try {
-    form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
-    lines.AssignText(FormTextOf(form.View(), command, notices));
+    FileBytes form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
+    TerminalPrompts prompts(nullptr, console.err);  // reading the form text asks nothing
+    conversion = ConvertForm(std::move(form), settings, Disk(), prompts);
   } catch (const EFormFileError& e) {
     throw EFormFileError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
   }
-  form.Release();
-  console.err << NoticeWarnings(notices, fromStdin ? std::string("standard input") : item.input);
-  const std::string svg = FormSvg(LayOutForm(lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
+  console.err << conversion.warnings;
+  const std::string svg =
+      FormSvg(LayOutForm(conversion.formText.lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
   WriteOutputFile(item.output, svg, console);
   return 0;
 }

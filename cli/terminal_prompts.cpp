@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 
+#include "conversion/convert_form.h"
+
 namespace quarlin::cli {
 
 Answer TerminalPrompts::Ask(const Message& message) {
@@ -12,8 +14,7 @@ Answer TerminalPrompts::Ask(const Message& message) {
 Answer TerminalPrompts::AskTerminal(const Message& message) {
   if (message.kind == MessageKind::Error) {
     // The only error box is a missing companion file.
-    err_ << "quarlin: warning: " << (subject_.empty() ? "" : subject_ + ": ") << message.text
-         << "; the unit has no uses clause\n";
+    err_ << NoCompanionWarning(subject_, message);
     return Answer::Cancel;
   }
   const bool yesNo = message.buttons == Buttons::YesNo;

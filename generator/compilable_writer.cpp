@@ -293,7 +293,7 @@ void CompilableWriter::AppendValue(std::string& out, std::string_view text, std:
   out += "= ";
   const std::string_view value = text.substr(std::min(text.find_first_not_of(' ', equals + 1), text.size()));
   if (value == "Null") NeedsVariants();
-  out += ForBothCompilers(value, settings_.codePage);
+  out += ForBothCompilers(value, &model_.Page());
 }
 
 void CompilableWriter::NeedsVariants() {
@@ -326,14 +326,14 @@ void CompilableWriter::WriteListItems(const std::string& prefix, int first, int 
     if (cells) {
       for (int k = first + 2; k + 2 <= last; k += 3)
         Write(indent_ + prefix + "[" + std::string(item(k)) + ", " + std::string(item(k + 1)) +
-              "] := " + ForBothCompilers(item(k + 2), settings_.codePage) + ";");
+              "] := " + ForBothCompilers(item(k + 2), &model_.Page()) + ";");
       return;
     }
   }
   // Reading a form file replaces a list's lines, also those it starts with.
   Write(indent_ + prefix + ".Clear;");
   for (int k = first + 1; k <= last; ++k)
-    Write(indent_ + prefix + ".add(" + ForBothCompilers(item(k), settings_.codePage) + ");");
+    Write(indent_ + prefix + ".add(" + ForBothCompilers(item(k), &model_.Page()) + ");");
 }
 
 bool CompilableWriter::Streamed(std::string_view path) const {

@@ -62,9 +62,15 @@ std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
   return 0;
 }
 
-FormModel::FormModel(const LineList& text, const Reading& reading) : lines_((text.Get(0), text)) {
+FormModel::FormModel(const FormText& text, const Reading& reading, unsigned threads)
+    : FormModel(text.lines, reading, threads) {
+  page_ = text.page;
+}
+
+FormModel::FormModel(const LineList& lines, const Reading& reading, unsigned threads)
+    : lines_((lines.Get(0), lines)), page_(&Windows1252()) {
   // Text without lines failed there, as reading the form's header does.
-  Read(reading);
+  Read(reading, threads);
 }
 
 void FormModel::ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const {
@@ -407,7 +413,7 @@ class FormModel::LineReader {
   int surveyListDepth = 0;
 };
 
-void FormModel::Read(const Reading& reading) {
+void FormModel::Read(const Reading& reading, unsigned threads) {
   const int count = LineCount();
   // Most lines give one element, at most one in a few a component; untouched room costs nothing.
   const auto lines = static_cast<std::size_t>(count);
@@ -441,7 +447,7 @@ void FormModel::Read(const Reading& reading) {
   surveyed_.push_back(formSurvey);
   headerNames_.clear();
 
-  if (reading.threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInRuns(reading)) {
+  if (threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInRuns(reading, threads)) {
     // One run over every line, straight into the model.
     Found found;
     found.elements = std::move(elements_);
@@ -459,15 +465,14 @@ void FormModel::Read(const Reading& reading) {
     listRuleCandidates_ = found.listRuleCandidates;
     valueOpenAtEnd_ = found.valueOpen;
   }
-  IndexHeaders(reading.threads);
+  IndexHeaders(threads);
 }
 
-bool FormModel::ReadInRuns(const Reading& reading) {
+bool FormModel::ReadInRuns(const Reading& reading, unsigned threads) {
   // The runs begin at the headers of children of the form, as the form text writes them, the
   // first at or after each of equal steps through the lines; each must end where the next
   // begins, between two children of the form.
   const int count = LineCount();
-  const unsigned threads = reading.threads;
   std::vector<int> starts{0};
   for (unsigned k = 1; k < threads; ++k) {
     int i = std::max(static_cast<int>(PieceStart(static_cast<std::size_t>(count), threads, k)), starts.back() + 1);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/form_text.h"
 #include "support/fill_later.h"
 #include "support/line_list.h"
 
@@ -105,17 +106,19 @@ class FormModel {
     bool survey = false;
     // The compilable output's rule for property lines that end with "(".
     const ListRule* rule = nullptr;
-    // The threads a large form may be read on, in runs of lines cut at the children of the
-    // form (without a rule). The model is the same whatever it is.
-    unsigned threads = 1;
   };
-  // Reads `text` (which must outlive the model and not change). Raises EListError for text
-  // without lines, as reading its first line does.
-  explicit FormModel(const LineList& text, const Reading& reading);
-  explicit FormModel(const LineList& text) : FormModel(text, Reading{}) {}
+  // Reads `text` (whose lines must outlive the model and not change), a large form on up to
+  // `threads` threads (without a rule); the model is the same whatever they are. Raises
+  // EListError for text without lines, as reading its first line does.
+  FormModel(const FormText& text, const Reading& reading, unsigned threads = 1);
+  // Lines whose 8-bit strings are in Windows-1252 (or ASCII).
+  FormModel(const LineList& lines, const Reading& reading, unsigned threads = 1);
+  explicit FormModel(const LineList& lines) : FormModel(lines, Reading{}) {}
 
   int LineCount() const { return lines_.Count(); }
   std::string_view Line(int index) const { return lines_[index]; }
+  // The code page of the 8-bit strings of the form text, the one it was read in.
+  const CodePage& Page() const { return *page_; }
 
   // The first line translated: 1 after the form's header, 0 for the made-up form.
   int Start() const { return start_; }
@@ -157,13 +160,14 @@ class FormModel {
     std::size_t elements, components, surveyed, properties, headers;
     int unnamed;
   };
-  void Read(const Reading& reading);
-  bool ReadInRuns(const Reading& reading);
+  void Read(const Reading& reading, unsigned threads);
+  bool ReadInRuns(const Reading& reading, unsigned threads);
   void TakeRun(Found& run, const Offsets& at);
   void IndexHeaders(unsigned threads);
   void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
   LineList::Reader lines_;
+  const CodePage* page_;
   int start_ = 0;
   // Sized at once and filled on the threads that read the runs of lines.
   FillLaterVector<Element> elements_;

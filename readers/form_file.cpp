@@ -499,14 +499,21 @@ const char* FormFileKindName(FormFileKind kind) {
 namespace {
 // Reads a text form into parts on options.threads threads, where it is one and that is more
 // than one; else nothing. The code page is chosen once, from the whole text, before any of it
-// is read, and told to `notes`; `reading` is the options with it.
+// is read, and told to `notes` with the page of the 8-bit strings of any form; `reading` is the
+// options with it.
 bool ConvertInParts(std::string_view bytes, FormFileKind kind, const TextFormOptions& options, FormFileNotes* notes,
                     TextFormOptions& reading, std::vector<std::string>& parts) {
   reading = options;
-  if (kind != FormFileKind::Text) return false;
+  if (kind != FormFileKind::Text) {
+    // A binary form's 8-bit strings keep their bytes in the form text, in the page named.
+    if (notes != nullptr) notes->page = options.codePage != nullptr ? options.codePage : &Windows1252();
+    return false;
+  }
   reading.codePage = &TextFormCodePage(bytes, options);
-  if (notes != nullptr && options.codePage == nullptr && !IsUtf8(*reading.codePage))
-    notes->assumedCodePage = reading.codePage;
+  if (notes != nullptr) {
+    notes->page = reading.codePage;
+    if (options.codePage == nullptr && !IsUtf8(*reading.codePage)) notes->assumedCodePage = reading.codePage;
+  }
   return reading.threads > 1 && ParseTextFormInParts(bytes, parts, reading, reading.threads);
 }
 }  // namespace

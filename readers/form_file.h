@@ -56,9 +56,13 @@ FormFileKind DetectFormFileKind(std::string_view bytes);
 // "binary form file", "component stream", "text form", "not a form file".
 const char* FormFileKindName(FormFileKind kind);
 
-// What a conversion found out about a form file beside its form text, for the front ends to
-// tell the user.
+// What a conversion found out about a form file beside its form text: the page its 8-bit strings
+// are in, which travels with the form text to the writers, and what the front ends are to tell the
+// user.
 struct FormFileNotes {
+  // The code page of the form text's 8-bit strings: the one a text form was read in; for a binary
+  // form, whose 8-bit strings keep their bytes in the form text, the one named, else Windows-1252.
+  const CodePage* page = nullptr;
   // A text form that is not UTF-8, read in this code page (Windows-1252) because none was named;
   // nullptr when the code page was named, or the text is UTF-8, or the form is binary.
   const CodePage* assumedCodePage = nullptr;

@@ -42,12 +42,13 @@ struct CodePage;
 struct TextFormOptions {
   // The code page of the form's 8-bit text: that of a text form's non-ASCII characters, and that
   // of a binary form's 8-bit strings, which the compilable output turns into UTF-8 for Free
-  // Pascal (Generator::SetCodePage). nullptr is automatic: a text form that is UTF-8 (with a
+  // Pascal (the page read in goes with the form text: FormText::page). nullptr is automatic: a text form that is UTF-8 (with a
   // byte-order mark or without) is read as UTF-8, any other as Windows-1252, and a binary form's
   // 8-bit strings are taken as Windows-1252. A code page named is used whatever the text holds;
   // the "utf-8" one reads UTF-8 alone.
   const CodePage* codePage = nullptr;
-  // The threads a large text form may be read on (ParseTextFormInParts).
+  // The threads a large form may take: for its reading (ParseTextFormInParts), its model and its
+  // code alike. What comes out is the same whatever it is.
   unsigned threads = 1;
 };
 

@@ -2,8 +2,8 @@
 // `quarlin text` would write for it out, with the warnings it would print and its message on a
 // failure; with the form text, the picture `quarlin preview` draws of it, and where each
 // component stands in the form text and in the code, so that the page can tie the picture to
-// its panes. The run is the command line's own (ConvertForm, FormTextOf); only its questions are
-// answered otherwise: from the answers the page has collected, and at the first question it has
+// its panes. The run is the core's one entry (ConvertForm), as the command line runs it; only its
+// questions are answered otherwise: from the answers the page has collected, and at the first question it has
 // no answer for, the run stops and hands the question back, so that the page can ask the user
 // and run it again with one more answer.
 #include <emscripten/bind.h>
@@ -18,12 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/conversion.h"
-#include "cli/output_file.h"
-#include "cli/terminal_prompts.h"
+#include "conversion/convert_form.h"
+#include "files/file_access.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
+#include "generator/pas_file.h"
 #include "model/component_lines.h"
 #include "model/form_model.h"
 #include "preview/form_layout.h"
@@ -48,15 +47,18 @@ struct Unanswered {
 };
 
 // The questions of a run: the include questions answered from the page's list in the order
-// they are asked, with the answers for all the rest kept as the desktop app keeps them; every
-// other box (the missing companion file) answered as the command line answers it.
+// they are asked, with the answers for all the rest kept as the desktop app keeps them; the
+// missing companion file answered as the command line answers it, with a warning.
 class PagePrompts final : public Prompts {
  public:
   PagePrompts(std::vector<Answer> answers, std::ostream& warnings)
-      : answers_(std::move(answers)), terminal_(nullptr, warnings) {}
+      : answers_(std::move(answers)), warnings_(warnings) {}
 
   Answer Ask(const Message& message) override {
-    if (message.buttons != Buttons::OkCancelRest) return terminal_.Ask(message);
+    if (message.buttons != Buttons::OkCancelRest) {
+      if (message.kind == MessageKind::Error) warnings_ << NoCompanionWarning({}, message);
+      return Answer::Cancel;
+    }
     return rest_.Ask(message, [&] {
       if (next_ == answers_.size()) throw Unanswered{message.text};
       asked_.push_back(message.text);
@@ -72,7 +74,7 @@ class PagePrompts final : public Prompts {
   std::vector<Answer> answers_;
   std::size_t next_ = 0;
   std::vector<std::string> asked_;
-  cli::TerminalPrompts terminal_;
+  std::ostream& warnings_;
   RestOfRun rest_;
 };
 
@@ -135,39 +137,52 @@ void PrepareFolder(const val& request) {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The command line a request stands for: that of `quarlin convert FORM -o NAME.pas` with its
-// options (or of `quarlin text FORM`).
-cli::CommandLine CommandOf(const val& request, bool convert) {
-  cli::CommandLine command;
-  command.command = convert ? "convert" : "text";
+// The settings a request stands for: those of `quarlin convert FORM -o NAME.pas` with its
+// options (or of `quarlin text FORM`), for the form `name`.
+Settings SettingsOf(const val& request, bool convert, const std::string& name) {
+  Settings settings;
+  settings.formFilePath = name;
   const std::string codePage = Field(request, "codePage");
   if (!codePage.empty()) {
-    command.codePage = FindCodePage(codePage);
-    if (command.codePage == nullptr) throw cli::UsageError("unknown code page '" + codePage + "'");
+    settings.reading.codePage = FindCodePage(codePage);
+    if (settings.reading.codePage == nullptr) throw QuarlinError("unknown code page '" + codePage + "'");
   }
-  if (!convert) return command;
-  command.unit = Flag(request, "unit", false);
-  Settings& options = command.options;
-  options.strings = InclusionOf(Field(request, "strings", "include"));
-  options.binary = InclusionOf(Field(request, "binary", "include"));
-  options.events = Field(request, "events", "comment") == "assign" ? Events::Assign : Events::Comment;
-  options.textHeight = Field(request, "textHeight", "omit") == "comment" ? TextHeight::Comment : TextHeight::Omit;
-  options.showModal = Flag(request, "showModal", true);
-  options.freeForm = Flag(request, "freeForm", true);
-  options.compilable = Flag(request, "compilable", false);
+  if (!convert) {
+    settings.product = Product::FormText;
+    return settings;
+  }
+  // The form text stays beside the code: it tells where the with-blocks stand in the code.
+  settings.product = Product::Both;
+  settings.mode = Flag(request, "unit", false) ? Mode::Unit : Mode::Procedure;
+  const std::size_t dot = name.rfind('.');
+  settings.namedUnit = true;
+  settings.unitFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
+  settings.strings = InclusionOf(Field(request, "strings", "include"));
+  settings.binary = InclusionOf(Field(request, "binary", "include"));
+  settings.events = Field(request, "events", "comment") == "assign" ? Events::Assign : Events::Comment;
+  settings.textHeight = Field(request, "textHeight", "omit") == "comment" ? TextHeight::Comment : TextHeight::Omit;
+  settings.showModal = Flag(request, "showModal", true);
+  settings.freeForm = Flag(request, "freeForm", true);
+  settings.compilable = Flag(request, "compilable", false);
   const val label = request["label"];
-  if (!label.isUndefined() && !label.isNull()) command.label = label.as<std::string>();
+  if (!label.isUndefined() && !label.isNull()) settings.label = label.as<std::string>();
   const val uses = request["uses"];
-  if (!uses.isUndefined() && !uses.isNull()) command.uses = FileNamePart(uses["name"].as<std::string>());
+  if (!uses.isUndefined() && !uses.isNull()) settings.usesFile = FileNamePart(uses["name"].as<std::string>());
   const val classes = request["classes"];
   if (!classes.isUndefined() && !classes.isNull()) {
-    const std::string name = FileNamePart(classes["name"].as<std::string>());
     auto table = std::make_shared<ComponentClasses>();
-    table->Add(classes["text"].as<std::string>(), name);
-    command.classes = name;
-    command.componentClasses = std::move(table);
+    table->Add(classes["text"].as<std::string>(), FileNamePart(classes["name"].as<std::string>()));
+    settings.classes = std::move(table);
   }
-  return command;
+  return settings;
+}
+
+// The bytes of `lines` as a file holds them, each followed by CR LF.
+std::string BytesOf(const LineList& lines) {
+  std::string bytes;
+  bytes.reserve(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));
+  WriteLines(lines, [&](std::string_view piece) { bytes.append(piece); });
+  return bytes;
 }
 
 // The message of a failure as the command line prints it.
@@ -194,14 +209,12 @@ val Result() {
   return result;
 }
 
-// The picture of the form text `text` as `quarlin preview` draws it (picture: its bytes), and
+// The picture of the form text `lines` as `quarlin preview` draws it (picture: its bytes), and
 // where each component stands in the text (lines: {spans, parents, owners}: each component's
 // first and last line in pairs, its parent, and for each line the innermost component holding
 // it, -1 for none). A text the picture cannot be drawn of has pictureError in their place.
-void AddPicture(val& result, std::string text, const std::string& name) {
+void AddPicture(val& result, const LineList& lines, const std::string& name) {
   try {
-    LineList lines;
-    lines.AssignText(std::move(text));
     const FormModel model(lines);
     result.set("picture", Bytes(FormSvg(LayOutForm(model), name)));
     const int count = static_cast<int>(model.Components().size());
@@ -226,15 +239,11 @@ void AddPicture(val& result, std::string text, const std::string& name) {
   }
 }
 
-// Where each component's with-block stands in the code generated from `form` (blocks: {spans,
-// owners}: each component's first and last line in pairs, -1 for none, and for each line of the
-// code the component whose block holds it, -1 for none); nothing where the form text cannot be
-// read again.
-void AddBlocks(val& result, std::string_view form, const cli::CommandLine& command, const LineList& code) {
+// Where each component's with-block stands in the code generated from the form text `lines`
+// (blocks: {spans, owners}: each component's first and last line in pairs, -1 for none, and for
+// each line of the code the component whose block holds it, -1 for none).
+void AddBlocks(val& result, const LineList& lines, const LineList& code) {
   try {
-    std::vector<std::string> notices;
-    LineList lines;
-    lines.AssignText(cli::FormTextOf(form, command, notices));
     const FormModel model(lines);
     const WithBlockIndex index(model, code);
     const int count = static_cast<int>(model.Components().size());
@@ -256,18 +265,18 @@ void AddBlocks(val& result, std::string_view form, const cli::CommandLine& comma
 }
 
 // What `quarlin text FORM` writes.
-val FormText(const std::string& form, const val& request) {
+val Text(std::string form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
   try {
-    const cli::CommandLine command = CommandOf(request, false);
-    std::vector<std::string> notices;
-    std::string text = cli::FormTextOf(form, command, notices);
-    result.set("output", Bytes(text));
-    result.set("notices", Strings(notices));
-    result.set("warnings", cli::NoticeWarnings(notices, name));
+    std::ostringstream unasked;  // reading the form text asks nothing
+    PagePrompts prompts({}, unasked);
+    const Conversion conversion = ConvertForm(FileBytes(std::move(form)), SettingsOf(request, false, name), Disk(), prompts);
+    result.set("output", Bytes(BytesOf(conversion.formText.lines)));
+    result.set("notices", Strings(conversion.notices));
+    result.set("warnings", conversion.warnings);
     result.set("ok", true);
-    AddPicture(result, std::move(text), name);
+    AddPicture(result, conversion.formText.lines, name);
   } catch (...) {
     result.set("error", FailureMessage(name));
   }
@@ -287,19 +296,10 @@ val Convert(std::string form, const val& request) {
   PagePrompts prompts(std::move(answers), warnings);
   try {
     PrepareFolder(request);
-    const cli::CommandLine command = CommandOf(request, true);
-    const std::size_t dot = name.rfind('.');
-    const std::string output = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
-    // The form is read again for the with-blocks: the conversion lets go of its form text.
-    const std::string kept = form;
-    cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
-    warnings << cli::ConversionWarnings(conversion, name);
-    AddBlocks(result, kept, command, conversion.lines);
-    const cli::ResultText text(std::move(conversion.lines));
-    std::string bytes;
-    bytes.reserve(text.Size());
-    text.WriteTo([&](std::string_view piece) { bytes.append(piece); });
-    result.set("output", Bytes(bytes));
+    const Conversion conversion = ConvertForm(FileBytes(std::move(form)), SettingsOf(request, true, name), Disk(), prompts);
+    warnings << conversion.warnings;
+    AddBlocks(result, conversion.formText.lines, conversion.code);
+    result.set("output", Bytes(BytesOf(conversion.code)));
     std::vector<std::string> notices;
     if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
@@ -335,7 +335,7 @@ val CodePageList() {
 
 EMSCRIPTEN_BINDINGS(quarlin) {
   emscripten::function("convert", &Convert);
-  emscripten::function("text", &FormText);
+  emscripten::function("text", &Text);
   emscripten::function("codePages", &CodePageList);
 }
 

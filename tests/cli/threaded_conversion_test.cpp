@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cli/arguments.h"
-#include "cli/conversion.h"
 #include "cli/terminal_prompts.h"
+#include "conversion/convert_form.h"
 #include "files/file_access.h"
 #include "generator/default_writer.h"
 #include "generator/ranged_body.h"
@@ -52,8 +52,12 @@ Converted Convert(const std::string& form, const std::string& path, const std::v
   cli::TerminalPrompts prompts(nullptr, told);
   Converted result;
   try {
-    cli::Conversion conversion = cli::ConvertForm(std::string(form), path, "", command, prompts, threads);
-    result.lines = conversion.lines.ToVector();
+    Settings settings = command.settings;
+    settings.formFilePath = path;
+    settings.namedUnit = true;
+    settings.reading.threads = threads;
+    Conversion conversion = ConvertForm(FileBytes(std::string(form)), settings, Disk(), prompts);
+    result.lines = conversion.code.ToVector();
     result.notices = conversion.notices;
     result.components = conversion.components;
     result.ancestorParts = conversion.ancestorParts;

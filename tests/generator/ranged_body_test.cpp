@@ -43,7 +43,7 @@ struct Outcome {
 Outcome Generate(const Lines& form, unsigned threads, void (*options)(Settings&)) {
   GenerationRun run(form);
   if (options != nullptr) options(run.options);
-  run.options.threads = threads;
+  run.options.reading.threads = threads;
   run.prompts.answers = {Answer::Ok, Answer::Cancel, Answer::Ok, Answer::Ok, Answer::Cancel};
   Outcome outcome;
   try {

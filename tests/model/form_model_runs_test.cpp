@@ -42,7 +42,7 @@ std::string Both(const LineList& text, unsigned threads) {
   const FormModel one(text);
   for (const Component& c : one.Components()) names.emplace_back(c.name);
   names.insert(names.end(), {"Nowhere", "form1", "BUTTON3"});
-  return Described(FormModel(text, FormModel::Reading{true, nullptr, threads}), names);
+  return Described(FormModel(text, FormModel::Reading{true, nullptr}, threads), names);
 }
 
 TEST(FormModelRuns, AreTheModelOfOneRun) {

@@ -63,7 +63,7 @@ TEST(CompiledValues, CyrillicStringsAndNullReachTheProgram) {
   const TempFolder folder;
   GenerationRun run(SplitLines(ConvertFormFile(CyrillicFormWithNull())), "Cyrillic.dfm");
   run.options.compilable = true;
-  run.options.codePage = FindCodePage("windows-1251");
+  run.form.page = FindCodePage("windows-1251");  // the page its 8-bit strings were written in
   std::string procedure;
   for (const auto& line : run.Run()) procedure += line + "\r\n";
   ASSERT_EQ(run.generator.Notices().size(), 1u);
