@@ -97,14 +97,14 @@ bool EndsWith(std::string_view text, char last) { return !text.empty() && text.b
 // component and its items exist, or a position or size held back to the end of the block, after
 // the constraints that limit it.
 enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex, Hold };
-Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view text, std::string_view formName,
+Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, const PropertyLine& property, std::string_view formName,
                   std::string& rewritten) {
   static const SurveyedComponent kUnknown;
   const SurveyedComponent& info = kinds.Info(surveyed) ? *kinds.Info(surveyed) : kUnknown;
   const std::string_view className = kinds.ClassName(surveyed);
-  const std::size_t equals = text.find('=');
-  const std::string_view path = Trimmed(text.substr(0, equals));
-  const std::string_view value = Trimmed(text.substr(equals + 1));
+  const std::string_view text = property.Text();
+  const std::string_view path = property.Path();
+  const std::string_view value = property.Value();
   switch (ComponentClasses::Fact(className, path)) {
     case PropertyFact::StreamOnly:
       return Rewrite::Drop;
@@ -190,9 +190,9 @@ const SurveyedComponent* ComponentKinds::Info(int surveyed) const {
   return surveyed < 0 ? nullptr : &model_.Surveyed()[static_cast<std::size_t>(surveyed)];
 }
 
-bool ComponentKinds::OpensNoList(int surveyed, std::string_view text) const {
+bool ComponentKinds::OpensNoList(int surveyed, const PropertyLine& property) const {
   std::string rewritten;
-  const Rewrite rewrite = RewriteOf(*this, surveyed, text, {}, rewritten);
+  const Rewrite rewrite = RewriteOf(*this, surveyed, property, {}, rewritten);
   return rewrite == Rewrite::ItemIndex || rewrite == Rewrite::Hold;
 }
 
@@ -236,11 +236,11 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
   if (info == nullptr) return;
   const auto& properties = model_.SurveyedProperties();
   for (int p = info->firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
-    const int line = properties[static_cast<std::size_t>(p)].line;
-    const std::string_view property = model_.PathOf(line);
+    const PropertyLine given = model_.PropertyAt(properties[static_cast<std::size_t>(p)].line);
+    const std::string_view property = given.Path();
     const SideEffects* setter = SideEffectSetter(className, property);
     if (setter == nullptr) continue;
-    Write("    " + std::string(property) + " := " + std::string(model_.ValueOf(line)) + ";");
+    Write("    " + std::string(property) + " := " + std::string(given.Value()) + ";");
     std::vector<std::string> restores;
     for (const auto& restored : setter->restored)
       if (!model_.Gives(survey, restored.property))
@@ -261,9 +261,9 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
 
 void CompilableWriter::CollectionOpened(std::string_view path) { Write(indent_ + std::string(path) + ".Clear;"); }
 
-bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
-  const Rewrite rewrite = RewriteOf(kinds_, OwnerSurvey(), text, FormName(), storage);
-  if (rewrite == Rewrite::DelphiOnly && !EndsWith(line, '(') && !EndsWith(line, '{')) {
+bool CompilableWriter::OwnProperty(const PropertyLine& property, std::string& storage, bool& event) {
+  const Rewrite rewrite = RewriteOf(kinds_, OwnerSurvey(), property, FormName(), storage);
+  if (rewrite == Rewrite::DelphiOnly && !EndsWith(property.line, '(') && !EndsWith(property.line, '{')) {
     Write(indent_ + "{$IFNDEF FPC} " + storage + " {$ENDIF}");
     return true;
   }
@@ -284,8 +284,7 @@ bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text
   }
   // Left out, with the items or data of a value that begins here.
   if (rewrite != Rewrite::Keep) return true;
-  text = storage;
-  event = event || EventPath(text.substr(0, text.find('=')));
+  event = event || EventPath(SplitPropertyLine(storage).RawPath());
   return false;
 }
 

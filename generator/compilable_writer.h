@@ -33,7 +33,7 @@ class ComponentKinds final : public FormModel::ListRule {
 
   // Some property lines that end with "(" are held back or set later, and their lines are read
   // as lines of their own.
-  bool OpensNoList(int surveyed, std::string_view text) const override;
+  bool OpensNoList(int surveyed, const PropertyLine& property) const override;
 
  private:
   const FormModel& model_;
@@ -48,7 +48,7 @@ class CompilableWriter final : public ProcedureWriter {
  private:
   void OpenComponent(int index, const std::string& name) override;
   void CollectionOpened(std::string_view path) override;
-  bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) override;
+  bool OwnProperty(const PropertyLine& property, std::string& rewritten, bool& event) override;
   void AppendValue(std::string& out, std::string_view text, std::size_t equals) override;
   void WriteListItems(const std::string& prefix, int first, int last, std::size_t indentation) override;
   bool Streamed(std::string_view path) const override;

@@ -64,10 +64,11 @@ class ProcedureWriter {
   virtual void OpenComponent(int index, const std::string& name) = 0;
   // A collection at `path` opens in the current block.
   virtual void CollectionOpened(std::string_view path) { (void)path; }
-  // Outside collections: true when the writer has dealt with the property line `text` itself;
-  // else it may have replaced `text` (by a text kept in `storage`) and marked it an event.
-  virtual bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
-    (void)line, (void)text, (void)storage, (void)event;
+  // Outside collections: true when the writer has dealt with the property line itself; else it
+  // may have given the line to assign instead, from its path on, in `rewritten` (the line's own
+  // when left empty) and marked it an event.
+  virtual bool OwnProperty(const PropertyLine& property, std::string& rewritten, bool& event) {
+    (void)property, (void)rewritten, (void)event;
     return false;
   }
   // Appends what an assignment of `text` (whose "=" is at `equals`) says after its ":".
@@ -129,9 +130,8 @@ class ProcedureWriter {
   void StringList(int first, int last);
   void Binary(int first, int last);
   bool Include(Inclusion inclusion, Message (*question)(const std::string& object));
-  // `equals`: the position of the first "=" of `text`.
-  bool DeferForwardReference(std::string_view text, std::size_t equals, int line);
-  void NoteOtherForm(std::string_view text, std::size_t equals, int line);
+  bool DeferForwardReference(const PropertyLine& property, int line);
+  void NoteOtherForm(const PropertyLine& property, int line);
   void SetItemDepth(std::size_t depth) { indent_.assign(4 + 2 * depth, ' '); }
 
   std::vector<int> open_;
@@ -140,9 +140,11 @@ class ProcedureWriter {
   int line_ = 0;
   // The last object or end line was an end line: its with-block is closed already.
   bool justClosed_ = false;
-  // The form text line whose assignment is the body's last line, or -1. A value is written only
-  // when it is the one its value began on, so that nothing else is ever taken back.
+  // The form text line whose assignment is the body's last line, or -1, and its parts. A value
+  // is written only when it is the one its value began on, so that nothing else is ever taken
+  // back.
   int assignedLine_ = -1;
+  PropertyLine assigned_;
   int valueStart_ = -1;
   // The value being read began on a property line whose assignment was written (the pending
   // line).

@@ -15,11 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "model/property_line.h"
 #include "readers/form_text.h"
 #include "support/fill_later.h"
 #include "support/line_list.h"
 
 namespace quarlin {
+
+namespace form_reading {
+struct Found;
+}
 
 enum class ElementKind : std::uint8_t {
   Property,          // a line holding "=": an assignment of the innermost object
@@ -40,12 +45,27 @@ struct Element {
   ElementKind kind;
   // Property: the line ends with "(" and opens a list. ItemEnd: the line is "end>".
   bool flag = false;
-  // ItemOpen, ItemEnd: how many collections are open around it, itself counted.
-  std::uint16_t depth = 0;
+  union {
+    // ItemOpen, ItemEnd: how many collections are open around it, itself counted.
+    std::uint16_t depth = 0;
+    // Property, PropertyInBinary, Collection, EmptyCollection: where the path begins in the
+    // line (PropertyLine::lead); kFarLead where that is kFarLead blanks in or further.
+    std::uint16_t lead;
+  };
   int line = 0;
-  // BlockOpen and the ends of values: the line the value began on (-1 when it began before the
-  // first line translated). Object: the component, -1 for a line that names none.
-  int first = -1;
+  union {
+    // BlockOpen and the ends of values: the line the value began on (-1 when it began before
+    // the first line translated). Object: the component, -1 for a line that names none.
+    int first = -1;
+    // Property, PropertyInBinary, Collection, EmptyCollection: where its first "=" stands in
+    // the line (PropertyLine::equals).
+    int equals;
+  };
+  static constexpr std::uint16_t kFarLead = 0xFFFF;
+  bool IsPropertyLine() const {
+    return kind == ElementKind::Property || kind == ElementKind::PropertyInBinary ||
+           kind == ElementKind::Collection || kind == ElementKind::EmptyCollection;
+  }
 };
 
 enum class HeaderWord : std::uint8_t {
@@ -96,9 +116,9 @@ class FormModel {
   class ListRule {
    public:
     virtual ~ListRule() = default;
-    // Whether the property line `text` (from its first non-blank) of the surveyed component
-    // `surveyed` (-1 for one the survey does not know) opens no list.
-    virtual bool OpensNoList(int surveyed, std::string_view text) const = 0;
+    // Whether the property line `property` of the surveyed component `surveyed` (-1 for one the
+    // survey does not know) opens no list.
+    virtual bool OpensNoList(int surveyed, const PropertyLine& property) const = 0;
   };
 
   struct Reading {
@@ -138,9 +158,10 @@ class FormModel {
     int next;
   };
   const FillLaterVector<Property>& SurveyedProperties() const { return properties_; }
-  // The path and value of a surveyed property line, trimmed.
-  std::string_view PathOf(int line) const;
-  std::string_view ValueOf(int line) const;
+  // The parts of a property line: of an element's (Element::IsPropertyLine), or of any line
+  // holding "=" (a surveyed property's).
+  PropertyLine PropertyOf(const Element& element) const;
+  PropertyLine PropertyAt(int line) const { return SplitPropertyLine(Line(line)); }
   // Whether the surveyed component has a property line of that path, in any letter case.
   bool Gives(int surveyed, std::string_view path) const;
   // The value of its first property line of that path; empty when none.
@@ -153,18 +174,21 @@ class FormModel {
   // followed by a blank) at position `at` of `line`; 0 when there is none.
   static std::size_t HeaderWordLength(std::string_view line, std::size_t at);
 
+  // A header's name and line, as the model reads them.
+  struct HeaderName {
+    std::string_view name;
+    int line;
+  };
+
  private:
-  struct Found;
-  class LineReader;
   struct Offsets {
     std::size_t elements, components, surveyed, properties, headers;
     int unnamed;
   };
   void Read(const Reading& reading, unsigned threads);
   bool ReadInRuns(const Reading& reading, unsigned threads);
-  void TakeRun(Found& run, const Offsets& at);
+  void TakeRun(form_reading::Found& run, const Offsets& at);
   void IndexHeaders(unsigned threads);
-  void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
   LineList::Reader lines_;
   const CodePage* page_;
@@ -180,10 +204,6 @@ class FormModel {
   // The headers by name, first come first kept: open-addressed tables of indexes into
   // headerNames_, -1 for an empty slot, one per shard of the hashes, each made on a thread of its
   // own; a shard's table starts at its entry of shardStarts_ and has a power of two of slots.
-  struct HeaderName {
-    std::string_view name;
-    int line;
-  };
   FillLaterVector<HeaderName> headerNames_;
   std::vector<int> headerSlots_;
   std::vector<std::size_t> shardStarts_;

@@ -20,8 +20,12 @@ std::string Described(const FormModel& model, const std::vector<std::string>& na
   std::ostringstream out;
   out << "start " << model.Start() << " open " << model.ValueOpenAtEnd() << " candidates "
       << model.HasListRuleCandidates() << "\n";
-  for (const Element& e : model.Elements())
-    out << "e " << int(e.kind) << ' ' << e.flag << ' ' << e.depth << ' ' << e.line << ' ' << e.first << "\n";
+  for (const Element& e : model.Elements()) {
+    out << "e " << int(e.kind) << ' ' << e.flag << ' ' << e.line << ' ';
+    if (e.IsPropertyLine()) out << e.lead << '=' << e.equals << "\n";
+    else if (e.kind == ElementKind::ItemOpen || e.kind == ElementKind::ItemEnd) out << e.depth << "\n";
+    else out << e.first << "\n";
+  }
   for (const Component& c : model.Components())
     out << "c " << c.name << '|' << c.className << ' ' << c.unnamed << ' ' << int(c.word) << ' ' << c.parent << ' '
         << c.headerLine << ' ' << c.endLine << ' ' << c.surveyed << ' ' << c.givesTextLine << "\n";
