@@ -9,7 +9,7 @@
 #include "generator/default_writer.h"
 #include "generator/pas_file.h"
 #include "generator/pascal_text.h"
-#include "generator/ranged_body.h"
+#include "generator/body_parts.h"
 #include "generator/uses_import.h"
 #include "files/file_access.h"
 #include "model/form_model.h"
@@ -140,7 +140,7 @@ void Generator::GenerateSource(const Settings& settings) {
     };
     // A run that asks questions asks them in order, on one thread.
     const bool asks = settings.strings == Inclusion::Ask || settings.binary == Inclusion::Ask;
-    if (threads <= 1 || asks || !WriteBodyInRanges(model, settings, threads, make, sections, record_))
+    if (threads <= 1 || asks || !WriteBodyInParts(model, settings, threads, make, sections, record_))
       make(sections, record_)->WriteBody();
   } catch (...) {
     // The right pane keeps what was written, in its places.

@@ -158,9 +158,16 @@ void ProcedureWriter::Finish() {
   for (const std::string& line : deferred_) Write(line);
 }
 
-void ProcedureWriter::StartBetweenChildren(int nextConstant) {
-  justClosed_ = true;
-  hexConstCounter_ = nextConstant;
+void ProcedureWriter::WritePart(std::size_t begin, std::size_t end, bool first, int firstConstant) {
+  if (!first) {
+    justClosed_ = true;
+    hexConstCounter_ = firstConstant;
+  }
+  WriteElements(begin, end);
+}
+
+ProcedureWriter::PartEnd ProcedureWriter::EndOfPart() const {
+  return {BetweenChildren(), hexConstCounter_, !hexTypePending_, !readerPending_, &onceNotices_};
 }
 
 bool ProcedureWriter::BetweenChildren() const {

@@ -35,29 +35,28 @@ class ProcedureWriter {
   // exists.
   void WriteBody();
 
-  // The same in parts: the elements [begin, end), range after range, then Finish().
-  void WriteElements(std::size_t begin, std::size_t end);
-  void Finish();
-
-  // A large form's body is written in ranges of elements by writers of their own, each range
-  // but the first beginning with the object line of a child of the form. Such a writer starts
-  // where the walk stands between two children of the form (their blocks closed, nothing
-  // pending, open or held), its binary constants numbered from `nextConstant`.
-  void StartBetweenChildren(int nextConstant);
-  // The walk stands there now.
-  bool BetweenChildren() const;
-  // The number the next binary constant gets.
-  int NextConstant() const { return hexConstCounter_; }
-  // The range wrote what comes once a run: THex with HexToStream, MStream and "const"; the
-  // nested ReadBinaryProperty.
-  bool WroteHexType() const { return !hexTypePending_; }
-  bool WroteReader() const { return !readerPending_; }
-  // Takes over what the writer of the range before leaves to the end (the forward references,
-  // and what the writer sets once every component exists), before this one's own.
+  // A large form's body is written in parts by writers of their own (body_parts.h): this one
+  // writes the elements [begin, end). A part but the first begins with the object line of a
+  // child of the form, where the walk stands between two children of the form (their blocks
+  // closed, nothing pending, open or held), its binary constants numbered from `firstConstant`.
+  void WritePart(std::size_t begin, std::size_t end, bool first, int firstConstant);
+  // Where the part's walk ended, for the join.
+  struct PartEnd {
+    bool betweenChildren;  // between two children of the form
+    int nextConstant;      // the number the next binary constant gets
+    // It wrote what comes once a run: THex with HexToStream, MStream and "const"; the nested
+    // ReadBinaryProperty.
+    bool wroteHexType, wroteReader;
+    // The notices a run gives only once, by their index in the record's notices and what they
+    // are of: a part gives them once for itself, and the parts joined keep the first.
+    const std::vector<std::pair<std::size_t, std::string>>* onceNotices;
+  };
+  PartEnd EndOfPart() const;
+  // The last part's writer takes over what the writer of each part before it leaves to the end
+  // (the forward references, and what the writer sets once every component exists), before its
+  // own, then finishes the body.
   virtual void TakeFinalsOf(ProcedureWriter& before);
-  // The notices a run gives only once, by their index in the record's notices and what they are
-  // of: a range gives them once for itself, and the ranges joined keep the first.
-  const std::vector<std::pair<std::size_t, std::string>>& OnceNotices() const { return onceNotices_; }
+  void Finish();
 
  protected:
   // The lines that create component `index` named `name`, its with-line and what follows it.
@@ -124,6 +123,8 @@ class ProcedureWriter {
   std::string indent_ = "    ";
 
  private:
+  void WriteElements(std::size_t begin, std::size_t end);
+  bool BetweenChildren() const;
   void Property(const Element& element, bool claimed);
   void CreateComponent(int index);
   void EndValue(const Element& element, bool list);

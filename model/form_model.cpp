@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/line_readers.h"
+#include "support/form_parts.h"
 #include "support/large_pages.h"
 #include "support/letter_case.h"
 #include "support/parallel.h"
@@ -21,19 +22,6 @@ std::uint64_t CaseHash(std::string_view text) {
   return hash;
 }
 }  // namespace
-
-std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
-  auto is = [&](const char* word, std::size_t length) {
-    if (line.size() <= at + length || line[at + length] != ' ') return false;
-    for (std::size_t i = 0; i < length; ++i)
-      if ((line[at + i] | 0x20) != word[i]) return false;
-    return true;
-  };
-  if (is("object", 6)) return 6;
-  if (is("inherited", 9)) return 9;
-  if (is("inline", 6)) return 6;
-  return 0;
-}
 
 FormModel::FormModel(const FormText& text, const Reading& reading, unsigned threads)
     : FormModel(text.lines, reading, threads) {
@@ -80,8 +68,8 @@ void FormModel::Read(const Reading& reading, unsigned threads) {
   surveyed_.push_back(formSurvey);
   headerNames_.clear();
 
-  if (threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInRuns(reading, threads)) {
-    // One run over every line, straight into the model.
+  const auto whole = [&] {
+    // All the lines at once, straight into the model.
     form_reading::Found found;
     found.elements = std::move(elements_);
     found.components = std::move(components_);
@@ -97,55 +85,46 @@ void FormModel::Read(const Reading& reading, unsigned threads) {
     headerNames_ = std::move(found.headers);
     listRuleCandidates_ = found.listRuleCandidates;
     valueOpenAtEnd_ = found.valueOpen;
-  }
+  };
+  if (threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInParts(reading, threads)) whole();
   IndexHeaders(threads);
 }
 
-bool FormModel::ReadInRuns(const Reading& reading, unsigned threads) {
-  // The runs begin at the headers of children of the form, as the form text writes them, the
-  // first at or after each of equal steps through the lines; each must end where the next
-  // begins, between two children of the form.
-  const int count = LineCount();
-  std::vector<int> starts{0};
-  for (unsigned k = 1; k < threads; ++k) {
-    int i = std::max(static_cast<int>(PieceStart(static_cast<std::size_t>(count), threads, k)), starts.back() + 1);
-    for (; i < count; ++i) {
-      const std::string_view line = lines_[i];
-      if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && line[2] != ' ' && HeaderWordLength(line, 2) > 0 &&
-          line.find('=') == std::string_view::npos)
-        break;
-    }
-    if (i >= count) break;
-    starts.push_back(i);
-  }
-  if (starts.size() < 2) return false;
-  const auto runs = static_cast<unsigned>(starts.size());
-  std::vector<form_reading::Found> found(runs);
-  std::vector<char> failed(runs, 0);
-  RunJobs(runs, [&](unsigned k) {
-    form_reading::Found& run = found[k];
-    const int first = starts[k];
-    const int last = k + 1 < runs ? starts[k + 1] : count;
-    try {
-      const auto lines = static_cast<std::size_t>(last - first);
-      run.elements.reserve(lines + lines / 2 + 4);
-      run.components.reserve(lines / 2 + 2);
-      // Entry 0 stands for the form, in the components and in the survey.
-      run.components.push_back(Component{});
-      run.surveyed.push_back(SurveyedComponent{});
-      form_reading::LineReader(lines_, start_, reading, run).ReadLines(first, last);
-    } catch (...) {
-      failed[k] = 1;
-    }
+bool FormModel::ReadInParts(const Reading& reading, unsigned threads) {
+  // In parts that begin at the headers of children of the form; each must end where the next
+  // begins, between two children of the form, in the translation's reading and the survey's.
+  const auto lines = static_cast<std::size_t>(LineCount());
+  const std::vector<std::size_t> starts = CutAtChildren(lines, threads, [&](std::size_t at) {
+    while (at < lines && !BeginsChildOfForm(lines_[static_cast<int>(at)])) ++at;
+    return at;
   });
-  for (unsigned k = 0; k < runs; ++k)
-    if (failed[k] || (k + 1 < runs && !found[k].betweenChildren)) return false;
-  // Where each run's elements, components, survey entries, property lines and headers go:
-  // after those of the runs before it, each run taken over on a thread of its own.
-  std::vector<Offsets> at(runs);
+  std::vector<form_reading::Found> parts(starts.size());
+  return InParts(
+      starts, lines,
+        [&](unsigned k, std::size_t first, std::size_t last) {
+          form_reading::Found& part = parts[k];
+          part.elements.reserve(last - first + (last - first) / 2 + 4);
+          part.components.reserve((last - first) / 2 + 2);
+          // Entry 0 stands for the form, in the components and in the survey.
+          part.components.push_back(Component{});
+          part.surveyed.push_back(SurveyedComponent{});
+          form_reading::LineReader(lines_, start_, reading, part).ReadLines(static_cast<int>(first), static_cast<int>(last));
+          return part.betweenChildren;
+        },
+        [&] {
+          TakeParts(parts);
+          return true;
+        });
+}
+
+void FormModel::TakeParts(std::vector<form_reading::Found>& found) {
+  const auto count = static_cast<unsigned>(found.size());
+  // Where each part's elements, components, survey entries, property lines and headers go:
+  // after those of the parts before it, each part taken over on a thread of its own.
+  std::vector<Offsets> at(count);
   Offsets total{elements_.size(), components_.size() - 1, surveyed_.size() - 1, properties_.size(),
                 headerNames_.size(), components_.front().unnamed};
-  for (unsigned k = 0; k < runs; ++k) {
+  for (unsigned k = 0; k < count; ++k) {
     at[k] = total;
     total.elements += found[k].elements.size();
     total.components += found[k].components.size() - 1;
@@ -159,10 +138,10 @@ bool FormModel::ReadInRuns(const Reading& reading, unsigned threads) {
   surveyed_.resize(total.surveyed + 1);
   properties_.resize(total.properties);
   headerNames_.resize(total.headers);
-  RunJobs(runs, [&](unsigned k) { TakeRun(found[k], at[k]); });
-  // The form's own property lines of each run go on the form's chain, in order.
+  RunJobs(count, [&](unsigned k) { TakePart(found[k], at[k]); });
+  // The form's own property lines of each part go on the form's chain, in order.
   SurveyedComponent& form = surveyed_.front();
-  for (unsigned k = 0; k < runs; ++k) {
+  for (unsigned k = 0; k < count; ++k) {
     const SurveyedComponent& ofForm = found[k].surveyed.front();
     form.givesText = form.givesText || ofForm.givesText;
     form.givesWidth = form.givesWidth || ofForm.givesWidth;
@@ -179,37 +158,36 @@ bool FormModel::ReadInRuns(const Reading& reading, unsigned threads) {
     listRuleCandidates_ = listRuleCandidates_ || found[k].listRuleCandidates;
   }
   valueOpenAtEnd_ = found.back().valueOpen;
-  return true;
 }
 
-void FormModel::TakeRun(form_reading::Found& run, const Offsets& at) {
-  // The run's own indexes, 1 on, follow those of the runs before it; its 0 is the form's.
+void FormModel::TakePart(form_reading::Found& part, const Offsets& at) {
+  // The part's own indexes, 1 on, follow those of the parts before it; its 0 is the form's.
   const auto component = [&](int index) { return index > 0 ? index + static_cast<int>(at.components) : index; };
   const auto survey = [&](int index) { return index > 0 ? index + static_cast<int>(at.surveyed) : index; };
   const auto property = [&](int index) { return index >= 0 ? index + static_cast<int>(at.properties) : index; };
   Element* element = elements_.data() + at.elements;
-  for (const Element& found : run.elements) {
+  for (const Element& found : part.elements) {
     *element = found;
     if (found.kind == ElementKind::Object) element->first = component(found.first);
     ++element;
   }
-  for (std::size_t c = 1; c < run.components.size(); ++c) {
-    Component& taken = components_[at.components + c] = run.components[c];
+  for (std::size_t c = 1; c < part.components.size(); ++c) {
+    Component& taken = components_[at.components + c] = part.components[c];
     taken.parent = component(taken.parent);
     taken.surveyed = survey(taken.surveyed);
     if (taken.unnamed > 0) taken.unnamed += at.unnamed;
   }
-  for (std::size_t p = 0; p < run.properties.size(); ++p)
-    properties_[at.properties + p] = {run.properties[p].line, property(run.properties[p].next)};
-  for (std::size_t s = 1; s < run.surveyed.size(); ++s) {
-    SurveyedComponent& taken = surveyed_[at.surveyed + s] = run.surveyed[s];
+  for (std::size_t p = 0; p < part.properties.size(); ++p)
+    properties_[at.properties + p] = {part.properties[p].line, property(part.properties[p].next)};
+  for (std::size_t s = 1; s < part.surveyed.size(); ++s) {
+    SurveyedComponent& taken = surveyed_[at.surveyed + s] = part.surveyed[s];
     taken.parent = survey(taken.parent);
     taken.firstProperty = property(taken.firstProperty);
     taken.lastProperty = property(taken.lastProperty);
   }
-  std::copy(run.headers.begin(), run.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
-  FillLaterVector<Element>().swap(run.elements);
-  FillLaterVector<Component>().swap(run.components);
+  std::copy(part.headers.begin(), part.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
+  FillLaterVector<Element>().swap(part.elements);
+  FillLaterVector<Component>().swap(part.components);
 }
 
 namespace {

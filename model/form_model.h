@@ -170,10 +170,6 @@ class FormModel {
   // The line of the first header that names `name` (in any letter case), -1 when none does.
   int HeaderLineOf(std::string_view name) const;
 
-  // The length of the header word ("object", "inherited", "inline", in any letter case,
-  // followed by a blank) at position `at` of `line`; 0 when there is none.
-  static std::size_t HeaderWordLength(std::string_view line, std::size_t at);
-
   // A header's name and line, as the model reads them.
   struct HeaderName {
     std::string_view name;
@@ -186,14 +182,16 @@ class FormModel {
     int unnamed;
   };
   void Read(const Reading& reading, unsigned threads);
-  bool ReadInRuns(const Reading& reading, unsigned threads);
-  void TakeRun(form_reading::Found& run, const Offsets& at);
+  bool ReadInParts(const Reading& reading, unsigned threads);
+  // The parts read on threads of their own, taken over in order.
+  void TakeParts(std::vector<form_reading::Found>& parts);
+  void TakePart(form_reading::Found& part, const Offsets& at);
   void IndexHeaders(unsigned threads);
 
   LineList::Reader lines_;
   const CodePage* page_;
   int start_ = 0;
-  // Sized at once and filled on the threads that read the runs of lines.
+  // Sized at once and filled on the threads that read the parts of the lines.
   FillLaterVector<Element> elements_;
   FillLaterVector<Component> components_;
   FillLaterVector<SurveyedComponent> surveyed_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/form_parts.h"
 #include "support/letter_case.h"
 
 namespace quarlin::form_reading {
@@ -27,7 +28,7 @@ ClassifiedLine Classify(std::string_view line, int index) {
   classified.lead = line.find_first_not_of(' ');
   classified.equals = line.find('=');
   if (!classified.Blank()) {
-    classified.headerWord = FormModel::HeaderWordLength(line, classified.lead);
+    classified.headerWord = HeaderWordLength(line, classified.lead);
     classified.text = line.substr(classified.lead);
   }
   return classified;
@@ -38,7 +39,7 @@ void ParseHeader(std::string_view line, Component& component, int& unnamedCounte
   // "object" anywhere, which makes any line holding it a header where one is expected.
   const std::size_t lead = line.find_first_not_of(' ');
   std::size_t word = std::string_view::npos;
-  std::size_t length = lead == std::string_view::npos ? 0 : FormModel::HeaderWordLength(line, lead);
+  std::size_t length = lead == std::string_view::npos ? 0 : HeaderWordLength(line, lead);
   if (length > 0) {
     word = lead;
     const char first = Lower(line[lead]);
@@ -266,7 +267,7 @@ void Translation::ReadObjectOrEnd(const ClassifiedLine& classified, Found& found
   const std::string_view first(firstWord, wordLength);
   const bool objectLine =
       (wordLength == 6 && SameText(first, "object") && line.size() > at + 6 && line[at + 6] == ' ') ||
-      (wordLength == 6 && Lower(first[0]) == 'i' && FormModel::HeaderWordLength(line, at) > 0);
+      (wordLength == 6 && Lower(first[0]) == 'i' && HeaderWordLength(line, at) > 0);
   const bool endLine = !objectLine && wordLength >= 3 && SameText(first.substr(0, 3), "end") && line.size() < at + 4;
 
   if (!objectLine && !endLine) {

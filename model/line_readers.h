@@ -14,8 +14,9 @@
 
 namespace quarlin::form_reading {
 
-// What reading a run of lines finds. Indexes of components and survey entries count from the
-// run's own, whose entry 0 stands for the form; lines are those of the whole text.
+// What reading the lines, or a part of them, finds. Indexes of components and survey entries
+// count from the part's own, whose entry 0 stands for the form; lines are those of the whole
+// text.
 struct Found {
   FillLaterVector<Element> elements;
   FillLaterVector<Component> components;
@@ -24,8 +25,8 @@ struct Found {
   FillLaterVector<FormModel::HeaderName> headers;
   int unnamed = 0;  // the UnnamedN numbers given so far
   bool listRuleCandidates = false;
-  bool valueOpen = false;  // a list or binary value is open after the run's last line
-  // The run ended between two children of the form: no value, collection, item or object but
+  bool valueOpen = false;  // a list or binary value is open after the last line read
+  // The part ended between two children of the form: no value, collection, item or object but
   // the form open, in the translation's reading and in the survey's.
   bool betweenChildren = false;
 };

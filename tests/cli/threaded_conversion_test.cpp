@@ -1,5 +1,5 @@
 // A large form's conversion on several threads (the text form read in parts, the lines of each
-// part found apart, the body written in ranges of elements) gives what one thread gives, byte for
+// part found apart, the body written in parts) gives what one thread gives, byte for
 // byte. With the threshold at 0 every corpus form takes that path, under each set of options
 // whose output must not change.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "conversion/convert_form.h"
 #include "files/file_access.h"
 #include "generator/default_writer.h"
-#include "generator/ranged_body.h"
+#include "generator/body_parts.h"
 #include "readers/form_file.h"
 #include "readers/text_form_parser.h"
 #include "support/parallel.h"
@@ -78,7 +78,7 @@ class Threaded : public ::testing::Test {
 TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
   const std::vector<std::string> forms = CorpusFormNames();
   if (forms.empty()) GTEST_SKIP() << "no corpus at " << QUARLIN_CORPUS;
-  int textForms = 0, readInParts = 0, writtenInRanges = 0;
+  int textForms = 0, readInParts = 0, writtenInParts = 0;
   for (const std::string& name : forms) {
     const std::string path = CorpusPath(name);
     const std::string form = ReadWholeFile(path);
@@ -107,7 +107,7 @@ TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
     RunRecord record;
     const Settings settings;
     ScriptedPrompts prompts;
-    writtenInRanges += WriteBodyInRanges(
+    writtenInParts += WriteBodyInParts(
         model, settings, 4,
         [&](Sections& into, RunRecord& told) {
           return std::make_unique<DefaultWriter>(model, settings, prompts, into, told);
@@ -115,7 +115,7 @@ TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
         sections, record);
   }
   EXPECT_GT(readInParts, textForms * 2 / 3);
-  EXPECT_GT(writtenInRanges, static_cast<int>(forms.size()) * 2 / 3);
+  EXPECT_GT(writtenInParts, static_cast<int>(forms.size()) * 2 / 3);
 }
 
 }  // namespace
