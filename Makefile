@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected layout layout-expected preview-screenshots corpus-sums install clean windows dist
+.PHONY: deb deps configure build run test test-sanitize test-nogui bench fuzz web serve roundtrip roundtrip-expected layout layout-expected preview-screenshots corpus-sums install clean windows dist
 
 # With what the web page's tests need (Emscripten, Chromium, Node.js), so that `make test` runs
 # them too.
@@ -33,7 +33,9 @@ run: build
 test: build
 	@scripts/install-deps windows
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  echo "the round trips' work folders hold $$(du -sh tests/roundtrip 2>/dev/null | cut -f1), $(BUILD)/ $$(du -sh . | cut -f1) in all"; \
+	  exit $$status; }
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -128,8 +130,13 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DQUARLIN_GUI=OFF -DQUARLIN_BUILD_TESTS=OFF -DQUARLIN_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+# The Debian packages in dist/: quarlin (the desktop app and the command line) and quarlin-cli
+# (the command line alone), for `apt install ./dist/quarlin_1.0.0_amd64.deb`.
+deb: build
+	@scripts/make-deb $(BUILD) dist
+
 # The release archives in dist/: quarlin.exe for Windows in a zip, the Linux programs in a
-# tarball, with their SHA-256 sums in SHA256SUMS.
+# tarball and as Debian packages, with their SHA-256 sums in SHA256SUMS.
 dist: build windows
 	@scripts/make-dist $(BUILD) $(WINDOWS_BUILD) dist
 

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QVariant>
+
+// The icons live in a static library's resource; the linker keeps it only when it is asked for.
+static void InitIconResource() { Q_INIT_RESOURCE(icons); }
 
 namespace quarlin::app {
 
@@ -16,6 +20,12 @@ void SetUpApplication(QApplication& application) {
   // application's name.
   QGuiApplication::setDesktopFileName(QStringLiteral("quarlin"));
   application.setProperty(kHelpFileProperty, kHelpFile);
+  // The icon of every window, at each size it is drawn at, the one the menus show.
+  InitIconResource();
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1/quarlin.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
 
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});

@@ -7,7 +7,10 @@ if(failed)
 endif()
 set(files bin/quarlin share/man/man1/quarlin.1)
 set(gui_files bin/quarlin-app share/applications/quarlin.desktop share/mime/packages/quarlin.xml
-              share/icons/hicolor/32x32/apps/quarlin.png)
+              share/icons/hicolor/16x16/apps/quarlin.png share/icons/hicolor/32x32/apps/quarlin.png
+              share/icons/hicolor/48x48/apps/quarlin.png share/icons/hicolor/64x64/apps/quarlin.png
+              share/icons/hicolor/128x128/apps/quarlin.png share/icons/hicolor/256x256/apps/quarlin.png
+              share/icons/hicolor/scalable/apps/quarlin.svg)
 if(GUI)
   list(APPEND files ${gui_files})
 else()

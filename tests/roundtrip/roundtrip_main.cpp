@@ -14,8 +14,15 @@
 // same).
 //
 //   quarlin_roundtrip --quarlin QUARLIN --peer roundtrip_peer.pas --work DIR
-//                     [--jobs N] [--expected FILE] [--all-same] [--write-expected FILE]
-//                     [--skip-missing] FORM-OR-FOLDER...
+//                     [--toolchain DIR] [--jobs N] [--expected FILE] [--all-same]
+//                     [--write-expected FILE] [--skip-missing] FORM-OR-FOLDER...
+//
+// Each form's folder under DIR keeps what a failure needs: the generated code, the compiler's
+// messages and the verdict (verdict.txt); a program that ran and came out the same is deleted
+// once it has run, one that did not is kept to be looked at. The checked packages and the units
+// compiled from Lazarus's sources go to --toolchain's folder (DIR/toolchain unless given), which
+// several runs may share one after another. The last line tells how much the folders hold. A run
+// that finds its disk full says so, with the folder, and ends with exit code 1.
 //
 // --expected: fails when either output of a form falls below the stage recorded for it, or a
 // form recorded as loadable no longer loads; --all-same: fails unless every form loads and its
@@ -43,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "preview/form_layout.h"
@@ -121,6 +129,7 @@ struct Options {
   std::string quarlin;
   std::string peer;
   fs::path work;
+  fs::path toolchain;  // the checked packages' folder: work/toolchain unless given
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   std::string expected;
   std::string writeExpected;
@@ -147,9 +156,84 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// Below this much room a folder's disk counts as full: the compiler and the programs write
+// tens of megabytes, and fail on a full disk as though the code were wrong.
+constexpr std::uintmax_t kLeastRoom = 64u << 20;
+
+// Fails the run, naming `folder`, when its disk (that of its nearest folder that is there) has
+// less room than a form's work needs.
+void CheckRoom(const fs::path& folder) {
+  fs::path there = folder;
+  std::error_code error;
+  while (!fs::exists(there, error) && there.has_relative_path()) there = there.parent_path();
+  const auto room = fs::space(there, error);
+  if (!error && room.available < kLeastRoom)
+    throw fs::filesystem_error("fewer than " + std::to_string(kLeastRoom >> 20) + " MB are free on its disk",
+                               folder, std::make_error_code(std::errc::no_space_on_device));
+}
+
+// Threads that each run a piece of work; the first exception one of them throws is thrown again
+// by Join, once all have ended, and tells the others to take no more (Stopped).
+class Threads {
+ public:
+  template <class Work>
+  void Start(Work work) {
+    threads_.emplace_back([this, work] {
+      try {
+        work();
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        stopped_ = true;
+      }
+    });
+  }
+  bool Stopped() const { return stopped_; }
+  void Join() {
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::exception_ptr failure_;
+  std::atomic<bool> stopped_{false};
+};
+
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+  out.close();
+  if (!out) {
+    const int error = errno ? errno : EIO;
+    CheckRoom(path.parent_path());
+    throw fs::filesystem_error("cannot write", path, std::error_code(error, std::generic_category()));
+  }
+}
+
+// What the files under `folder` hold, in bytes; links are not followed.
+std::uintmax_t FolderSize(const fs::path& folder) {
+  std::uintmax_t size = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && !it->is_symlink(error)) size += it->file_size(error);
+  return size;
+}
+
+std::string Megabytes(std::uintmax_t bytes) { return std::to_string((bytes + (1u << 19)) >> 20) + " MB"; }
+
+// Removes the files `names` of `dir`, those that are there.
+void RemoveFiles(const fs::path& dir, std::initializer_list<const char*> names) {
+  std::error_code ignored;
+  for (const char* name : names) fs::remove(dir / name, ignored);
+}
+
+// A program's object files are of no use once it is linked.
+void RemoveObjects(const fs::path& dir, const std::string& program) {
+  std::error_code ignored;
+  for (const char* extension : {".o", ".or"}) fs::remove(dir / (program + extension), ignored);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -184,6 +268,7 @@ Options ParseOptions(int argc, char** argv) {
     if (arg == "--quarlin") options.quarlin = value();
     else if (arg == "--peer") options.peer = value();
     else if (arg == "--work") options.work = value();
+    else if (arg == "--toolchain") options.toolchain = value();
     else if (arg == "--jobs") options.jobs = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
     else if (arg == "--expected") options.expected = value();
     else if (arg == "--write-expected") options.writeExpected = value();
@@ -201,6 +286,7 @@ Options ParseOptions(int argc, char** argv) {
   options.quarlin = fs::absolute(options.quarlin).string();
   options.peer = fs::absolute(options.peer).string();
   options.work = fs::absolute(options.work);
+  options.toolchain = options.toolchain.empty() ? options.work / "toolchain" : fs::absolute(options.toolchain);
   return options;
 }
 
@@ -248,7 +334,7 @@ void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& targe
   std::vector<std::vector<std::string>> folders(count);
   std::vector<std::vector<std::string>> sources(count);
   std::vector<std::string> failure(count);
-  std::vector<std::thread> checks;
+  Threads checks;
   for (std::size_t i = 0; i < count; ++i) {
     const Package& package = kPackages[i];
     for (const std::string folder : package.folders) {
@@ -263,7 +349,7 @@ void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& targe
       if (!fs::is_directory(lcl / folder)) failure[i] = "not installed";
     }
     if (!failure[i].empty()) continue;
-    checks.emplace_back([&, i] {
+    checks.Start([&, i] {
       const fs::path dir = work / ("package" + std::to_string(i));
       fs::remove_all(dir);
       fs::create_directories(dir);
@@ -287,8 +373,10 @@ void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& targe
       const auto compiled = RunProcess(tools.fpc, args, dir.string(), (dir / "compile.out").string(),
                                        (dir / "compile.err").string(), kCompileSeconds);
       if (compiled.exitCode == 0) {
-        // What was compiled from sources is there now, for every later program.
+        // What was compiled from sources is there now, for every later program; the check's
+        // own program has told what it had to.
         if (!sources[i].empty()) folders[i].push_back((dir / "sources").string());
+        RemoveFiles(dir, {"check", "check.o", "check.or"});
         return;
       }
       const std::string out = ReadFile(dir / "compile.out");
@@ -297,7 +385,7 @@ void AddPackages(Toolchain& tools, const fs::path& lcl, const std::string& targe
                    (fatal == std::string::npos ? std::string() : ": " + out.substr(fatal + 7, out.find('\n', fatal) - fatal - 7));
     });
   }
-  for (auto& check : checks) check.join();
+  checks.Join();
   std::string units;
   for (std::size_t i = 0; i < count; ++i) {
     if (!failure[i].empty()) {
@@ -319,7 +407,7 @@ Toolchain FindToolchain(const Options& options) {
   Toolchain tools;
   tools.fpc = FindProgram("fpc");
   if (tools.fpc.empty()) Fail("Free Pascal (fpc) is not installed: run scripts/install-deps");
-  const fs::path work = options.work / "toolchain";
+  const fs::path work = options.toolchain;
   fs::create_directories(work);
   RunProcess(tools.fpc, {"-iTP"}, "", (work / "cpu").string(), (work / "cpu.err").string(), 60);
   RunProcess(tools.fpc, {"-iTO"}, "", (work / "os").string(), (work / "os.err").string(), 60);
@@ -343,8 +431,10 @@ Toolchain FindToolchain(const Options& options) {
 
 std::vector<std::string> CompilerArguments(const Toolchain& tools, const fs::path& outDir) {
   // Delphi mode, as the generated code is written; -gt fills local variables with garbage, so
-  // that one read before it is assigned shows.
-  std::vector<std::string> args{"-Mdelphi", "-gt", "-Se30", "-dLCLgtk2", "-FU" + outDir.string(),
+  // that one read before it is assigned shows; the linker strips the programs (-k-s), which
+  // hold the LCL's debug information otherwise, 62 MB each rather than 15 (the compiler's own
+  // -Xs leaves it in).
+  std::vector<std::string> args{"-Mdelphi", "-gt", "-Se30", "-k-s", "-dLCLgtk2", "-FU" + outDir.string(),
                                 "-FE" + outDir.string()};
   for (const auto& path : tools.unitPaths) args.push_back("-Fu" + path);
   return args;
@@ -475,8 +565,8 @@ fs::path FreshFolder(const fs::path& dir) {
 
 // One output of `form` through the round trip, in the folder `dir`: converted with `extra`
 // arguments, compiled, run and compared.
-Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
-                  const std::vector<std::string>& extra) {
+Verdict RunOutputIn(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
+                    const std::vector<std::string>& extra) {
   FreshFolder(dir);
   auto file = [&](const char* name) { return (dir / name).string(); };
   Verdict verdict;
@@ -499,7 +589,9 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
   WriteFile(file("form_check.pas"), TestProgram(tools, "form.inc", generated, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_check.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
+  RemoveObjects(dir, "form_check");
   if (compiled.exitCode != 0) {
+    CheckRoom(dir);
     verdict.stage = Stage::NotCompiled;
     const auto failure = ReadCompilerOutput(ReadFile(file("compile.out")), "form.inc", Lines(generated));
     if (failure) {
@@ -515,6 +607,7 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
   const auto ran = RunOnDisplay(file("form_check"), {file("generated.txt"), file("original.txt"), file("stream.txt"), form.string()},
                                 dir.string(), file("run.out"), file("run.err"));
   if (ran.exitCode != 0) {
+    CheckRoom(dir);
     verdict.stage = Stage::RunFailed;
     verdict.detail = RunFailure(ran, file("run.err"));
     return verdict;
@@ -537,9 +630,20 @@ Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path
   return verdict;
 }
 
+// RunOutputIn, whose folder then keeps what a failure needs: the program and what it wrote
+// only where it did not come out the same.
+Verdict RunOutput(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir,
+                  const std::vector<std::string>& extra) {
+  CheckRoom(dir.parent_path());
+  Verdict verdict = RunOutputIn(options, tools, form, dir, extra);
+  if (verdict.stage == Stage::Same) RemoveFiles(dir, {"form_check", "generated.txt", "original.txt", "stream.txt"});
+  WriteFile(dir / "verdict.txt", VerdictText(verdict) + "\n");
+  return verdict;
+}
+
 // Whether the LCL loads `form` with the classes its own text names, in the folder `dir`: the
 // form's domain, whatever our output makes of it.
-Loadability Probe(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
+Loadability ProbeIn(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
   FreshFolder(dir);
   auto file = [&](const char* name) { return (dir / name).string(); };
   std::string failure;
@@ -549,7 +653,9 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
   WriteFile(file("form_probe.pas"), ProbeProgram(tools, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_probe.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
+  RemoveObjects(dir, "form_probe");
   if (compiled.exitCode != 0) {
+    CheckRoom(dir);
     if (auto refused = ReadProbeCompilerOutput(ReadFile(file("compile.out")))) return *refused;
     return Loadability{false, {}, "the probe did not compile: the compiler ended with exit code " +
                                       std::to_string(compiled.exitCode)};
@@ -560,7 +666,10 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
     const std::string out = std::string("load") + run;
     const auto ran = RunOnDisplay(file("form_probe"), {form.string(), file((out + ".txt").c_str())}, dir.string(),
                                   file((out + ".out").c_str()), file((out + ".err").c_str()));
-    if (ran.exitCode != 0) return Loadability{false, {}, RunFailure(ran, file((out + ".err").c_str()))};
+    if (ran.exitCode != 0) {
+      CheckRoom(dir);
+      return Loadability{false, {}, RunFailure(ran, file((out + ".err").c_str()))};
+    }
   }
   const std::string first = ReadFile(file("load1.txt")), second = ReadFile(file("load2.txt"));
   if (first == second) {
@@ -581,6 +690,15 @@ Loadability Probe(const Options& options, const Toolchain& tools, const fs::path
     differently.detail = std::string("the texts cannot be read: ") + e.what();
   }
   return differently;
+}
+
+// ProbeIn, whose folder then keeps the probe program only where the LCL did not load the form.
+Loadability Probe(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
+  CheckRoom(dir.parent_path());
+  Loadability loads = ProbeIn(options, tools, form, dir);
+  if (loads.loads || !loads.otherForms.empty()) RemoveFiles(dir, {"form_probe", "load1.txt", "load2.txt"});
+  WriteFile(dir / "verdict.txt", (loads.loads ? std::string("loadable") : "not loadable: " + LoadabilityText(loads)) + "\n");
+  return loads;
 }
 
 std::vector<std::pair<std::string, int>> ByCount(const std::map<std::string, int>& counts) {
@@ -709,7 +827,8 @@ struct LayoutOutcome {
 };
 
 // Shows `form` with the LCL in the folder `dir` and compares the boxes it gives with ours.
-LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
+LayoutOutcome LayOutWithLclIn(const Options& options, const Toolchain& tools, const fs::path& form,
+                             const fs::path& dir) {
   FreshFolder(dir);
   auto file = [&](const char* name) { return (dir / name).string(); };
   LayoutOutcome outcome;
@@ -722,7 +841,9 @@ LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, cons
   WriteFile(file("form_layout.pas"), LayoutProgram(tools, *classes));
   const auto compiled = RunProcess(tools.fpc, FormCompilerArguments(tools, dir, file("form_layout.pas")), dir.string(),
                                    file("compile.out"), file("compile.err"), kCompileSeconds);
+  RemoveObjects(dir, "form_layout");
   if (compiled.exitCode != 0) {
+    CheckRoom(dir);
     if (auto refused = ReadProbeCompilerOutput(ReadFile(file("compile.out")))) outcome.why = LoadabilityText(*refused);
     else outcome.why = "the layout program did not compile";
     return outcome;
@@ -731,6 +852,7 @@ LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, cons
   if (!options.images.empty()) args.push_back((fs::path(options.images) / (form.stem().string() + ".png")).string());
   const auto ran = RunOnDisplay(file("form_layout"), args, dir.string(), file("run.out"), file("run.err"));
   if (ran.exitCode != 0) {
+    CheckRoom(dir);
     outcome.why = RunFailure(ran, file("run.err"));
     return outcome;
   }
@@ -745,6 +867,19 @@ LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, cons
   return outcome;
 }
 
+// LayOutWithLclIn, whose folder then keeps the layout program only where a box disagrees or the
+// LCL did not show the form.
+LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
+  CheckRoom(dir.parent_path());
+  LayoutOutcome outcome = LayOutWithLclIn(options, tools, form, dir);
+  const bool agrees = outcome.loads && outcome.agreement.agreed == outcome.agreement.compared;
+  if (agrees) RemoveFiles(dir, {"form_layout", "lcl.tsv"});
+  WriteFile(dir / "verdict.txt", (outcome.loads ? std::to_string(outcome.agreement.agreed) + " of " +
+                                                      std::to_string(outcome.agreement.compared) + " agree"
+                                                : "not shown: " + outcome.why) + "\n");
+  return outcome;
+}
+
 // The layout mode's run: every form shown with the LCL and compared, its line printed in the
 // order of the forms, then the totals; the exit code.
 int RunLayouts(const Options& options, const Toolchain& tools, const std::vector<fs::path>& forms) {
@@ -752,13 +887,13 @@ int RunLayouts(const Options& options, const Toolchain& tools, const std::vector
   if (!options.images.empty()) fs::create_directories(options.images);
   std::vector<LayoutOutcome> outcomes(forms.size());
   std::atomic<std::size_t> next{0};
+  Threads threads;
   auto worker = [&] {
-    for (std::size_t i; (i = next++) < forms.size();)
+    for (std::size_t i; !threads.Stopped() && (i = next++) < forms.size();)
       outcomes[i] = LayOutWithLcl(options, tools, forms[i], options.work / "layouts" / forms[i].filename());
   };
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size()); ++t) threads.emplace_back(worker);
-  for (auto& thread : threads) thread.join();
+  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size()); ++t) threads.Start(worker);
+  threads.Join();
 
   std::map<std::string, std::pair<int, int>> expected;
   if (!options.expected.empty()) {
@@ -832,10 +967,8 @@ std::string FormLine(const fs::path& form, const FormOutcome& outcome) {
   return line;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
+// The whole run of `options`; its exit code.
+int RunRoundTrip(const Options& options) {
   const auto forms = FormFiles(options);
   if (!std::getenv("DISPLAY")) Fail("no X display: run it under tests/roundtrip/run-with-display");
   fs::create_directories(options.work);
@@ -859,8 +992,9 @@ int main(int argc, char** argv) {
   std::size_t printed = 0;
   std::mutex mutex;
   std::atomic<std::size_t> next{0};
+  Threads threads;
   auto worker = [&] {
-    for (std::size_t at; (at = next++) < order.size();) {
+    for (std::size_t at; !threads.Stopped() && (at = next++) < order.size();) {
       const std::size_t task = order[at];
       const std::size_t i = task / kTasks;
       const fs::path dir = options.work / "forms" / forms[i].filename();
@@ -884,9 +1018,8 @@ int main(int argc, char** argv) {
       }
     }
   };
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size() * kTasks); ++t) threads.emplace_back(worker);
-  for (auto& thread : threads) thread.join();
+  for (unsigned t = 0; t < std::min<std::size_t>(options.jobs, forms.size() * kTasks); ++t) threads.Start(worker);
+  threads.Join();
 
   if (!options.writeExpected.empty()) {
     std::ofstream out(options.writeExpected);
@@ -929,4 +1062,30 @@ int main(int argc, char** argv) {
   }
   PrintSummary(tools, forms, outcomes);
   return regressions ? 1 : 0;
+}
+
+// How much the work folders hold now.
+void PrintFolderSizes(const Options& options) {
+  std::cout << "the work folders hold " << Megabytes(FolderSize(options.work)) << ": " << options.work.string();
+  if (options.toolchain.parent_path() != options.work)
+    std::cout << ", and " << Megabytes(FolderSize(options.toolchain)) << ": " << options.toolchain.string();
+  std::cout << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  try {
+    const int exitCode = RunRoundTrip(options);
+    PrintFolderSizes(options);
+    return exitCode;
+  } catch (const fs::filesystem_error& e) {
+    if (e.code() == std::errc::no_space_on_device)
+      Fail("out of disk space in " + e.path1().string() + ": " + e.code().message() +
+           "; free some room there, or give --work a folder on a larger disk");
+    Fail(e.what());
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
 }
