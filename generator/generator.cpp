@@ -86,16 +86,13 @@ void Generator::WriteUnitHead(const Settings& settings, const std::string& name,
 
 void Generator::GenerateSource(const Settings& settings) {
   const unsigned threads = settings.reading.threads;
-  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr}, threads);
+  FormModel model(formText_, FormModel::Reading{settings.compilable}, threads);
   // Compilable code takes some property lines that end with "(" otherwise than the default
-  // output does; where there are any, the form is read again by its rule.
+  // output does: from the first it takes so, the model reads on by its rule.
   std::optional<ComponentKinds> kinds;
   if (settings.compilable) {
     kinds.emplace(model, settings.classes.get());
-    if (model.HasListRuleCandidates()) {
-      FormModel reread(formText_, FormModel::Reading{true, &*kinds});
-      model = std::move(reread);
-    }
+    model.ApplyListRule(*kinds);
   }
   const Component& form = model.Components().front();
   if (form.word == HeaderWord::Inherited || form.word == HeaderWord::Inline) record_.sawAncestorParts = true;

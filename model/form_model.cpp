@@ -34,6 +34,10 @@ FormModel::FormModel(const LineList& lines, const Reading& reading, unsigned thr
   Read(reading, threads);
 }
 
+FormModel::FormModel(FormModel&&) noexcept = default;
+FormModel& FormModel::operator=(FormModel&&) noexcept = default;
+FormModel::~FormModel() = default;
+
 void FormModel::Read(const Reading& reading, unsigned threads) {
   const int count = LineCount();
   // Most lines give one element, at most one in a few a component; untouched room costs nothing.
@@ -85,8 +89,9 @@ void FormModel::Read(const Reading& reading, unsigned threads) {
     headerNames_ = std::move(found.headers);
     listRuleCandidates_ = found.listRuleCandidates;
     valueOpenAtEnd_ = found.valueOpen;
+    candidates_ = std::move(found.candidates);
   };
-  if (threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInParts(reading, threads)) whole();
+  if (threads <= 1 || start_ == 0 || !ReadInParts(reading, threads)) whole();
   IndexHeaders(threads);
 }
 
@@ -156,6 +161,7 @@ void FormModel::TakeParts(std::vector<form_reading::Found>& found) {
       form.lastProperty = static_cast<int>(at[k].properties) + ofForm.lastProperty;
     }
     listRuleCandidates_ = listRuleCandidates_ || found[k].listRuleCandidates;
+    for (form_reading::Candidate& candidate : found[k].candidates) candidates_.push_back(std::move(candidate));
   }
   valueOpenAtEnd_ = found.back().valueOpen;
 }
@@ -186,8 +192,39 @@ void FormModel::TakePart(form_reading::Found& part, const Offsets& at) {
     taken.lastProperty = property(taken.lastProperty);
   }
   std::copy(part.headers.begin(), part.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
+  // Where the reading stood before each candidate, in the whole text's numbers.
+  for (form_reading::Candidate& candidate : part.candidates) {
+    candidate.surveyed = survey(candidate.surveyed);
+    candidate.elements += at.elements;
+    candidate.components += at.components;
+    candidate.unnamed += at.unnamed;
+    for (int& open : candidate.translation.open) open = component(open);
+    candidate.texts.Shift(static_cast<int>(at.components));
+  }
   FillLaterVector<Element>().swap(part.elements);
   FillLaterVector<Component>().swap(part.components);
+}
+
+void FormModel::ApplyListRule(const ListRule& rule) {
+  const auto taken = std::find_if(candidates_.begin(), candidates_.end(), [&](const form_reading::Candidate& candidate) {
+    return rule.OpensNoList(candidate.surveyed, PropertyAt(candidate.line));
+  });
+  if (taken == candidates_.end()) return;
+  // From its line on, what the lines are is read anew: the components open there end where the
+  // new reading finds their ends.
+  elements_.resize(taken->elements);
+  components_.resize(taken->components);
+  for (const int open : taken->translation.open)
+    if (open > 0) components_[static_cast<std::size_t>(open)].endLine = -1;
+  form_reading::Found found;
+  found.elements = std::move(elements_);
+  found.components = std::move(components_);
+  found.unnamed = taken->unnamed;
+  form_reading::ReadAgainFrom(lines_, *taken, rule, surveyed_, found);
+  elements_ = std::move(found.elements);
+  components_ = std::move(found.components);
+  valueOpenAtEnd_ = found.valueOpen;
+  candidates_.clear();
 }
 
 namespace {

@@ -23,6 +23,7 @@
 namespace quarlin {
 
 namespace form_reading {
+struct Candidate;
 struct Found;
 }
 
@@ -112,7 +113,7 @@ class FormModel {
  public:
   // What the compilable output decides of a property line that ends with "(" where the default
   // output opens a list: some it holds back or sets once every component exists, and its list
-  // lines are then read as lines of their own.
+  // lines are then read as lines of their own (ApplyListRule).
   class ListRule {
    public:
     virtual ~ListRule() = default;
@@ -124,16 +125,17 @@ class FormModel {
   struct Reading {
     // The survey of the compilable output is made (Surveyed(); else only the form's entry).
     bool survey = false;
-    // The compilable output's rule for property lines that end with "(".
-    const ListRule* rule = nullptr;
   };
   // Reads `text` (whose lines must outlive the model and not change), a large form on up to
-  // `threads` threads (without a rule); the model is the same whatever they are. Raises
-  // EListError for text without lines, as reading its first line does.
+  // `threads` threads; the model is the same whatever they are. Raises EListError for text
+  // without lines, as reading its first line does.
   FormModel(const FormText& text, const Reading& reading, unsigned threads = 1);
   // Lines whose 8-bit strings are in Windows-1252 (or ASCII).
   FormModel(const LineList& lines, const Reading& reading, unsigned threads = 1);
   explicit FormModel(const LineList& lines) : FormModel(lines, Reading{}) {}
+  FormModel(FormModel&&) noexcept;
+  FormModel& operator=(FormModel&&) noexcept;
+  ~FormModel();
 
   int LineCount() const { return lines_.Count(); }
   std::string_view Line(int index) const { return lines_[index]; }
@@ -150,6 +152,10 @@ class FormModel {
   // A property line ending with "(" whose path a ListRule may take otherwise (ItemIndex, a
   // position or size) stands outside collections.
   bool HasListRuleCandidates() const { return listRuleCandidates_; }
+  // Reads the elements and components again from the first such line whose list `rule` takes
+  // otherwise, by the rule, as though it had been known from the start; the lines before it, the
+  // survey and the headers stay as they were read. The rule may look at the survey.
+  void ApplyListRule(const ListRule& rule);
 
   // The survey; entry 0 is the form.
   const FillLaterVector<SurveyedComponent>& Surveyed() const { return surveyed_; }
@@ -198,6 +204,7 @@ class FormModel {
   FillLaterVector<Property> properties_;
   bool valueOpenAtEnd_ = false;
   bool listRuleCandidates_ = false;
+  std::vector<form_reading::Candidate> candidates_;
 
   // The headers by name, first come first kept: open-addressed tables of indexes into
   // headerNames_, -1 for an empty slot, one per shard of the hashes, each made on a thread of its

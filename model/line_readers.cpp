@@ -160,47 +160,47 @@ Element& Translation::Add(Found& found, ElementKind kind, int line) {
 }
 
 void Translation::OpenBlock(Found& found, int start, int line) {
-  blockStart_ = start;
-  listDepth_ = 0;
-  listNested_ = false;
+  s_.blockStart = start;
+  s_.listDepth = 0;
+  s_.listNested = false;
   Add(found, ElementKind::BlockOpen, line).first = start;
 }
 
 void Translation::EndBlock(Found& found, ElementKind kind, int line) {
-  Add(found, kind, line).first = blockStart_;
-  blockStart_ = -1;
+  Add(found, kind, line).first = s_.blockStart;
+  s_.blockStart = -1;
 }
 
 void Translation::Read(const ClassifiedLine& line, Found& found, int surveyed) {
   const std::string_view text = line.line;
   const int i = line.index;
-  if (inList_) {
+  if (s_.inList) {
     // Every line of a list is an item, whatever it holds ("=", only #codes), up to the one
     // whose ")" closes the list. A list among the items opens a level that its own ")"
     // closes; it, or binary data among them, makes the list one no add call can take.
-    if (!line.Blank() && (line.text.front() == '(' || line.text.front() == '{')) listNested_ = true;
-    if (!line.Blank() && line.text.front() == '(') ++listDepth_;
-    for (std::size_t k = text.size(); k > 0 && text[k - 1] == ')'; --k) --listDepth_;
-    if (listDepth_ < 0) {
-      EndBlock(found, listNested_ ? ElementKind::NestedListEnd : ElementKind::ListEnd, i);
-      inList_ = false;
+    if (!line.Blank() && (line.text.front() == '(' || line.text.front() == '{')) s_.listNested = true;
+    if (!line.Blank() && line.text.front() == '(') ++s_.listDepth;
+    for (std::size_t k = text.size(); k > 0 && text[k - 1] == ')'; --k) --s_.listDepth;
+    if (s_.listDepth < 0) {
+      EndBlock(found, s_.listNested ? ElementKind::NestedListEnd : ElementKind::ListEnd, i);
+      s_.inList = false;
     }
     return;
   }
 
-  if (!collections_.empty() && !inBinary_) {
-    if (!collections_.back() && ItemLine(line.text)) {
-      collections_.back() = true;
-      Add(found, ElementKind::ItemOpen, i).depth = static_cast<std::uint16_t>(collections_.size());
+  if (!s_.collections.empty() && !s_.inBinary) {
+    if (!s_.collections.back() && ItemLine(line.text)) {
+      s_.collections.back() = true;
+      Add(found, ElementKind::ItemOpen, i).depth = static_cast<std::uint16_t>(s_.collections.size());
       return;
     }
-    if (collections_.back() && (line.text == "end" || line.text == "end>")) {
+    if (s_.collections.back() && (line.text == "end" || line.text == "end>")) {
       Element& element = Add(found, ElementKind::ItemEnd, i);
-      element.depth = static_cast<std::uint16_t>(collections_.size());
-      collections_.back() = false;
+      element.depth = static_cast<std::uint16_t>(s_.collections.size());
+      s_.collections.back() = false;
       if (line.text == "end>") {
         element.flag = true;
-        collections_.pop_back();
+        s_.collections.pop_back();
       }
       return;
     }
@@ -217,7 +217,7 @@ void Translation::ReadPropertyLine(const ClassifiedLine& line, Found& found) {
     element.equals = static_cast<int>(line.equals);
     return element;
   };
-  if (inBinary_) {
+  if (s_.inBinary) {
     place(Add(found, ElementKind::PropertyInBinary, i));
     return;
   }
@@ -226,22 +226,24 @@ void Translation::ReadPropertyLine(const ClassifiedLine& line, Found& found) {
   const bool emptyCollection = text.size() >= 4 && text.substr(text.size() - 4) == "= <>";
   if (opensCollection || emptyCollection) {
     place(Add(found, opensCollection ? ElementKind::Collection : ElementKind::EmptyCollection, i));
-    if (opensCollection) collections_.push_back(false);
+    if (opensCollection) s_.collections.push_back(false);
     return;
   }
   bool opensList = EndsWith(line.line, '(');
-  if (opensList && collections_.empty()) {
+  if (opensList && s_.collections.empty()) {
     const PropertyLine property = SplitPropertyLine(line.line, line.equals);
     if (ListRuleCandidate(property.Path())) {
       found.listRuleCandidates = true;
-      if (rule_ != nullptr &&
-          rule_->OpensNoList(found.components[static_cast<std::size_t>(open_.back())].surveyed, property))
+      const int surveyed = found.components[static_cast<std::size_t>(s_.open.back())].surveyed;
+      if (rule_ == nullptr)
+        found.candidates.push_back({i, surveyed, found.elements.size(), found.components.size(), found.unnamed, s_, texts_});
+      else if (rule_->OpensNoList(surveyed, property))
         opensList = false;
     }
   }
   place(Add(found, ElementKind::Property, i)).flag = opensList;
   if (opensList) {
-    inList_ = true;
+    s_.inList = true;
     OpenBlock(found, i, i);
   }
 }
@@ -275,19 +277,19 @@ void Translation::ReadObjectOrEnd(const ClassifiedLine& classified, Found& found
     // list, anything else binary data, each belonging to the line before.
     if (line.find('\'') != std::string_view::npos) {
       OpenBlock(found, i - 1, i);
-      inList_ = true;
-    } else if (!inBinary_) {
+      s_.inList = true;
+    } else if (!s_.inBinary) {
       OpenBlock(found, i - 1, i);
-      inBinary_ = true;
+      s_.inBinary = true;
     }
   }
-  if (inList_ && EndsWith(line, ')')) {
+  if (s_.inList && EndsWith(line, ')')) {
     EndBlock(found, ElementKind::ListEnd, i);
-    inList_ = false;
+    s_.inList = false;
   }
-  if (inBinary_ && EndsWith(line, '}')) {
+  if (s_.inBinary && EndsWith(line, '}')) {
     EndBlock(found, ElementKind::BinaryEnd, i);
-    inBinary_ = false;
+    s_.inBinary = false;
   }
 
   if (objectLine) {
@@ -296,7 +298,7 @@ void Translation::ReadObjectOrEnd(const ClassifiedLine& classified, Found& found
     int created = -1;
     // A header word behind a carriage return is an object line, but no header.
     if (component.word != HeaderWord::None) {
-      component.parent = open_.back();
+      component.parent = s_.open.back();
       component.headerLine = i;
       component.surveyed = surveyed;
       created = static_cast<int>(found.components.size());
@@ -304,12 +306,12 @@ void Translation::ReadObjectOrEnd(const ClassifiedLine& classified, Found& found
       texts_.Start(created, std::min(line.find_first_not_of(' '), line.size()) + 2);
     }
     Add(found, ElementKind::Object, i).first = created;
-    if (created >= 0) open_.push_back(created);
+    if (created >= 0) s_.open.push_back(created);
   } else if (endLine) {
     Add(found, ElementKind::End, i);
-    if (open_.size() > 1) {
-      found.components[static_cast<std::size_t>(open_.back())].endLine = i;
-      open_.pop_back();
+    if (s_.open.size() > 1) {
+      found.components[static_cast<std::size_t>(s_.open.back())].endLine = i;
+      s_.open.pop_back();
     }
   }
 }
@@ -330,6 +332,23 @@ void LineReader::ReadLines(int first, int last) {
   }
   found_.valueOpen = translation_.ValueOpen();
   found_.betweenChildren = translation_.BetweenChildren() && survey_.BetweenChildren();
+}
+
+void ReadAgainFrom(const LineList::Reader& lines, const Candidate& candidate, const FormModel::ListRule& rule,
+                   const FillLaterVector<SurveyedComponent>& survey, Found& found) {
+  TextSearch texts = candidate.texts;
+  Translation translation(&rule, texts, candidate.translation);
+  auto surveyed = survey.begin() + 1;
+  for (int i = candidate.line; i < lines.Count(); ++i) {
+    const ClassifiedLine line = Classify(lines[i], i);
+    // The search had read the candidate's line before the translation came to it.
+    if (i > candidate.line) texts.Read(line, found);
+    surveyed = std::lower_bound(surveyed, survey.end(), i,
+                                [](const SurveyedComponent& entry, int at) { return entry.headerLine < at; });
+    const bool header = surveyed != survey.end() && surveyed->headerLine == i;
+    translation.Read(line, found, header ? static_cast<int>(surveyed - survey.begin()) : -1);
+  }
+  found.valueOpen = translation.ValueOpen();
 }
 
 }  // namespace quarlin::form_reading

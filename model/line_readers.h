@@ -14,22 +14,7 @@
 
 namespace quarlin::form_reading {
 
-// What reading the lines, or a part of them, finds. Indexes of components and survey entries
-// count from the part's own, whose entry 0 stands for the form; lines are those of the whole
-// text.
-struct Found {
-  FillLaterVector<Element> elements;
-  FillLaterVector<Component> components;
-  FillLaterVector<SurveyedComponent> surveyed;
-  FillLaterVector<FormModel::Property> properties;
-  FillLaterVector<FormModel::HeaderName> headers;
-  int unnamed = 0;  // the UnnamedN numbers given so far
-  bool listRuleCandidates = false;
-  bool valueOpen = false;  // a list or binary value is open after the last line read
-  // The part ended between two children of the form: no value, collection, item or object but
-  // the form open, in the translation's reading and in the survey's.
-  bool betweenChildren = false;
-};
+struct Found;
 
 // What every reading of a line looks at, found once.
 struct ClassifiedLine {
@@ -59,6 +44,12 @@ class TextSearch {
   // Component `component`'s own lines are indented `depth`.
   void Start(int component, std::size_t depth) { open_.push_back({component, depth}); }
   void Read(const ClassifiedLine& line, Found& found);
+  // The components of a part, counted from its own, follow `before` components of the parts
+  // before it.
+  void Shift(int before) {
+    for (Open& open : open_)
+      if (open.component > 0) open.component += before;
+  }
 
  private:
   struct Open {
@@ -82,14 +73,27 @@ class Survey {
   int listDepth_ = 0;
 };
 
+// Where the translation's reading stands between two lines.
+struct TranslationState {
+  bool inList = false, inBinary = false;
+  int blockStart = -1;
+  int listDepth = 0;
+  bool listNested = false;
+  std::vector<bool> collections;  // an item open in each collection around the line
+  std::vector<int> open{0};       // the components open around the line
+};
+
 // The translation's reading: the elements in line order and the components they create.
 class Translation {
  public:
-  Translation(const FormModel::ListRule* rule, TextSearch& texts) : rule_(rule), texts_(texts) {}
+  // Without a rule, the property lines whose list the compilable output's rule may take otherwise
+  // open their lists, and where the reading stood before each is kept (Found::candidates).
+  Translation(const FormModel::ListRule* rule, TextSearch& texts, TranslationState state = {})
+      : rule_(rule), texts_(texts), s_(std::move(state)) {}
   // `surveyed`: the survey entry of a header the line begins, -1 for none.
   void Read(const ClassifiedLine& line, Found& found, int surveyed);
-  bool ValueOpen() const { return inList_ || inBinary_; }
-  bool BetweenChildren() const { return !ValueOpen() && collections_.empty() && open_.size() == 1; }
+  bool ValueOpen() const { return s_.inList || s_.inBinary; }
+  bool BetweenChildren() const { return !ValueOpen() && s_.collections.empty() && s_.open.size() == 1; }
 
  private:
   Element& Add(Found& found, ElementKind kind, int line);
@@ -100,19 +104,50 @@ class Translation {
 
   const FormModel::ListRule* const rule_;
   TextSearch& texts_;
-  bool inList_ = false, inBinary_ = false;
-  int blockStart_ = -1;
-  int listDepth_ = 0;
-  bool listNested_ = false;
-  std::vector<bool> collections_;  // an item open in each collection around the line
-  std::vector<int> open_{0};       // the components open around the line
+  TranslationState s_;
 };
+
+// A property line ending with "(" whose list the compilable output's rule may take otherwise
+// (FormModel::ListRule), and where the reading stood before it.
+struct Candidate {
+  int line;
+  int surveyed;  // the survey entry of the component it belongs to
+  std::size_t elements, components;  // the elements and components read before it
+  int unnamed;
+  TranslationState translation;
+  TextSearch texts;
+};
+
+// What reading the lines, or a part of them, finds. Indexes of components and survey entries
+// count from the part's own, whose entry 0 stands for the form; lines are those of the whole
+// text.
+struct Found {
+  FillLaterVector<Element> elements;
+  FillLaterVector<Component> components;
+  FillLaterVector<SurveyedComponent> surveyed;
+  FillLaterVector<FormModel::Property> properties;
+  FillLaterVector<FormModel::HeaderName> headers;
+  int unnamed = 0;  // the UnnamedN numbers given so far
+  bool listRuleCandidates = false;
+  bool valueOpen = false;  // a list or binary value is open after the last line read
+  // The part ended between two children of the form: no value, collection, item or object but
+  // the form open, in the translation's reading and in the survey's.
+  bool betweenChildren = false;
+  // The property lines whose list the compilable output's rule may take otherwise.
+  std::vector<Candidate> candidates;
+};
+
+// Reads the lines from `candidate`'s on into `found` again, by `rule`: the translation and the
+// search for a component's own text, from where they stood before the candidate. The survey,
+// read already, stays: a header's entry in `survey` is the one of its line.
+void ReadAgainFrom(const LineList::Reader& lines, const Candidate& candidate, const FormModel::ListRule& rule,
+                   const FillLaterVector<SurveyedComponent>& survey, Found& found);
 
 // Reads the lines [first, last) of `lines`, whose translation begins at line `start`, into `found`.
 class LineReader {
  public:
   LineReader(const LineList::Reader& lines, int start, const FormModel::Reading& reading, Found& found)
-      : lines_(lines), start_(start), surveying_(reading.survey), found_(found), translation_(reading.rule, texts_) {}
+      : lines_(lines), start_(start), surveying_(reading.survey), found_(found), translation_(nullptr, texts_) {}
   void ReadLines(int first, int last);
 
  private:

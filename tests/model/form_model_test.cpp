@@ -182,7 +182,7 @@ TEST(FormModel, TheSurveyReadsItsOwnFacts) {
   Text text({"object F: TForm", "  Width = 5", "  object B: TBitBtn", "    caption = 'x'", "", "    Constraints.MinWidth = 2",
              "    Kind = bkOK", "    Items = <", "      item", "        Left = 1", "      end>", "    Left = 3",
              "    Top = 4", "  end", "end"});
-  const FormModel model(text.lines, FormModel::Reading{true, nullptr});
+  const FormModel model(text.lines, FormModel::Reading{true});
   ASSERT_EQ(model.Surveyed().size(), 2u);
   EXPECT_TRUE(model.Surveyed()[0].givesWidth);
   EXPECT_EQ(model.Surveyed()[0].className, "TForm");
@@ -222,7 +222,8 @@ TEST(FormModel, AListRuleMayTakeAListOpeningForALineOfItsOwn) {
   const FormModel plain(text.lines);
   EXPECT_TRUE(plain.HasListRuleCandidates());
   EXPECT_EQ(Trace(plain), "prop(@1 open@1<1 list@2<1 prop(@3 open@3<3 list@4<3 end@5");
-  const FormModel ruled(text.lines, FormModel::Reading{true, &rule});
+  FormModel ruled(text.lines, FormModel::Reading{true});
+  ruled.ApplyListRule(rule);
   EXPECT_EQ(Trace(ruled), "prop@1 prop@2 prop(@3 open@3<3 list@4<3 end@5");
 }
 
