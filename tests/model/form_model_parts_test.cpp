@@ -1,6 +1,6 @@
-// The model read in runs of lines on several threads is the model read on one: every element,
+// The model read in parts on several threads is the model read on one: every element,
 // component, survey entry, property chain and header, over the corpus and over texts whose
-// guessed runs do not fit.
+// guessed parts do not fit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ std::string Both(const LineList& text, unsigned threads) {
   return Described(FormModel(text, FormModel::Reading{true}, threads), names);
 }
 
-TEST(FormModelRuns, AreTheModelOfOneRun) {
+TEST(FormModelParts, AreTheModelReadWhole) {
   std::vector<LineList> texts;
   for (const std::string& name : CorpusFormNames()) {
     try {
@@ -58,7 +58,7 @@ TEST(FormModelRuns, AreTheModelOfOneRun) {
       texts.pop_back();
     }
   }
-  // Children whose runs do not end where the next begins, the form's own lines after its
+  // Children whose parts do not end where the next begins, the form's own lines after its
   // children, nameless objects, collections and values across a guessed start, and names given
   // twice in other letter cases (the first is the one found).
   const std::vector<std::vector<std::string>> made = {
@@ -79,7 +79,7 @@ TEST(FormModelRuns, AreTheModelOfOneRun) {
 // takes otherwise as a reading that knew it from the start; read in parts or not, the model is the
 // same. Here it takes every ItemIndex list, and a Left list of a component with constraints of its
 // own, which its later lines give.
-TEST(FormModelRuns, TakeTheListRuleAsOneRun) {
+TEST(FormModelParts, TakeTheListRuleAsTheModelReadWhole) {
   struct Rule final : FormModel::ListRule {
     const FormModel* model = nullptr;
     bool OpensNoList(int surveyed, const PropertyLine& property) const override {
