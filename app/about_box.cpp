@@ -14,6 +14,7 @@
 #include "app/bulb_bitmaps.h"
 #include "app/dialogs.h"
 #include "app/list_box.h"
+#include "app/readable_colours.h"
 
 namespace quarlin::app {
 
@@ -36,11 +37,13 @@ void ShowAbout(Dialogs& dialogs) {
     control->setPalette(palette);
   };
   const QColor windowText = QGuiApplication::palette().color(QPalette::WindowText);
+  const QColor window = QGuiApplication::palette().color(QPalette::Window);
 
   // Owned by nobody but this function: no parent window.
   auto Form = std::make_unique<QDialog>();
   Form->setGeometry(143, 14, 351, 191);
-  Form->setWindowTitle(QStringLiteral("Delphi Quarlin V1.0 - by the Quarlin developers"));
+  // Short enough for the title bar of a window this narrow, beside its buttons.
+  Form->setWindowTitle(QStringLiteral("Delphi Quarlin by the Quarlin team"));
   textPalette(Form.get(), windowText);
   Form->setFont(PixelFont(QStringLiteral("System"), 13, QFont::SansSerif));
   // Pixels per inch: the sizes here are pixels already.
@@ -67,7 +70,8 @@ void ShowAbout(Dialogs& dialogs) {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(55, 13, 253, 16);
   Label1->setText(QStringLiteral("Forms become code, line by line."));
-  textPalette(Label1, QColor(0x00, 0x00, 0x80));
+  // Navy, or a colour near it that reads on a dark theme's window.
+  textPalette(Label1, Readable(QColor(0x00, 0x00, 0x80), window, windowText));
   Label1->setFont(PixelFont(QStringLiteral("Bookman Old Style"), 13, QFont::Serif, true, true));
   Label1->adjustSize();
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "generator/prompts.h"
@@ -32,7 +33,22 @@ class TFileDialog : public QObject {
   const QString defaultExt;
   // The file chosen at the last confirmed showing; empty until then.
   std::string fileName;
+
+  // Why a file chosen may not be taken (empty when it may), and the file offered in its place.
+  struct Refusal {
+    std::string reason;
+    std::string offered;
+  };
+  // Asked about each file the user confirms; a refused one keeps the dialog open at the file
+  // offered, after the reason is told. Unset, every file is taken.
+  std::function<Refusal(const std::string& path)> refuse;
 };
+
+// What a dialog tells of a file it refuses.
+inline std::string RefusalText(const TFileDialog::Refusal& refusal) {
+  const std::string offered = refusal.offered.substr(refusal.offered.find_last_of('/') + 1);
+  return refusal.reason + " Save the code as " + offered + ", or under another name.";
+}
 
 class Dialogs {
  public:
@@ -44,8 +60,9 @@ class Dialogs {
 
   // A message box: a question with a question mark titled "Confirm", or an error with a stop
   // sign titled "Error". Esc or the box's close button answer Closed, never a button's answer;
-  // an include question also answers OkToRest or CancelToRest.
-  virtual Answer Ask(const Message& message) = 0;
+  // an include question also answers OkToRest or CancelToRest. `detail`, when not empty, stands
+  // under the question (the property an include question is about, and its line).
+  virtual Answer Ask(const Message& message, const QString& detail = {}) = 0;
 
   // The box in which an error that ended a command is reported: a stop sign and OK.
   virtual void ShowError(const QString& title, const QString& text) = 0;

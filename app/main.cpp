@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QSaveFile>
+#include <QSettings>
+
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -34,7 +36,10 @@ int RunDesktopApp(int argc, char** argv, const std::string& openFile) {
   }
   QApplication application(argc, argv);
   quarlin::app::SetUpApplication(application);
-  quarlin::app::TfmMain fmMain;
+  // The options, the picture's state and the forms opened last, kept for the next run in the
+  // user's settings (~/.config/quarlin/quarlin-app.conf on Linux).
+  QSettings kept(QStringLiteral("quarlin"), QStringLiteral("quarlin-app"));
+  quarlin::app::TfmMain fmMain(nullptr, &kept);
   fmMain.show();
   if (!openFile.empty()) fmMain.OpenFile(openFile);
   return QApplication::exec();

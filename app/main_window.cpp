@@ -1,9 +1,12 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -11,6 +14,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QSettings>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -18,16 +23,21 @@
 
 #include "app/about_box.h"
 #include "app/application.h"
+#include "app/batch_window.h"
 #include "app/form_view.h"
 #include "app/line_list_model.h"
 #include "app/list_box.h"
 #include "app/notice_strip.h"
 #include "app/qt_prompts.h"
+#include "app/readable_colours.h"
 #include "support/errors.h"
 #include "files/file_access.h"
 #include "readers/form_loader.h"
 #include "generator/pas_file.h"
+#include "generator/uses_import.h"
 #include "preview/form_layout.h"
+#include "cli/arguments.h"
+#include "cli/path_checks.h"
 
 namespace quarlin::app {
 
@@ -55,10 +65,50 @@ void FitCaption(QLabel* label, const QString& caption, int place, int left, int 
   label->adjustSize();
 }
 
-QPalette WithTextColour(QPalette palette, const QColor& colour) {
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  return palette;
+// The bottom strip's colour on a light window.
+const QColor kStripColour(0x80, 0x00, 0x00);
+// How many forms the recent-files list keeps.
+constexpr int kRecentFiles = 8;
+
+// The local files among the urls of a drag.
+std::vector<std::string> LocalFiles(const QMimeData* mime) {
+  std::vector<std::string> files;
+  if (mime == nullptr) return files;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) files.push_back(ToLocal(url.toLocalFile()));
+  return files;
+}
+
+// A drag the window takes: local files, which it may copy. It never takes a drop as a move,
+// which would let the source remove the user's file.
+bool TakeAsCopy(QDropEvent* event) {
+  if (LocalFiles(event->mimeData()).empty() || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+// The property an include question is about, as its line in the form text names it: its path
+// ("Lines.Strings").
+QString PropertyOfLine(std::string_view line) { return FromLocal(std::string(SplitPropertyLine(line).Path())); }
+
+// An exception that calls a run off: the user cancelled the dialog for a companion file.
+struct RunCalledOff {};
+
+// Whether saving at `written` would replace the file `read`, as the command line's path checks
+// tell it: the same file on disk, through links, or the same path in any letter case.
+bool OneFile(const std::string& read, const std::string& written) {
+  cli::PathChecks checks;
+  checks.Add(read, cli::PathChecks::Role::Read);
+  try {
+    checks.Add(written, cli::PathChecks::Role::Output, read);
+  } catch (const cli::UsageError&) {
+    return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -70,32 +120,47 @@ class TfmMain::WindowPrompts final : public Prompts {
 
   // "Include all the rest" and "Leave out all the rest" answer the run's later questions here.
   Answer Ask(const Message& message) override {
-    return rest_.Ask(message, [&] { return window_.Ask(message); });
+    const Answer answer = rest_.Ask(message, [&] {
+      window_.MarkQuestion(message);
+      return window_.Ask(message);
+    });
+    // Only To Unit can be called off, while it looks for the companion file.
+    if (message.text == questions::SaveChanges().text && answer == Answer::No && window_.mode_ == Mode::Unit)
+      window_.SetOutputAside();
+    return answer;
   }
   void RunStarting() override { rest_.Forget(); }
+  // Cancel calls the run off: the unit is not written with the uses clause of a file picked
+  // some time before, perhaps for another form.
   std::string ChooseCompanionFile() override {
-    window_.Execute(*window_.OpenDialog2);
+    if (!window_.Execute(*window_.OpenDialog2)) throw RunCalledOff();
+    window_.companionsPicked_.push_back(window_.OpenDialog2->fileName);
     return window_.OpenDialog2->fileName;
   }
-  void OutputChanged() override { window_.ShowOutputSoFar(); }
+  // The skeleton stands: the uses clause has been taken, and the run can no longer be called off.
+  void OutputChanged() override {
+    window_.DropOutputAside();
+    window_.ShowOutputSoFar();
+  }
 
  private:
   TfmMain& window_;
   RestOfRun rest_;
 };
 
-TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
+TfmMain::TfmMain(Dialogs* dialogs, QSettings* kept, QWidget* parent)
     : QMainWindow(parent),
       ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
       dialogs_(dialogs == nullptr ? *ownDialogs_ : *dialogs),
+      kept_(kept),
       prompts_(std::make_unique<WindowPrompts>(*this)) {
   setObjectName(QStringLiteral("fmMain"));
   setWindowTitle(QStringLiteral("Delphi Quarlin V1.0"));
   // The restored size; where the window goes is the window system's choice.
   resize(535, 419);
   setWindowState(Qt::WindowMaximized);
+  // Its colours are the palette's, so that the window reads well in any theme.
   setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13, QFont::SansSerif));
-  setPalette(WithTextColour(palette(), Qt::black));
   setAcceptDrops(true);
 
   CreateControls();
@@ -107,12 +172,17 @@ TfmMain::TfmMain(Dialogs* dialogs, QWidget* parent)
                       QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
+  // No file the window reads is ever written over.
+  SaveDialog1->refuse = [this](const std::string& path) {
+    return TFileDialog::Refusal{RefusalToSave(path), OfferedSaveName()};
+  };
   // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
   OpenDialog2 = new TFileDialog(
       TFileDialog::Kind::Open, QStringLiteral("OpenDialog2"), QStringLiteral("Open Pascal File"),
       QStringLiteral("Pascal File (*.pas *.PAS *.pp *.PP);;All files (*)"), QStringLiteral("pas"), this);
 
   FormCreate();
+  RestoreKept();
 }
 
 TfmMain::~TfmMain() = default;
@@ -132,17 +202,16 @@ void TfmMain::CreateControls() {
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel2->setFont(barFont);
-  Panel2->setPalette(WithTextColour(Panel2->palette(), QColor(0x80, 0x00, 0x00)));
   Panel2->setGeometry(0, 0, 535, kBarHeight);
   // The bottom strip tells what the last run's code lacks; a click on it lists it all.
   labNotices = new NoticeStrip(Panel2);
   connect(labNotices, &NoticeStrip::clicked, this, [this] { RunCommand([this] { ShowAllNotices(); }); });
+  ColourStrip();
 
   Panel1 = new QFrame(client);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel1->setFont(barFont);
-  Panel1->setPalette(WithTextColour(Panel1->palette(), Qt::black));
   Panel1->setGeometry(0, 0, 535, kBarHeight);
   labDFM = new QLabel(dfmCaption_, Panel1);
   labDFM->setObjectName(QStringLiteral("labDFM"));
@@ -171,10 +240,7 @@ void TfmMain::CreateControls() {
   pasModel_ = new LineListModel(pasLines_, this);
   listDFM->setModel(dfmModel_);
   listPAS->setModel(pasModel_);
-  for (TListBox* pane : {listDFM, listPAS}) {
-    pane->setFont(paneFont);
-    pane->setPalette(WithTextColour(pane->palette(), Qt::black));
-  }
+  for (TListBox* pane : {listDFM, listPAS}) pane->setFont(paneFont);
   listDFM->resize(148, listDFM->height());
   listPAS->resize(375, listPAS->height());
   listDFM->setFocus();
@@ -218,7 +284,10 @@ void TfmMain::CreateMenu() {
   auto [file, file1] = submenu(bar, "File1", QStringLiteral("&File"));
   m_.File1 = file1;
   m_.Open1 = item(file, "Open1", QStringLiteral("&Open DFM file"));
+  m_.Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  m_.Recent1 = submenu(file, "Recent1", QStringLiteral("Open &Recent"), false).second;
   m_.Save1 = item(file, "Save1", QStringLiteral("&Save PAS file"), false);
+  m_.Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   m_.Close1 = item(file, "Close1", QStringLiteral("&Close DFM file"), false);
   m_.N2 = named(file->addSeparator(), "N2");
   m_.Exit1 = item(file, "Exit1", QStringLiteral("E&xit"));
@@ -226,6 +295,7 @@ void TfmMain::CreateMenu() {
   auto [parse, parse1] = submenu(bar, "Parse1", QStringLiteral("&Parse"));
   m_.Parse1 = parse1;
   m_.ToProc1 = item(parse, "ToProc1", QStringLiteral("To &Procedure"), false);
+  m_.ToProc1->setShortcut(QKeySequence(Qt::Key_F9));
   m_.ToUnit1 = item(parse, "ToUnit1", QStringLiteral("To &Unit"), false);
 
   auto [view, view1] = submenu(bar, "View1", QStringLiteral("&View"));
@@ -323,6 +393,12 @@ void TfmMain::FormResize() {
   dfmCaptionPlace_ = listDFM->x() + listDFM->width() / 2 - 20;
   pasCaptionPlace_ = pasLeft + listPAS->width() / 2 - 20;
   AlignControls();
+  // With the picture between them the panes are narrower than half the window, and the right
+  // pane stands where its docking put it: its caption goes near its middle, as the others do.
+  if (formView_->isVisibleTo(this)) {
+    pasCaptionPlace_ = listPAS->x() + listPAS->width() / 2 - 20;
+    FitCaptions();
+  }
 }
 
 void TfmMain::AlignControls() {
@@ -381,6 +457,16 @@ void TfmMain::RunCommand(Command&& command) {
     model->FindLongestLine();
     pane->FitWidthTo(model->LongestLine());
   }
+  // A form opened, or code generated, is shown from its first line and first column.
+  if (std::exchange(formFromTop_, false)) ShowFromTop(listDFM);
+  if (std::exchange(codeFromTop_, false)) ShowFromTop(listPAS);
+  Keep();
+}
+
+void TfmMain::ShowFromTop(QListView* pane) {
+  pane->selectionModel()->clear();
+  pane->scrollToTop();
+  pane->horizontalScrollBar()->setValue(0);
 }
 
 void TfmMain::ReportError(const std::string& message) {
@@ -428,6 +514,8 @@ void TfmMain::MenuClick(QAction* sender) {
                                                  [sender](const auto& item) { return item.first == sender; }))
       ChooseCodePage(sender);
     if (sender == m_.Help2) dialogs_.ShowHelp(ApplicationHelpFile(), QStringLiteral("Contents"));
+    for (QAction* recent : m_.recentFiles)
+      if (sender == recent) OpenRecent(recent->data().toString());
   });
 }
 
@@ -446,15 +534,16 @@ void TfmMain::OpenFormFile(const std::string& path) {
     throw QuarlinError(error);
   dfmText_.page = notes.page;
   formPath_ = path;
+  companionsPicked_.clear();
+  formFromTop_ = true;
+  RememberRecent(QFileInfo(FromLocal(file)).absoluteFilePath());
   ForgetForm();
   pictureStale_ = true;
   if (formView_->isVisibleTo(this)) DrawPicture();
   loadNotices_.clear();
   if (const std::string told = NotesText(notes); !told.empty())
     loadNotices_ << FromLocal(told) + QStringLiteral(" (Options > Code Page names another)");
-  // Saving starts beside the form, at the name the command line gives its results there:
-  // NAME.pas is the form's own hand-written unit.
-  SaveDialog1->fileName = DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
+  SaveDialog1->fileName = OfferedSaveName();
   EnableFileItems(true);
   SetFormCaption(FromLocal(FileNamePart(file)), FromLocal(file));
   // The strip tells what the loading had to say, or nothing.
@@ -489,9 +578,24 @@ void TfmMain::Close() {
   ClearNotices();
 }
 
+std::string TfmMain::OfferedSaveName() const {
+  // Saving starts beside the form, at the name the command line gives its results there:
+  // NAME.pas is the form's own hand-written unit.
+  const std::string file = FindFileIgnoringCase(formPath_, Disk()).value_or(formPath_);
+  return DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
+}
+
 void TfmMain::Save() {
-  if (!Execute(*SaveDialog1)) return;
+  // Told before the dialog asks for a name that nothing would be written to.
   if (pasLines_.Empty()) throw EListError("there is no generated code to save yet");
+  for (;;) {
+    if (!Execute(*SaveDialog1)) return;
+    const TFileDialog::Refusal refusal = SaveDialog1->refuse(SaveDialog1->fileName);
+    if (refusal.reason.empty()) break;
+    // A dialog that took it all the same: say why, and start it again at the file offered.
+    SaveDialog1->fileName = refusal.offered;
+    if (Ask({MessageKind::Error, Buttons::OkCancel, RefusalText(refusal)}) != Answer::Ok) return;
+  }
   SavePasFile(SaveDialog1->fileName, pasLines_);
   // The caption names the file once it holds the code; a save that fails leaves it as it was.
   SetPasCaption(FromLocal(SaveDialog1->fileName));
@@ -517,20 +621,55 @@ Settings TfmMain::MenuSettings() const {
 }
 
 void TfmMain::StartGeneration() {
-  // Code that the user kept keeps its notices; a run that fails has its error box instead.
+  // Code that the user kept keeps its notices; a run that fails has its error box instead, and
+  // a run called off leaves the pane, and the strip, as they were.
   try {
     const Conversion run = ConvertForm(dfmText_, MenuSettings(), Disk(), *prompts_, pasLines_);
-    if (!run.kept) ShowNotices(run);
+    DropOutputAside();
+    if (run.kept) return;
+    codeFromTop_ = true;
+    ShowNotices(run);
+  } catch (const RunCalledOff&) {
+    PutOutputBack();
   } catch (...) {
+    DropOutputAside();
+    codeFromTop_ = true;
     ClearNotices();
     throw;
   }
 }
 
+void TfmMain::SetOutputAside() {
+  outputScroll_ = QPoint(listPAS->horizontalScrollBar()->value(), listPAS->verticalScrollBar()->value());
+  // Swapped, not moved: both lists are whole afterwards, the pane's empty.
+  std::swap(outputAside_, pasLines_);
+  outputIsAside_ = true;
+}
+
+void TfmMain::DropOutputAside() {
+  outputAside_ = LineList();
+  outputIsAside_ = false;
+}
+
+void TfmMain::PutOutputBack() {
+  if (!outputIsAside_) {
+    pasLines_.Clear();
+    return;
+  }
+  std::swap(outputAside_, pasLines_);
+  DropOutputAside();
+  RefreshPanes();
+  listPAS->doItemsLayout();
+  listPAS->horizontalScrollBar()->setValue(outputScroll_.x());
+  listPAS->verticalScrollBar()->setValue(outputScroll_.y());
+}
+
 void TfmMain::ShowNotices(const Conversion& run) {
-  QStringList notices = loadNotices_;
+  // What the code lacks first, then how the form was read.
+  QStringList notices;
   if (run.ancestorParts) notices << FromLocal(kAncestorPartsNotice);
   for (const std::string& notice : run.notices) notices << FromLocal(notice);
+  notices << loadNotices_;
   labNotices->SetNotices(dfmCaption_, notices);
 }
 
@@ -563,7 +702,32 @@ bool TfmMain::Execute(TFileDialog& dialog) {
 
 Answer TfmMain::Ask(const Message& message) {
   RefreshPanes();
-  return dialogs_.Ask(message);
+  // An include question says which property it is about, and where it stands.
+  QString detail;
+  if (message.formLine >= 0 && message.formLine < dfmText_.lines.Count())
+    detail = QStringLiteral("%1, on line %2 of the form text")
+                 .arg(PropertyOfLine(dfmText_.lines.Get(message.formLine)))
+                 .arg(message.formLine + 1);
+  return dialogs_.Ask(message, detail);
+}
+
+void TfmMain::MarkQuestion(const Message& message) {
+  if (message.formLine < 0 || message.formLine >= dfmText_.lines.Count()) return;
+  RefreshPanes();
+  if (formModel_ == nullptr) {
+    try {
+      formModel_ = std::make_unique<FormModel>(dfmText_.lines);
+    } catch (const std::exception&) {
+      return;  // the run reads the form all the same, and says what it finds
+    }
+  }
+  // The code as it stands: the component's block is the one being written.
+  IndexBlocks();
+  const int component = ComponentAtFormLine(*formModel_, message.formLine);
+  if (component < 0) return;
+  SelectComponentLines(component);
+  listDFM->scrollTo(dfmModel_->index(message.formLine, 0), QAbstractItemView::EnsureVisible);
+  if (formView_->isVisibleTo(this)) MarkInPicture(component);
 }
 
 void TfmMain::RefreshPanes() {
@@ -577,16 +741,28 @@ void TfmMain::ShowOutputSoFar() {
   listPAS->viewport()->repaint();
 }
 
-void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
-}
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }
+
+void TfmMain::dragMoveEvent(QDragMoveEvent* event) { TakeAsCopy(event); }
 
 void TfmMain::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return;
-  event->acceptProposedAction();
-  OpenFile(ToLocal(urls.front().toLocalFile()));
+  if (!TakeAsCopy(event)) return;
+  const std::vector<std::string> files = LocalFiles(event->mimeData());
+  if (files.size() == 1) OpenFile(files.front());
+  else ConvertFiles(files);
+}
+
+void TfmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) ColourStrip();
+}
+
+void TfmMain::ColourStrip() {
+  const QPalette window = palette();
+  QPalette strip = Panel2->palette();
+  strip.setColor(QPalette::WindowText,
+                 Readable(kStripColour, window.color(QPalette::Window), window.color(QPalette::WindowText)));
+  Panel2->setPalette(strip);
 }
 
 void TfmMain::ShowPicture(bool shown) {
@@ -658,6 +834,134 @@ void TfmMain::MarkInPicture(int component) {
   // marked by the nearest of its parents that it does.
   while (component > 0 && !formView_->Draws(component)) component = formModel_->Components()[component].parent;
   formView_->Highlight(component);
+}
+
+void TfmMain::ConvertFiles(const std::vector<std::string>& paths) {
+  mode_ = Mode::Procedure;
+  RunCommand([&] {
+    RefreshPanes();
+    const auto offer = MakeBatchDialog(paths, this);
+    dialogs_.ShowModal(*offer);
+    if (offer->result() != QDialog::Accepted) return;
+    std::string account;
+    {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      const std::unique_ptr<TfmMain, void (*)(TfmMain*)> restore(this,
+                                                                 [](TfmMain*) { QApplication::restoreOverrideCursor(); });
+      account = ConvertBatch(paths, ChoiceOf(*offer), MenuSettings());
+    }
+    const auto results = MakeTextDialog(QStringLiteral("BatchResults"), QStringLiteral("Converted Forms"),
+                                        QStringLiteral("What became of each form:"), FromLocal(account),
+                                        QSize(820, 420), this);
+    dialogs_.ShowModal(*results);
+  });
+}
+
+std::string TfmMain::RefusalToSave(const std::string& path) const {
+  if (formPath_.empty()) return {};
+  const std::string form = FindFileIgnoringCase(formPath_, Disk()).value_or(formPath_);
+  const std::string companion = CompanionPath(form);
+  // The files the window reads for the form shown, and what each is to the user.
+  std::vector<std::pair<std::string, std::string>> read = {
+      {form, FileNamePart(form) + " is the form file shown"},
+      {companion, FileNamePart(companion) + " is the form's own unit, whose uses clause To Unit takes"}};
+  for (const std::string& picked : companionsPicked_)
+    read.emplace_back(picked, FileNamePart(picked) + " is the Pascal file whose uses clause To Unit took");
+  for (const auto& [file, what] : read)
+    if (OneFile(file, path)) return what + ": saving the code there would replace it.";
+  return {};
+}
+
+void TfmMain::RestoreKept() {
+  if (kept_ == nullptr) return;
+  // A mark is taken only where the store names an item of its group; the others keep the
+  // menu's start state.
+  const auto group = [this](const char* key, const std::vector<QAction*>& items) {
+    const QString name = kept_->value(QLatin1String(key)).toString();
+    if (std::none_of(items.begin(), items.end(), [&](QAction* item) { return item->objectName() == name; })) return;
+    for (QAction* item : items) item->setChecked(item->objectName() == name);
+  };
+  const auto flag = [this](const char* key, QAction* item) {
+    if (kept_->contains(QLatin1String(key))) item->setChecked(kept_->value(QLatin1String(key)).toBool());
+  };
+  group("options/strings", {m_.IncludeStr, m_.UnIncludeStr, m_.AlwaysPromptStr});
+  group("options/binary", {m_.IncludeBlob, m_.UnIncludeBlob, m_.AlwaysPromptBlob});
+  flag("options/comment", m_.Comment1);
+  group("options/textHeight", {m_.IncludeTH, m_.UnIncludeTH});
+  group("options/showModal", {m_.IncludeSM, m_.UnIncludeSM});
+  group("options/formFree", {m_.IncludeFF, m_.UnIncludeFF});
+  flag("options/compilable", m_.Compilable1);
+  group("options/codePage", CodePageItems());
+  recentFiles_ = kept_->value(QStringLiteral("recentFiles")).toStringList().mid(0, kRecentFiles);
+  ShowRecentFiles();
+  if (kept_->value(QStringLiteral("view/formPicture")).toBool()) ShowPicture(true);
+}
+
+void TfmMain::Keep() {
+  if (kept_ == nullptr) return;
+  const auto checked = [](const std::vector<QAction*>& items) {
+    for (QAction* item : items)
+      if (item->isChecked()) return item->objectName();
+    return QString();
+  };
+  kept_->setValue(QStringLiteral("options/strings"), checked({m_.IncludeStr, m_.UnIncludeStr, m_.AlwaysPromptStr}));
+  kept_->setValue(QStringLiteral("options/binary"), checked({m_.IncludeBlob, m_.UnIncludeBlob, m_.AlwaysPromptBlob}));
+  kept_->setValue(QStringLiteral("options/comment"), m_.Comment1->isChecked());
+  kept_->setValue(QStringLiteral("options/textHeight"), checked({m_.IncludeTH, m_.UnIncludeTH}));
+  kept_->setValue(QStringLiteral("options/showModal"), checked({m_.IncludeSM, m_.UnIncludeSM}));
+  kept_->setValue(QStringLiteral("options/formFree"), checked({m_.IncludeFF, m_.UnIncludeFF}));
+  kept_->setValue(QStringLiteral("options/compilable"), m_.Compilable1->isChecked());
+  kept_->setValue(QStringLiteral("options/codePage"), checked(CodePageItems()));
+  kept_->setValue(QStringLiteral("view/formPicture"), m_.FormView1->isChecked());
+  kept_->setValue(QStringLiteral("recentFiles"), recentFiles_);
+}
+
+std::vector<QAction*> TfmMain::CodePageItems() const {
+  std::vector<QAction*> items = {m_.CodePageAuto};
+  for (const auto& [action, page] : m_.codePages) items.push_back(action);
+  return items;
+}
+
+void TfmMain::RememberRecent(const QString& path) {
+  recentFiles_.removeAll(path);
+  recentFiles_.prepend(path);
+  while (recentFiles_.size() > kRecentFiles) recentFiles_.removeLast();
+  ShowRecentFiles();
+}
+
+void TfmMain::ShowRecentFiles() {
+  QMenu* menu = m_.Recent1->menu();
+  // The items are made once and reused: the one chosen is still running when the list changes.
+  while (static_cast<int>(m_.recentFiles.size()) < kRecentFiles) {
+    QAction* action = menu->addAction(QString());
+    action->setObjectName(QStringLiteral("RecentFile%1").arg(m_.recentFiles.size() + 1));
+    connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
+    m_.recentFiles.push_back(action);
+  }
+  menu->setToolTipsVisible(true);
+  const QFontMetrics metrics(menu->font());
+  for (int i = 0; i < kRecentFiles; ++i) {
+    QAction* action = m_.recentFiles[i];
+    const bool used = i < recentFiles_.size();
+    const QString path = used ? QDir::toNativeSeparators(recentFiles_[i]) : QString();
+    QString shown = metrics.elidedText(path, Qt::ElideMiddle, 480);
+    action->setText(QStringLiteral("&%1 ").arg(i + 1) + shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    action->setToolTip(path);
+    action->setData(used ? recentFiles_[i] : QString());
+    action->setVisible(used);
+    action->setEnabled(used);
+  }
+  m_.Recent1->setEnabled(!recentFiles_.isEmpty());
+}
+
+void TfmMain::OpenRecent(const QString& path) {
+  // A form that is gone leaves the list; opening it says so.
+  if (!QFileInfo::exists(path)) {
+    recentFiles_.removeAll(path);
+    ShowRecentFiles();
+  }
+  OpenDialog1->fileName = ToLocal(path);
+  OpenFormFile(ToLocal(path));
 }
 
 void TfmMain::OpenFile(const std::string& path) {

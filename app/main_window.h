@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -24,7 +25,9 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QListView;
 class QMenu;
+class QSettings;
 
 namespace quarlin::app {
 
@@ -36,6 +39,9 @@ class TListBox;
 // The menu's items, by the names they are known by.
 struct MainMenuItems {
   QAction *File1, *Open1, *Save1, *Close1, *N2, *Exit1;
+  // The forms opened last, newest first: a submenu after Open1, one item a form.
+  QAction* Recent1;
+  std::vector<QAction*> recentFiles;
   QAction *Parse1, *ToProc1, *ToUnit1;
   // The picture of the form, beside the panes.
   QAction *View1, *FormView1;
@@ -58,8 +64,11 @@ class TfmMain : public QMainWindow {
   Q_OBJECT
  public:
   // `dialogs` answers every modal window and must outlive the window; without it the window
-  // shows Qt's dialogs.
-  explicit TfmMain(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+  // shows Qt's dialogs. `kept`, when given, holds what the window keeps between runs (the
+  // Options menu's marks, whether the picture shows, the forms opened last): the window starts
+  // from it and writes each change to it; without it the window starts as the menu's defaults
+  // say and keeps nothing.
+  explicit TfmMain(Dialogs* dialogs = nullptr, QSettings* kept = nullptr, QWidget* parent = nullptr);
   ~TfmMain() override;
 
   // The one command handler of the menu; `sender` is the item chosen.
@@ -67,6 +76,9 @@ class TfmMain : public QMainWindow {
   // Opens a form file as if it had been picked in the open dialog (a drop, or the program
   // started to open one).
   void OpenFile(const std::string& path);
+  // Offers the forms dropped together as a batch, with one result for each (a drop of several
+  // files).
+  void ConvertFiles(const std::vector<std::string>& paths);
 
   const MainMenuItems& Menu() const { return m_; }
   const LineList& FormLines() const { return dfmText_.lines; }
@@ -78,11 +90,15 @@ class TfmMain : public QMainWindow {
   Mode RunMode() const { return mode_; }
   // The picture of the form, shown by View > Form Picture.
   FormView& Picture() const { return *formView_; }
+  // The forms opened last, newest first.
+  const QStringList& RecentFiles() const { return recentFiles_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -90,6 +106,17 @@ class TfmMain : public QMainWindow {
 
   void CreateControls();
   void CreateMenu();
+  // The bottom strip's maroon, or the nearest colour to it that reads on the palette's.
+  void ColourStrip();
+  // What `kept_` holds: read once at the start, written after every command.
+  void RestoreKept();
+  void Keep();
+  void RememberRecent(const QString& path);
+  void ShowRecentFiles();
+  void OpenRecent(const QString& path);
+  // Automatic, then the code pages, as the submenu lists them.
+  std::vector<QAction*> CodePageItems() const;
+
   void FormCreate();
   // The panes' widths and the captions' places follow the window's outer width.
   void FormResize();
@@ -111,7 +138,21 @@ class TfmMain : public QMainWindow {
   void OpenFormFile(const std::string& path);
   void Close();
   void Save();
+  // The reason saving at `path` is refused (it is a file the window reads), or empty.
+  std::string RefusalToSave(const std::string& path) const;
+  // Where the save dialog starts for the form shown: NAME_rt.pas beside it.
+  std::string OfferedSaveName() const;
   void StartGeneration();
+  // A run of To Unit whose "Save Changes to Pas?" was answered No: the code shown is kept aside
+  // until the run has taken its uses clause, so that a run called off puts it back as it was.
+
+  void SetOutputAside();
+  void PutOutputBack();
+  void DropOutputAside();
+  // While an include question is asked: its component marked in both panes and the picture.
+  void MarkQuestion(const Message& message);
+  // Scrolls a pane to its first line and first column, nothing selected.
+  void ShowFromTop(QListView* pane);
   // The bottom strip takes what the code of the run just ended lacks, or is emptied.
   void ShowNotices(const Conversion& run);
   void ClearNotices();
@@ -146,10 +187,14 @@ class TfmMain : public QMainWindow {
 
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs& dialogs_;
+  QSettings* kept_;
+  QStringList recentFiles_;
   // Where each load puts the form text before the left pane reads it back; the window's own.
   TemporaryFormText formText_;
   // The form file shown, as it was picked: the companion Pascal file of To Unit is beside it.
   std::string formPath_;
+  // The Pascal files picked in OpenDialog2 for the form shown, whose uses clauses a run read.
+  std::vector<std::string> companionsPicked_;
   // What its loading had to say (a text form read as Windows-1252), ahead of the notices of
   // each run.
   QStringList loadNotices_;
@@ -162,6 +207,15 @@ class TfmMain : public QMainWindow {
 
   FormText dfmText_;
   LineList pasLines_;
+  // The code of the right pane while a run that may be called off has taken its place, and
+  // where the pane was scrolled.
+  LineList outputAside_;
+  bool outputIsAside_ = false;
+  QPoint outputScroll_;
+  // The panes to be shown from their tops once the command has ended: a form opened, code
+  // generated.
+  bool formFromTop_ = false;
+  bool codeFromTop_ = false;
   MainMenuItems m_{};
   Mode mode_ = Mode::Procedure;
   std::unique_ptr<WindowPrompts> prompts_;

@@ -47,26 +47,34 @@ void NoticeStrip::resizeEvent(QResizeEvent* event) {
   Show();
 }
 
-std::unique_ptr<QDialog> MakeNoticesDialog(const QString& form, const QStringList& notices, QWidget* owner) {
+std::unique_ptr<QDialog> MakeTextDialog(const QString& name, const QString& title, const QString& heading,
+                                        const QString& text, QSize size, QWidget* owner) {
   auto dialog = std::make_unique<QDialog>(owner);
-  dialog->setObjectName(QStringLiteral("NoticesDialog"));
-  dialog->setWindowTitle(QStringLiteral("Notices"));
+  dialog->setObjectName(name);
+  dialog->setWindowTitle(title);
   auto* layout = new QVBoxLayout(dialog.get());
-  auto* heading = new QLabel(QStringLiteral("The code generated from %1 does not hold the whole form:").arg(form));
-  heading->setTextFormat(Qt::PlainText);
-  layout->addWidget(heading);
+  auto* label = new QLabel(heading);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  layout->addWidget(label);
   auto* list = new QPlainTextEdit;
-  list->setObjectName(QStringLiteral("noticeList"));
+  list->setObjectName(QStringLiteral("textList"));
   list->setReadOnly(true);
-  QStringList items;
-  for (const QString& notice : notices) items << QStringLiteral("\u2022 ") + notice;
-  list->setPlainText(items.join(QLatin1Char('\n')));
+  list->setPlainText(text);
   layout->addWidget(list);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
   layout->addWidget(buttons);
-  dialog->resize(560, 260);
+  dialog->resize(size);
   return dialog;
+}
+
+std::unique_ptr<QDialog> MakeNoticesDialog(const QString& form, const QStringList& notices, QWidget* owner) {
+  QStringList items;
+  for (const QString& notice : notices) items << QStringLiteral("\u2022 ") + notice;
+  return MakeTextDialog(QStringLiteral("NoticesDialog"), QStringLiteral("Notices"),
+                        QStringLiteral("The code generated from %1 does not hold the whole form:").arg(form),
+                        items.join(QLatin1Char('\n')), QSize(560, 260), owner);
 }
 
 }  // namespace quarlin::app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 
@@ -40,6 +41,11 @@ class NoticeStrip : public QLabel {
   QString form_;
   QStringList notices_;
 };
+
+// A window of `size` that shows `text` under `heading`, to be read and closed, to be shown
+// modally.
+std::unique_ptr<QDialog> MakeTextDialog(const QString& name, const QString& title, const QString& heading,
+                                        const QString& text, QSize size, QWidget* owner);
 
 // The window that lists every notice about `form`'s code, to be shown modally.
 std::unique_ptr<QDialog> MakeNoticesDialog(const QString& form, const QStringList& notices, QWidget* owner);

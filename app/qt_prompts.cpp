@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -32,10 +33,39 @@ class QuestionBox final : public QMessageBox {
   void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
 };
 
+// A file dialog that asks its TFileDialog about each file confirmed before it takes it, and
+// before it asks whether to replace it: a refused one is told and the dialog stays open at the
+// file offered instead.
+class CheckingFileDialog final : public QFileDialog {
+ public:
+  CheckingFileDialog(const TFileDialog& settings, QWidget* owner)
+      : QFileDialog(owner, settings.title, QString(), settings.filter), refuse_(settings.refuse) {}
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (refuse_ && !files.isEmpty()) {
+      const TFileDialog::Refusal refusal = refuse_(ToLocal(files.front()));
+      if (!refusal.reason.empty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), FromLocal(RefusalText(refusal)), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        const QFileInfo offered(FromLocal(refusal.offered));
+        setDirectory(offered.absolutePath());
+        selectFile(offered.fileName());
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<TFileDialog::Refusal(const std::string&)> refuse_;
+};
+
 }  // namespace
 
 std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog, QWidget* owner) {
-  auto fileDialog = std::make_unique<QFileDialog>(owner, dialog.title, QString(), dialog.filter);
+  auto fileDialog = std::make_unique<CheckingFileDialog>(dialog, owner);
   fileDialog->setObjectName(dialog.objectName());
   // Qt's own dialog: its filters ignore letter case, and it behaves the same everywhere.
   fileDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -53,7 +83,7 @@ std::unique_ptr<QFileDialog> QtDialogs::MakeFileDialog(const TFileDialog& dialog
     fileDialog->setDirectory(last.absolutePath());
     fileDialog->selectFile(last.fileName());
   }
-  return fileDialog;
+  return std::unique_ptr<QFileDialog>(std::move(fileDialog));
 }
 
 bool QtDialogs::Execute(TFileDialog& dialog) {
@@ -63,7 +93,7 @@ bool QtDialogs::Execute(TFileDialog& dialog) {
   return true;
 }
 
-std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner) {
+std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, QWidget* owner, const QString& detail) {
   const bool question = message.kind == MessageKind::Confirmation;
   QMessageBox::StandardButtons buttons =
       message.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
@@ -74,15 +104,24 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const Message& message, Q
                                            question ? QStringLiteral("Confirm") : QStringLiteral("Error"),
                                            QString::fromStdString(message.text), buttons, owner);
   if (rest) {
-    box->button(QMessageBox::YesToAll)->setText(QStringLiteral("Include all the rest"));
-    box->button(QMessageBox::NoToAll)->setText(QStringLiteral("Leave out all the rest"));
+    box->button(QMessageBox::YesToAll)->setText(QStringLiteral("Include &all the rest"));
+    box->button(QMessageBox::NoToAll)->setText(QStringLiteral("&Leave out all the rest"));
   }
+  // Names from the form file are shown as they are, never read as markup.
+  box->setTextFormat(Qt::PlainText);
+  if (!detail.isEmpty()) {
+    box->setInformativeText(detail);
+    for (QLabel* label : box->findChildren<QLabel*>())
+      if (label->text() == detail) label->setTextFormat(Qt::PlainText);
+  }
+
   box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
   return std::unique_ptr<QMessageBox>(std::move(box));
 }
 
-Answer QtDialogs::Ask(const Message& message) {
-  switch (MakeMessageBox(message, owner_)->exec()) {
+Answer QtDialogs::Ask(const Message& message, const QString& detail) {
+  switch (MakeMessageBox(message, owner_, detail)->exec()) {
+
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:

@@ -21,14 +21,16 @@ class QtDialogs final : public Dialogs {
   explicit QtDialogs(QWidget* owner) : owner_(owner) {}
 
   bool Execute(TFileDialog& dialog) override;
-  Answer Ask(const Message& message) override;
+  Answer Ask(const Message& message, const QString& detail = {}) override;
   void ShowError(const QString& title, const QString& text) override;
   void ShowModal(QDialog& window) override;
   void ShowHelp(const QString& helpFile, const QString& topic) override;
 
   // The dialogs as they are shown, not yet shown.
   static std::unique_ptr<QFileDialog> MakeFileDialog(const TFileDialog& dialog, QWidget* owner);
-  static std::unique_ptr<QMessageBox> MakeMessageBox(const Message& message, QWidget* owner);
+  static std::unique_ptr<QMessageBox> MakeMessageBox(const Message& message, QWidget* owner,
+                                                     const QString& detail = {});
+
   static std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& text, QWidget* owner);
 
  private:

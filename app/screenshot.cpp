@@ -18,6 +18,7 @@
 #include "app/dialogs.h"
 #include "app/form_view.h"
 #include "app/main_window.h"
+#include "app/readable_colours.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class PictureDialogs final : public quarlin::app::Dialogs {
     dialog.fileName = form_;
     return true;
   }
-  Answer Ask(const Message& message) override {
+  Answer Ask(const Message& message, const QString& = {}) override {
     std::cerr << "quarlin_screenshot: asked: " << message.text << "\n";
     return Answer::Cancel;
   }
@@ -147,24 +148,29 @@ int TakePicture(quarlin::app::TfmMain& window, PictureDialogs& dialogs, const ch
 }
 
 int main(int argc, char** argv) {
-  const bool notices = argc == 4 && std::strcmp(argv[1], "--notices") == 0;
-  const bool withPicture = argc == 5 && std::strcmp(argv[1], "--picture") == 0;
-  if (argc != 3 && !notices && !withPicture) {
-    std::cerr << "usage: quarlin_screenshot [--notices] FORM.DFM OUT.png\n"
-                 "       quarlin_screenshot --picture FORM.DFM CONTROL OUT.png\n";
+  // --dark first: the window under a dark theme's palette.
+  const bool dark = argc > 1 && std::strcmp(argv[1], "--dark") == 0;
+  char** args = dark ? argv + 1 : argv;
+  const int count = dark ? argc - 1 : argc;
+  const bool notices = count == 4 && std::strcmp(args[1], "--notices") == 0;
+  const bool withPicture = count == 5 && std::strcmp(args[1], "--picture") == 0;
+  if (count != 3 && !notices && !withPicture) {
+    std::cerr << "usage: quarlin_screenshot [--dark] [--notices] FORM.DFM OUT.png\n"
+                 "       quarlin_screenshot [--dark] --picture FORM.DFM CONTROL OUT.png\n";
     return 2;
   }
-  const char* formFile = argv[withPicture ? 2 : argc - 2];
-  const char* picture = argv[argc - 1];
+  const char* formFile = args[withPicture ? 2 : count - 2];
+  const char* picture = args[count - 1];
   QApplication application(argc, argv);
   quarlin::app::SetUpApplication(application);
+  if (dark) QApplication::setPalette(quarlin::app::DarkPalette());
   PictureDialogs dialogs(formFile);
   quarlin::app::TfmMain window(&dialogs);
   window.setWindowState(Qt::WindowNoState);
   window.resize(1000, 760);
   window.show();
   QApplication::processEvents();
-  if (withPicture) return TakePicture(window, dialogs, formFile, argv[3], picture);
+  if (withPicture) return TakePicture(window, dialogs, formFile, args[3], picture);
 
   window.MenuClick(window.Menu().Open1);
   window.MenuClick(notices ? window.Menu().ToProc1 : window.Menu().ToUnit1);

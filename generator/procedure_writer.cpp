@@ -268,13 +268,16 @@ void ProcedureWriter::EndValue(const Element& element, bool list) {
   valueHasLine_ = false;
 }
 
-bool ProcedureWriter::Include(Inclusion inclusion, Message (*question)(const std::string& object)) {
+bool ProcedureWriter::Include(Inclusion inclusion, Message (*question)(const std::string& object), int first) {
   // Left out, or declined: the property's line goes, and nothing takes its place. The question
-  // names the object whose properties are being written, with the code as it stands in view.
+  // names the object whose properties are being written, with the code as it stands in view, and
+  // carries the line of the form text that opens the value.
   bool include = inclusion != Inclusion::Omit;
   if (inclusion == Inclusion::Ask) {
     sections_.Show();
-    include = prompts_.Ask(question(OwnerName())) == Answer::Ok;
+    Message message = question(OwnerName());
+    message.formLine = first;
+    include = prompts_.Ask(message) == Answer::Ok;
   }
   if (!include) sections_.DropPending();
   return include;
@@ -289,7 +292,7 @@ std::string_view ProcedureWriter::ListItem(int k, int last, std::size_t indentat
 }
 
 void ProcedureWriter::StringList(int first, int last) {
-  if (!Include(settings_.strings, questions::IncludeString)) return;
+  if (!Include(settings_.strings, questions::IncludeString, first)) return;
   std::size_t indentation = 0;
   const std::string prefix = ListPrefix(assigned_, indentation);
   sections_.DropPending();
@@ -309,7 +312,7 @@ void ProcedureWriter::WriteListItems(const std::string& prefix, int first, int l
 }
 
 void ProcedureWriter::Binary(int first, int last) {
-  if (!Include(settings_.binary, questions::IncludeBinary)) return;
+  if (!Include(settings_.binary, questions::IncludeBinary, first)) return;
   if (hexTypePending_) {
     // THex, HexToStream, MStream and "const" are written once, at the first binary data
     // included.

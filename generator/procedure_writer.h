@@ -130,7 +130,7 @@ class ProcedureWriter {
   void EndValue(const Element& element, bool list);
   void StringList(int first, int last);
   void Binary(int first, int last);
-  bool Include(Inclusion inclusion, Message (*question)(const std::string& object));
+  bool Include(Inclusion inclusion, Message (*question)(const std::string& object), int first);
   bool DeferForwardReference(const PropertyLine& property, int line);
   void NoteOtherForm(const PropertyLine& property, int line);
   void SetItemDepth(std::size_t depth) { indent_.assign(4 + 2 * depth, ' '); }

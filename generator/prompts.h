@@ -19,6 +19,9 @@ struct Message {
   MessageKind kind;
   Buttons buttons;
   std::string text;
+  // The line of the form text (from 0) that an include question is about: the property line that
+  // opens the string list or the binary data; -1 for a question about no line.
+  int formLine = -1;
 };
 
 class Prompts {

@@ -72,6 +72,11 @@ TEST(AboutBox, ShowsTheSameFreshWindowEachTimeAndLeavesNothingBehind) {
 
   const Seen& box = seen[0];
   EXPECT_TRUE(box.title.contains(QStringLiteral("Quarlin")));
+  // The title fits its bar beside an icon and three buttons, in a bold title font.
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(box.title), 351 - 4 * 26) << box.title.toStdString();
+
   EXPECT_EQ(box.geometry.size(), QSize(351, 191));
   EXPECT_EQ(box.geometry.center(), QGuiApplication::primaryScreen()->availableGeometry().center());
   EXPECT_THAT(box.controls, ElementsAre("SpeedButton1", "SpeedButton2", "Label1", "Outline1", "ListBox1"));

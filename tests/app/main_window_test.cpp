@@ -10,11 +10,16 @@
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyle>
 #include <QUrl>
 #include <csignal>
@@ -22,6 +27,7 @@
 #include <optional>
 #include <set>
 
+#include "app/form_view.h"
 #include "app/list_box.h"
 #include "app/notice_strip.h"
 #include "app_fixture.h"
@@ -78,7 +84,16 @@ std::vector<std::string> TabOrder(QWidget* start, const std::set<std::string>& n
   return order;
 }
 
+// The names but those of the recent-files list, which opening a form changes too.
+std::vector<std::string> WithoutRecentFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> kept;
+  for (const std::string& name : names)
+    if (name.rfind("Recent", 0) != 0) kept.push_back(name);
+  return kept;
+}
+
 std::vector<std::string> Names(const QList<QAction*>& actions) {
+
   std::vector<std::string> names;
   for (const QAction* action : actions) names.push_back(action->objectName().toStdString());
   return names;
@@ -157,7 +172,7 @@ TEST_F(MainWindowTest, StartsWithNoFileOpen) {
 TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
   const std::map<std::string, std::vector<std::string>> menus = {
       {"MainMenu1", {"File1", "Parse1", "View1", "Options1", "help1"}},
-      {"File1", {"Open1", "Save1", "Close1", "N2", "Exit1"}},
+      {"File1", {"Open1", "Recent1", "Save1", "Close1", "N2", "Exit1"}},
       {"Parse1", {"ToProc1", "ToUnit1"}},
       {"View1", {"FormView1"}},
       {"Options1",
@@ -182,7 +197,8 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
   EXPECT_EQ(Item("CodePagewindows1251")->text(), "Windows-1251 (Cyrillic)");
   EXPECT_EQ(Item("CodePage1")->text(), "Code Page");
   const std::map<std::string, std::string> captions = {
-      {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Save1", "&Save PAS file"},
+      {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Recent1", "Open &Recent"},
+      {"Save1", "&Save PAS file"},
       {"Close1", "&Close DFM file"}, {"Exit1", "E&xit"},            {"Parse1", "&Parse"},
       {"ToProc1", "To &Procedure"}, {"ToUnit1", "To &Unit"},       {"Options1", "&Options"},
       {"View1", "&View"},          {"FormView1", "&Form Picture"},
@@ -196,6 +212,11 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
       {"About1", "&About"},        {"Help2", "&Help on Parsing.."},
   };
   for (const auto& [name, caption] : captions) EXPECT_EQ(Item(name.c_str())->text().toStdString(), caption) << name;
+  const std::map<std::string, QKeySequence> shortcuts = {{"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                                         {"Save1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                                         {"ToProc1", QKeySequence(Qt::Key_F9)},
+                                                         {"FormView1", QKeySequence(Qt::Key_F12)}};
+  for (const auto& [name, keys] : shortcuts) EXPECT_EQ(Item(name.c_str())->shortcut(), keys) << name;
   for (const char* separator : {"N1", "N2", "N4", "N5"}) EXPECT_TRUE(Item(separator)->isSeparator()) << separator;
 }
 
@@ -207,11 +228,12 @@ TEST_F(MainWindowTest, OpenShowsTheFormAndEnablesTheFileItemsInOrder) {
 
   EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
   EXPECT_THAT(Shown("listDFM"), ElementsAre("object Form1: TForm1", "  Caption = 'x'", "end"));
-  EXPECT_THAT(enabled, ElementsAreArray(kFileItems));
+  EXPECT_THAT(WithoutRecentFiles(enabled), ElementsAreArray(kFileItems));
   EXPECT_TRUE(disabled.empty());
-  // The options can be chosen now that their submenus can be opened.
+  // The options can be chosen now that their submenus can be opened, and the form again from
+  // the recent files.
   std::set<std::string> expected = kAlwaysChosen;
-  expected.insert({"ToProc1", "ToUnit1", "Save1", "Close1"});
+  expected.insert({"ToProc1", "ToUnit1", "Save1", "Close1", "RecentFile1"});
   for (const char* name : kOptionItems) expected.insert(name);
   EXPECT_EQ(Chosen(), expected);
   EXPECT_TRUE(dialogs.messages.empty());
@@ -333,7 +355,10 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesClosesTheFile) {
   EXPECT_EQ(Caption("labPAS"), "PAS file");
   EXPECT_TRUE(Shown("listDFM").empty());
   EXPECT_TRUE(Shown("listPAS").empty());
-  EXPECT_EQ(Chosen(), kAlwaysChosen);
+  std::set<std::string> stillChosen = kAlwaysChosen;
+  stillChosen.insert("RecentFile1");  // the form closed can be opened again from there
+  EXPECT_EQ(Chosen(), stillChosen);
+
   EXPECT_THAT(disabled, ElementsAreArray(kFileItems));
   EXPECT_EQ(Checked(), checked);
 
@@ -401,7 +426,65 @@ TEST_F(MainWindowTest, OptionGroupsKeepOneMarkAndPairsFlip) {
   }
 }
 
+// With a store, the window keeps its options, whether the picture shows and the forms opened
+// last from one run to the next; without saved settings it starts as the menu's defaults say,
+// and a store that names no item of a group leaves that group as it starts.
+TEST_F(MainWindowTest, OptionsThePictureAndTheFormsOpenedLastAreKeptBetweenRuns) {
+  QSettings kept(QString::fromStdString(Path("quarlin.conf")), QSettings::IniFormat);
+  const auto checked = [](TfmMain& shown) {
+    std::set<std::string> names;
+    for (QAction* action : shown.findChildren<QAction*>())
+      if (action->isCheckable() && action->isChecked()) names.insert(action->objectName().toStdString());
+    return names;
+  };
+  std::set<std::string> atStart = kStartChecked;
+  atStart.insert("CodePageAuto");
+  const std::string first = Write("FIRST.DFM", kTinyForm), second = Write("SECOND.DFM", kTinyForm);
+  std::set<std::string> chosen;
+  {
+    TfmMain run(&dialogs, &kept);
+    EXPECT_EQ(checked(run), atStart);
+    EXPECT_TRUE(run.RecentFiles().isEmpty());
+    run.OpenFile(first);
+    run.OpenFile(second);
+    for (const char* click : {"IncludeTH", "AlwaysPromptStr", "UnIncludeBlob", "Comment1", "IncludeFF", "Compilable1",
+                              "CodePagewindows1251", "FormView1"})
+      run.findChild<QAction*>(QLatin1String(click))->trigger();
+    chosen = checked(run);
+  }
+  EXPECT_EQ(chosen, (std::set<std::string>{"IncludeTH", "AlwaysPromptStr", "UnIncludeBlob", "UnIncludeFF", "IncludeSM",
+                                           "Compilable1", "CodePagewindows1251", "FormView1"}));
+  kept.sync();
+
+  TfmMain next(&dialogs, &kept);
+  EXPECT_EQ(checked(next), chosen);
+  EXPECT_TRUE(next.Picture().isVisibleTo(&next));
+  EXPECT_EQ(next.RecentFiles(), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+  // The list opens a form again, the one chosen first.
+  QAction* older = next.findChild<QAction*>(QStringLiteral("RecentFile2"));
+  EXPECT_TRUE(older->text().endsWith(QLatin1String("FIRST.DFM"))) << older->text().toStdString();
+  EXPECT_TRUE(CanBeChosen(older));
+  EXPECT_FALSE(next.findChild<QAction*>(QStringLiteral("RecentFile3"))->isVisible());
+  older->trigger();
+  EXPECT_EQ(next.findChild<QLabel*>(QStringLiteral("labDFM"))->text(), "FIRST.DFM");
+  EXPECT_EQ(next.RecentFiles().front().toStdString(), first);
+  // One that is gone says so and leaves the list.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(second)));
+  dialogs.errors.clear();
+  next.findChild<QAction*>(QStringLiteral("RecentFile2"))->trigger();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_TRUE(dialogs.errors[0].second.startsWith(QLatin1String("Cannot open file")));
+  EXPECT_EQ(next.RecentFiles(), QStringList{QString::fromStdString(first)});
+
+  kept.setValue(QStringLiteral("options/strings"), QStringLiteral("IncludeBlob"));
+  TfmMain third(&dialogs, &kept);
+  EXPECT_TRUE(third.Menu().IncludeStr->isChecked());
+  EXPECT_FALSE(third.Menu().AlwaysPromptStr->isChecked());
+  EXPECT_TRUE(third.Menu().IncludeTH->isChecked());
+}
+
 TEST_F(MainWindowTest, GenerationReadsTheMarksOfTheMenu) {
+
   Open(Write("FORM1.DFM", kForm));
   struct Case {
     std::vector<const char*> clicks;
@@ -684,17 +767,48 @@ TEST_F(MainWindowTest, MissingCompanionFileIsReportedAndAnotherCanBePicked) {
   EXPECT_THAT(Output(), Contains("uses Forms;"));
 }
 
-TEST_F(MainWindowTest, CancelledCompanionDialogAsksAgainWithItsFileName) {
+// Cancel in the dialog for another companion file calls To Unit off: no unit is written, with
+// or without the uses clause of a file picked earlier for another form, and the pane shows what
+// it showed before, from where it was scrolled.
+TEST_F(MainWindowTest, CancelInTheCompanionDialogCallsToUnitOff) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(535, 300);
+  window.show();
+  Open(Write("FORM1.DFM", kListsForm));
+  // The first run: the pane was empty, and stays so.
+  dialogs.answers = {Answer::Ok};
+  dialogs.Choose(QStringLiteral("OpenDialog2"), std::nullopt);
+  Click("ToUnit1");
+  EXPECT_TRUE(Shown("listPAS").empty());
+  EXPECT_TRUE(dialogs.errors.empty());
+
+  // A file picked for FORM1 gives its unit a uses clause.
+  dialogs.answers = {Answer::Ok};
+  dialogs.Choose(QStringLiteral("OpenDialog2"), Write("OTHER.PAS", "uses Other;\r\n"));
+  Click("ToUnit1");
+  ASSERT_THAT(Output(), Contains("uses Other;"));
+  const auto unit = Output();
+  auto* pane = Find<QListView>("listPAS");
+  QApplication::processEvents();
+  pane->verticalScrollBar()->setValue(5);
+
   Open(Write("FORM2.DFM", kTinyForm));
-  // OK, then the dialog cancelled before it was ever confirmed: its file name is empty.
-  dialogs.answers = {Answer::Ok, Answer::Cancel};
+  dialogs.messages.clear();
+  dialogs.answers = {Answer::No, Answer::Ok};
+  dialogs.Choose(QStringLiteral("OpenDialog2"), std::nullopt);
   Click("ToUnit1");
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_EQ(dialogs.messages[1].text, "File not found: ");
-  const auto output = Output();
-  EXPECT_THAT(std::vector(output.begin(), output.begin() + 7),
-              ElementsAre("unit", "", "interface", "", "", "Procedure CreateForm_Form1;", ""));
+  EXPECT_EQ(dialogs.messages[0].text, "Save Changes to Pas?");
+  EXPECT_EQ(dialogs.messages[1].text, "File not found: " + Path("FORM2.pas"));
+  EXPECT_EQ(Output(), unit);
+  EXPECT_EQ(Shown("listPAS"), unit);
+  EXPECT_EQ(pane->verticalScrollBar()->value(), 5);
   EXPECT_TRUE(dialogs.errors.empty());
+  // Cancel in the message box still goes on without a uses clause.
+  dialogs.answers = {Answer::No, Answer::Cancel};
+  Click("ToUnit1");
+  EXPECT_THAT(Output(), Contains("Procedure CreateForm_Form1;"));
+  EXPECT_THAT(Output(), Not(Contains("uses Other;")));
 }
 
 TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
@@ -729,7 +843,67 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("sub/Main_rt.pas"));
 }
 
+// Save never writes over a file the window reads: the form file shown, its own unit (the
+// companion file of To Unit) or a Pascal file picked for the uses clause, known by what they are
+// on disk, through a link and in another letter case. It says why and offers NAME_rt.pas; the
+// file refused stays as it was, byte for byte.
+TEST_F(MainWindowTest, SaveRefusesEveryFileTheWindowReads) {
+  const std::string form = Write("FORM1.DFM", kTinyForm);
+  const std::string unitText = "unit Form1;\r\n\r\ninterface\r\n\r\nuses Forms;\r\n\r\nimplementation\r\nend.\r\n";
+  const std::string companion = Write("FORM1.pas", unitText);
+  const std::string other = Write("OTHER.PAS", "uses Other;\r\n");
+  ASSERT_TRUE(QFile::link(QString::fromStdString(form), QString::fromStdString(Path("LINK.DFM"))));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(companion), QString::fromStdString(Path("LINK.pas"))));
+  const std::string tail = ": saving the code there would replace it. Save the code as ";
+  struct Case {
+    std::string form;    // the form shown
+    std::string target;  // where saving is asked to write
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {form, form, "FORM1.DFM is the form file shown" + tail + "FORM1_rt.pas, or under another name."},
+      {form, Path("form1.dfm"), "FORM1.DFM is the form file shown" + tail + "FORM1_rt.pas, or under another name."},
+      {form, Path("LINK.DFM"), "FORM1.DFM is the form file shown" + tail + "FORM1_rt.pas, or under another name."},
+      {form, companion,
+       "FORM1.pas is the form's own unit, whose uses clause To Unit takes" + tail + "FORM1_rt.pas, or under another name."},
+      {form, Path("LINK.pas"),
+       "FORM1.pas is the form's own unit, whose uses clause To Unit takes" + tail + "FORM1_rt.pas, or under another name."},
+      {Write("FORM2.DFM", kTinyForm), other,
+       "OTHER.PAS is the Pascal file whose uses clause To Unit took" + tail + "FORM2_rt.pas, or under another name."},
+  };
+  for (const Case& c : cases) {
+    Open(c.form);
+    dialogs.answers = {Answer::No, Answer::Ok};  // the code of the last case goes; OTHER.PAS for FORM2
+    dialogs.Choose(QStringLiteral("OpenDialog2"), other);
+    Click("ToUnit1");
+    ASSERT_FALSE(Output().empty()) << c.target;
+    dialogs.messages.clear();
+    dialogs.answers = {Answer::Cancel};
+    dialogs.Choose(QStringLiteral("SaveDialog1"), c.target);
+    Click("Save1");
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.target;
+    EXPECT_EQ(dialogs.messages[0].text, c.refusal);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(Caption("labPAS"), "PAS file") << c.target;
+  }
+  EXPECT_EQ(Read(form), kTinyForm);
+  EXPECT_EQ(Read(companion), unitText);
+  EXPECT_EQ(Read(other), "uses Other;\r\n");
+
+  // OK: the dialog again, at the name offered, which is saved.
+  Open(form);
+  dialogs.answers = {Answer::No, Answer::Ok};
+  dialogs.Choose(QStringLiteral("SaveDialog1"), form);
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("FORM1_rt.pas"));
+  Click("ToUnit1");
+  Click("Save1");
+  EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("FORM1_rt.pas"));
+  EXPECT_THAT(Read(Path("FORM1_rt.pas")), HasSubstr("unit FORM1_rt;"));
+  EXPECT_EQ(Read(form), kTinyForm);
+}
+
 TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
+
   Open(Write("FORM1.DFM", kTinyForm));
   const std::string path = Path("OUT.PAS");
   dialogs.Choose(QStringLiteral("SaveDialog1"), path);
@@ -737,8 +911,12 @@ TEST_F(MainWindowTest, SaveBeforeGeneratingReportsTheEmptyPane) {
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(dialogs.errors[0].first, "Delphi Quarlin");
   EXPECT_EQ(dialogs.errors[0].second, "List index out of bounds: there is no generated code to save yet.");
+  // Told before the dialog asks for a name.
+  EXPECT_EQ(dialogs.fileDialogs.back().dialog, "OpenDialog1");
+
   EXPECT_EQ(Caption("labPAS"), "PAS file");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+
 }
 
 // Long paths over the panes are cut in their folders, so that the file's name stays in view
@@ -900,7 +1078,22 @@ TEST_F(MainWindowTest, LayoutFollowsTheOuterWidth) {
   }
 }
 
+// With the picture between the panes, each caption stands near the middle of its pane, where
+// the captions stand without it.
+TEST_F(MainWindowTest, WithThePictureShownEachCaptionStandsNearTheMiddleOfItsPane) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(1200, 600);
+  window.show();
+  Click("FormView1");
+  QApplication::processEvents();
+  for (const auto& [pane, label] : {std::pair{"listDFM", "labDFM"}, std::pair{"listPAS", "labPAS"}}) {
+    const QWidget* list = Find(pane);
+    EXPECT_EQ(Find(label)->x(), list->x() + list->width() / 2 - 20) << label;
+  }
+}
+
 // A line of 200 characters in each pane, scrolled to its end: its last characters are drawn
+
 // inside the pane, and the pane scrolls no further than the line goes.
 TEST_F(MainWindowTest, BothPanesScrollSidewaysToTheEndOfTheirLongestLine) {
   window.setWindowState(Qt::WindowNoState);
@@ -940,24 +1133,221 @@ TEST_F(MainWindowTest, BothPanesScrollSidewaysToTheEndOfTheirLongestLine) {
   }
 }
 
-TEST_F(MainWindowTest, DroppedFormFileOpensAsIfPickedInTheDialog) {
+// A drop is taken as a copy, whatever the source proposes, and refused where the source offers
+// only a move, which would let it remove the user's file; a file taken opens as if picked in the
+// dialog, and stays where it is.
+TEST_F(MainWindowTest, ADroppedFormIsCopiedNeverMovedAndOpensAsIfPicked) {
   Write("FORM1.pas", "uses Forms;\r\n");
   const std::string path = Write("FORM1.DFM", kTinyForm);
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&window, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&window, &drop);
-
-  EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
+  struct Case {
+    Qt::DropActions offered;
+    bool taken;
+  };
+  for (const Case c : {Case{Qt::MoveAction, false}, Case{Qt::CopyAction | Qt::MoveAction, true},
+                       Case{Qt::CopyAction | Qt::LinkAction, true}}) {
+    const auto actions = std::to_string(c.offered.toInt());
+    QDragEnterEvent enter(QPoint(10, 10), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDragMoveEvent move(QPoint(12, 12), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    QDropEvent drop(QPointF(12, 12), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    for (const QDropEvent* event : std::initializer_list<const QDropEvent*>{&enter, &move, &drop}) {
+      EXPECT_EQ(event->isAccepted(), c.taken) << actions;
+      if (c.taken) {
+        EXPECT_EQ(event->dropAction(), Qt::CopyAction) << actions;
+      }
+    }
+    EXPECT_EQ(Caption("labDFM") == "FORM1.DFM", c.taken) << actions;
+  }
   EXPECT_EQ(Shown("listDFM").size(), 3u);
+  EXPECT_EQ(Read(path), kTinyForm);
   Click("ToUnit1");
   EXPECT_THAT(Output(), Contains("uses Forms;"));
 }
 
+// Forms dropped together are offered as a batch: each converted with the menu's options by the
+// command line's batch, with its names (NAME_rt.pas beside a form, NAME.pas in a folder) and its
+// rules (a file it did not write stays), and what became of each is shown.
+TEST_F(MainWindowTest, FormsDroppedTogetherAreConvertedAsABatch) {
+  const std::vector<std::string> forms = {Write("A.DFM", kTinyForm), Write("B.dfm", kForm),
+                                          Write("NOTES.DFM", "unit Notes;\r\n")};
+  Write("A_rt.pas", "my own code\r\n");  // not quarlin's: it stays, and A fails
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const std::string& form : forms) urls << QUrl::fromLocalFile(QString::fromStdString(form));
+  mime.setUrls(urls);
+  const auto dropAll = [&] {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+  };
+  struct Case {
+    const char* what;
+    bool accept;
+    const char* mode;  // the radio button of the mode
+    std::string folder;  // empty: beside each form
+    std::vector<std::pair<std::string, std::string>> written;  // a result and a line it holds
+  };
+  const Case cases[] = {
+      {"cancelled", false, "batchProcedure", "", {}},
+      {"beside", true, "batchProcedure", "",
+       {{"B_rt.pas", "Procedure CreateForm_Form1;"}, {"A_rt.pas", "my own code"}}},
+      {"into a folder", true, "batchUnit", Path("out"),
+       {{"out/A.pas", "unit A;"}, {"out/B.pas", "    Lines.add('First');"}}},
+  };
+  Click("IncludeTH");  // the menu's options go with the batch
+  for (const Case& c : cases) {
+    QString listed, account;
+    dialogs.onModal = [&](QDialog& shown) {
+      if (shown.objectName() == "BatchDialog") {
+        listed = shown.findChild<QListWidget*>(QStringLiteral("batchForms"))->item(0)->text();
+        shown.findChild<QRadioButton*>(QLatin1String(c.mode))->setChecked(true);
+        if (!c.folder.empty()) {
+          shown.findChild<QRadioButton*>(QStringLiteral("batchIntoFolder"))->setChecked(true);
+          shown.findChild<QLineEdit*>(QStringLiteral("batchFolder"))->setText(QString::fromStdString(c.folder));
+        }
+        if (c.accept) shown.findChild<QPushButton*>(QStringLiteral("batchConvert"))->click();
+      } else {
+        account = shown.findChild<QPlainTextEdit*>()->toPlainText();
+      }
+    };
+    dialogs.modalWindows = 0;
+    dropAll();
+    EXPECT_EQ(listed.toStdString(), forms[0]) << c.what;
+    EXPECT_EQ(dialogs.modalWindows, c.accept ? 2 : 1) << c.what;
+    EXPECT_TRUE(dialogs.errors.empty()) << c.what;
+    for (const auto& [file, line] : c.written) EXPECT_THAT(Read(Path(file)), HasSubstr(line)) << c.what << " " << file;
+    if (!c.accept) {
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("B_rt.pas")))) << c.what;
+      continue;
+    }
+    // One line a form, then the count.
+    EXPECT_EQ(account.count(QLatin1String("converted ")) + account.count(QLatin1String("failed ")), 3) << c.what;
+    EXPECT_TRUE(account.contains(QStringLiteral("failed %1: ").arg(QString::fromStdString(forms[2])))) << c.what;
+    EXPECT_TRUE(account.contains(QLatin1String("3 files: "))) << c.what;
+  }
+  EXPECT_THAT(Read(Path("B_rt.pas")), HasSubstr("{ TextHeight := 13; }"));
+  EXPECT_EQ(Read(Path("A_rt.pas")), "my own code\r\n");
+  EXPECT_EQ(Caption("labDFM"), "DFM file");  // nothing opened in the window
+}
+
+// A form opened shows from its first line and column, wherever the last one was scrolled and
+// whether or not it has as many lines; so does the code of each run.
+TEST_F(MainWindowTest, EachFormAndEachRunShowFromTheirFirstLine) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(535, 300);
+  window.show();
+  const auto longForm = [](int buttons) {
+    std::string text = "object Form1: TForm1\r\n  Caption = '" + std::string(200, 'x') + "'\r\n";
+    for (int i = 0; i < buttons; ++i) text += "  object B" + std::to_string(i) + ": TButton\r\n    Left = 1\r\n  end\r\n";
+    return text + "end\r\n";
+  };
+  const std::string first = Write("FIRST.DFM", longForm(40));
+  auto* left = Find<QListView>("listDFM");
+  auto* right = Find<QListView>("listPAS");
+  const auto scrollAway = [&] {
+    QApplication::processEvents();
+    for (QListView* pane : {left, right}) {
+      pane->setCurrentIndex(pane->model()->index(54, 0));
+      pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+      pane->horizontalScrollBar()->setValue(pane->horizontalScrollBar()->maximum());
+    }
+    ASSERT_GT(left->verticalScrollBar()->value(), 0);
+    ASSERT_GT(right->horizontalScrollBar()->value(), 0);
+  };
+  const auto atTop = [&](QListView* pane, const std::string& what) {
+    QApplication::processEvents();
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 0) << what;
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0) << what;
+    EXPECT_FALSE(pane->currentIndex().isValid()) << what;
+    EXPECT_TRUE(pane->selectionModel()->selectedRows().isEmpty()) << what;
+  };
+  for (const auto& [what, second] : {std::pair{"as long", Write("SECOND.DFM", longForm(40))},
+                                     std::pair{"longer", Write("THIRD.DFM", longForm(60))}}) {
+    Open(first);
+    dialogs.answers = {Answer::No};
+    Click("ToProc1");
+    scrollAway();
+    Open(second);
+    atTop(left, what);
+    dialogs.answers = {Answer::No};
+    Click("ToProc1");
+    atTop(right, what);
+  }
+}
+
+// While Always Prompt asks, the question says which property it is about and on which line, and
+// its component is marked in the form text, in the code written so far and in the picture.
+TEST_F(MainWindowTest, AnIncludeQuestionNamesItsPropertyAndMarksItsComponent) {
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(1200, 600);
+  window.show();
+  Click("FormView1");
+  Open(Write("FORM1.DFM", kListsForm));
+  Click("AlwaysPromptStr");
+  Click("AlwaysPromptBlob");
+  struct Marked {
+    std::pair<int, int> form;
+    std::string block;
+    int picture;
+  };
+  std::vector<Marked> marked;
+  const auto selected = [&](const char* pane) {
+    QModelIndexList rows = Find<QListView>(pane)->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return rows;
+  };
+  dialogs.onAsk = [&](const Message&) {
+    const QModelIndexList form = selected("listDFM"), code = selected("listPAS");
+    marked.push_back({form.isEmpty() ? std::pair{-1, -1} : std::pair{form.front().row(), form.back().row()},
+                      code.isEmpty() ? "" : code.front().data().toString().toStdString(), window.Picture().Highlighted()});
+  };
+  dialogs.answers = {Answer::Ok, Answer::Ok, Answer::Cancel, Answer::Ok};
+  Click("ToProc1");
+  ASSERT_EQ(dialogs.messages.size(), 4u);
+  EXPECT_EQ(dialogs.messages[0].text, "Include the String Property of Memo1?");
+  EXPECT_EQ(dialogs.messages[1].text, "Include the Binary Property of BitBtn1?");
+  EXPECT_THAT(dialogs.details, ElementsAre("Lines.Strings, on line 3 of the form text",
+                                           "Glyph.Data, on line 7 of the form text",
+                                           "Items.Strings, on line 12 of the form text",
+                                           "Lines.Strings, on line 17 of the form text"));
+  const Marked expected[] = {{{1, 4}, "  with Memo1 do begin", 1},
+                             {{5, 9}, "  with BitBtn1 do begin", 2},
+                             {{10, 14}, "  with List1 do begin", 3},
+                             {{15, 18}, "  with Memo2 do begin", 4}};
+  ASSERT_EQ(marked.size(), 4u);
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    EXPECT_EQ(marked[i].form, expected[i].form) << i;
+    EXPECT_EQ(marked[i].block, expected[i].block) << i;
+    EXPECT_EQ(marked[i].picture, expected[i].picture) << i;
+  }
+  // The code is shown from its top once the run has ended.
+  EXPECT_TRUE(selected("listPAS").isEmpty());
+}
+
+// Open, To Procedure and Save from the keyboard.
+TEST_F(MainWindowTest, CtrlOF9AndCtrlSOpenGenerateAndSave) {
+  window.setWindowState(Qt::WindowNoState);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  dialogs.Choose(QStringLiteral("OpenDialog1"), Write("FORM1.DFM", kTinyForm));
+  QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Caption("labDFM"), "FORM1.DFM");
+  QTest::keyClick(&window, Qt::Key_F9);
+  ASSERT_FALSE(Output().empty());
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("FORM1_rt.pas"));
+  QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_THAT(Read(Path("FORM1_rt.pas")), HasSubstr("Procedure CreateForm_Form1;"));
+}
+
 TEST_F(MainWindowTest, CtrlCCopiesTheSelectedLines) {
+
   Open(Write("FORM1.DFM", kTinyForm));
   Click("ToProc1");
   auto* pane = Find<QListView>("listPAS");

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -79,7 +80,28 @@ TEST_F(QtDialogsTest, FileDialogStartsAtTheFileLastChosen) {
   EXPECT_THAT(dialog->selectedFiles(), ::testing::ElementsAre(QString::fromStdString(Path("LAST.PAS"))));
 }
 
+// The save dialog asks the window about a file before it takes it, and before it asks whether
+// to replace it: the form file shown is refused, the reason told, and the dialog stays open at
+// NAME_rt.pas.
+TEST_F(QtDialogsTest, TheSaveDialogRefusesAFileTheWindowReads) {
+  Open(Write("FORM1.DFM", kTinyForm));
+  const auto dialog = QtDialogs::MakeFileDialog(*Find<TFileDialog>("SaveDialog1"), &window);
+  dialog->selectFile(QString::fromStdString(Path("FORM1.DFM")));
+  QString told;
+  const ModalUser user([&](QWidget& box) {
+    told = qobject_cast<QMessageBox*>(&box)->text();
+    ClickButton(box, QStringLiteral("OK"));
+  });
+  static_cast<QDialog*>(dialog.get())->accept();  // what its Save button does
+  EXPECT_EQ(user.Seen(), 1);
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_TRUE(told.startsWith(QLatin1String("FORM1.DFM is the form file shown: saving the code there would replace it.")))
+      << told.toStdString();
+  EXPECT_THAT(dialog->selectedFiles(), ::testing::ElementsAre(QString::fromStdString(Path("FORM1_rt.pas"))));
+}
+
 TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
+
   struct Case {
     Message message;
     const char* title;
@@ -101,8 +123,19 @@ TEST(QtMessageBoxes, QuestionsAndErrorsLookTheirPart) {
     EXPECT_EQ(box->standardButtons(), c.buttons) << c.message.text;
   }
   const auto include = QtDialogs::MakeMessageBox(questions::IncludeBinary("Image1"), nullptr);
-  EXPECT_EQ(include->button(QMessageBox::YesToAll)->text(), "Include all the rest");
-  EXPECT_EQ(include->button(QMessageBox::NoToAll)->text(), "Leave out all the rest");
+  // Their own access keys, beside OK's and Cancel's.
+  EXPECT_EQ(include->button(QMessageBox::YesToAll)->text(), "Include &all the rest");
+  EXPECT_EQ(include->button(QMessageBox::NoToAll)->text(), "&Leave out all the rest");
+  // What stands under an include question, shown as it is.
+  const QString detail = QStringLiteral("<b>Lines.Strings</b>, on line 5 of the form text");
+  const auto described = QtDialogs::MakeMessageBox(questions::IncludeString("Memo1"), nullptr, detail);
+  EXPECT_EQ(described->informativeText(), detail);
+  EXPECT_EQ(described->textFormat(), Qt::PlainText);
+  for (const QLabel* label : described->findChildren<QLabel*>())
+    if (label->text() == detail) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+
   EXPECT_EQ(include->defaultButton(), include->button(QMessageBox::Ok));
   const auto error = QtDialogs::MakeErrorBox(QStringLiteral("Delphi Quarlin"), QStringLiteral("Stream write error."), nullptr);
   EXPECT_EQ(error->windowTitle(), "Delphi Quarlin");
@@ -149,6 +182,8 @@ TEST(HelpWindow, OpensAtContentsAndCoversEveryCommandAndOption) {
   for (const char* topic : {"Open DFM file", "Save PAS file", "Close DFM file", "Exit", "To Procedure", "To Unit",
                             "String Properties", "Binary Properties", "Events", "TextHeight Property",
                             "ShowModal Line", "Form Free Line", "Compilable Code", "About", "uses clause",
+                            "Form Picture", "Open Recent", "offered as a batch", "never writes over a file",
+
                             "Notices", "it takes components from an ancestor form or a frame",
                             "which no add call can take; it is left out"})
     EXPECT_TRUE(text.contains(QLatin1String(topic))) << topic;

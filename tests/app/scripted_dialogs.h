@@ -27,6 +27,7 @@ class ScriptedDialogs : public Dialogs {
   };
   std::vector<Shown> fileDialogs;
   std::vector<Message> messages;
+  std::vector<QString> details;  // what stood under each message
   std::vector<std::pair<QString, QString>> errors;  // title and text
   std::vector<std::pair<QString, QString>> help;    // help file and topic
   int modalWindows = 0;
@@ -47,8 +48,9 @@ class ScriptedDialogs : public Dialogs {
     dialog.fileName = *path;
     return true;
   }
-  Answer Ask(const Message& message) override {
+  Answer Ask(const Message& message, const QString& detail = {}) override {
     messages.push_back(message);
+    details.push_back(detail);
     if (onAsk) onAsk(message);
     if (answers.empty()) return Answer::Closed;
     const Answer answer = answers.front();
