@@ -118,6 +118,7 @@ preview-screenshots: build
 corpus-sums: build
 	@rm -rf $(BUILD)/corpus-sums && scripts/corpus-outputs $(BUILD)/quarlin $(CORPUS) $(BUILD)/corpus-sums
 	@cd $(BUILD)/corpus-sums && sha256sum * >$(CURDIR)/tests/corpus/outputs.sha256
+	@rm -rf $(BUILD)/corpus-sums
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

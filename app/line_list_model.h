@@ -7,12 +7,22 @@
 
 #include "support/line_list.h"
 
+namespace quarlin {
+struct CodePage;
+}
+
 namespace quarlin::app {
 
 class LineListModel : public QAbstractListModel {
   Q_OBJECT
  public:
   explicit LineListModel(const LineList& lines, QObject* parent = nullptr);
+
+  // Shows `lines` from the next refresh on.
+  void Show(const LineList& lines) { lines_ = &lines; }
+  // The code page the lines' 8-bit strings are in, whose characters they show (shown_text.h);
+  // nullptr for lines to show as they are (UTF-8, or Latin-1 where they are not).
+  void SetCodePage(const CodePage* page) { page_ = page; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -21,7 +31,9 @@ class LineListModel : public QAbstractListModel {
   // selection and only repaint; otherwise they start afresh.
   void Refresh();
 
-  // The text a line shows: UTF-8 when it is valid UTF-8, otherwise Latin-1.
+  // The text a line shows: its characters in the code page set, else UTF-8 when it is valid
+  // UTF-8, otherwise Latin-1.
+  QString Shown(std::string_view line) const;
   static QString LineText(std::string_view line);
 
   // Finds the line of the store that shows the most characters, which the pane's width follows.
@@ -33,7 +45,8 @@ class LineListModel : public QAbstractListModel {
   const QString& LongestLine() const { return longest_; }
 
  private:
-  const LineList& lines_;
+  const LineList* lines_;
+  const CodePage* page_ = nullptr;
   int rows_ = 0;
   QString longest_;
 };

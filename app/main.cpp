@@ -1,24 +1,27 @@
 // The desktop app's program, quarlin-app, which the command line `quarlin` starts when it is run
 // without arguments: with none it shows the window, with --open FILE (the desktop entry's way,
 // as file managers open a file) it opens FILE as the Open command does; with --preview FILE
-// -o OUT.png it draws the form of FILE as the window's picture shows it and writes it as PNG,
-// without showing a window (`quarlin preview FILE -o OUT.png` hands over to it).
+// -o OUT.png (and the other options of `quarlin preview`) it runs the command line's preview
+// command, painting the form of FILE as the window's picture shows it as PNG, without showing a
+// window (`quarlin preview FILE -o OUT.png` hands over to it).
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <cstdlib>
-#include <exception>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/form_painter.h"
 #include "app/main_window.h"
 #include "cli/interrupts.h"
-#include "files/file_access.h"
+#include "cli/quarlin_cli.h"
 #include "preview/form_layout.h"
+#include "support/errors.h"
 
 namespace {
 
@@ -45,9 +48,24 @@ int RunDesktopApp(int argc, char** argv, const std::string& openFile) {
   return QApplication::exec();
 }
 
-// Draws the form of `file` into the PNG file `picture`: 0, or 1 with the file and the reason on
-// standard error.
-int WritePreview(int argc, char** argv, const std::string& file, const std::string& picture) {
+// The form's picture as the window shows it, as the bytes of a PNG file.
+std::string PaintPng(const quarlin::FormLayout& layout) {
+  const quarlin::app::FormPainter painter(layout);
+  const QImage image = painter.Render();
+  if (image.isNull())
+    throw quarlin::QuarlinError("the form is too large to draw (" + std::to_string(painter.PictureSize().width()) +
+                                " x " + std::to_string(painter.PictureSize().height()) +
+                                " pixels; at most 16384 a side)");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    throw quarlin::QuarlinError("the picture could not be made into a PNG");
+  return bytes.toStdString();
+}
+
+// Runs the command line's preview command `args` (after "--preview"): a PNG is painted here and
+// written as the command line writes any result, with its checks of the paths.
+int RunPreview(int argc, char** argv, const std::vector<std::string>& args) {
   // No window is shown: without a display the offscreen platform draws as well.
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Standard error tells only what went wrong with the picture, not what Qt remarks on the way
@@ -57,34 +75,11 @@ int WritePreview(int argc, char** argv, const std::string& file, const std::stri
   });
   QApplication application(argc, argv);
   quarlin::app::SetUpApplication(application);
-  std::string bytes;
-  try {
-    bytes = quarlin::ReadWholeFile(file);
-  } catch (const std::exception& error) {
-    std::cerr << "quarlin-app: " << error.what() << "\n";  // the message names the file
-    return 1;
-  }
-  quarlin::FormLayout layout;
-  try {
-    layout = quarlin::LayOutFormFile(bytes);
-  } catch (const std::exception& error) {
-    std::cerr << "quarlin-app: " << file << ": " << error.what() << "\n";
-    return 1;
-  }
-  const quarlin::app::FormPainter painter(layout);
-  const QImage image = painter.Render();
-  if (image.isNull()) {
-    std::cerr << "quarlin-app: " << file << ": the form is too large to draw (" << painter.PictureSize().width() << " x "
-              << painter.PictureSize().height() << " pixels; at most 16384 a side)\n";
-    return 1;
-  }
-  // Written beside its place and renamed over it once whole.
-  QSaveFile out(QString::fromLocal8Bit(picture.c_str()));
-  if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-    std::cerr << "quarlin-app: " << picture << ": cannot write: " << out.errorString().toStdString() << "\n";
-    return 1;
-  }
-  return 0;
+  std::ifstream terminal("/dev/tty");
+  quarlin::cli::Console console{std::cin, std::cout, std::cerr, terminal ? &terminal : nullptr, false};
+  std::vector<std::string> command{"preview"};
+  command.insert(command.end(), args.begin(), args.end());
+  return quarlin::cli::RunCommandLine(command, console, PaintPng);
 }
 
 }  // namespace
@@ -96,8 +91,8 @@ int main(int argc, char** argv) {
   if (argc <= 1) return RunDesktopApp(argc, argv, {});
   // A desktop entry's "--open %f" started without a file gives "--open" alone.
   if (std::string(argv[1]) == "--open" && argc <= 3) return RunDesktopApp(1, argv, argc == 3 ? argv[2] : "");
-  if (std::string(argv[1]) == "--preview" && argc == 5 && std::string(argv[3]) == "-o")
-    return WritePreview(1, argv, argv[2], argv[4]);
+  if (std::string(argv[1]) == "--preview" && argc >= 3)
+    return RunPreview(1, argv, std::vector<std::string>(argv + 2, argv + argc));
   std::cerr << "quarlin-app: the desktop app takes no arguments but --open FILE, or --preview FILE -o OUT.png; the "
                "command line is quarlin (quarlin --help)\n";
   return 2;

@@ -19,7 +19,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "app/about_box.h"
 #include "app/application.h"
@@ -33,11 +32,12 @@
 #include "support/errors.h"
 #include "files/file_access.h"
 #include "readers/form_loader.h"
+#include "readers/shown_text.h"
 #include "generator/pas_file.h"
 #include "generator/uses_import.h"
 #include "preview/form_layout.h"
 #include "cli/arguments.h"
-#include "cli/path_checks.h"
+#include "batch/path_checks.h"
 
 namespace quarlin::app {
 
@@ -102,13 +102,8 @@ struct RunCalledOff {};
 // tell it: the same file on disk, through links, or the same path in any letter case.
 bool OneFile(const std::string& read, const std::string& written) {
   cli::PathChecks checks;
-  checks.Add(read, cli::PathChecks::Role::Read);
-  try {
-    checks.Add(written, cli::PathChecks::Role::Output, read);
-  } catch (const cli::UsageError&) {
-    return true;
-  }
-  return false;
+  if (!checks.Add(read, cli::PathChecks::Role::Read).empty()) return false;  // nothing is written yet
+  return !checks.Add(written, cli::PathChecks::Role::Output, read).empty();
 }
 }  // namespace
 
@@ -172,9 +167,11 @@ TfmMain::TfmMain(Dialogs* dialogs, QSettings* kept, QWidget* parent)
                       QStringLiteral("DFM"), this);
   SaveDialog1 = new TFileDialog(TFileDialog::Kind::Save, QStringLiteral("SaveDialog1"), QStringLiteral("Save PAS File"),
                                 QStringLiteral("Pascal File (*.PAS *.pas)"), QStringLiteral("PAS"), this);
-  // No file the window reads is ever written over.
+  // No file the window reads is ever written over, and a unit goes only to a file named as a
+  // unit can be.
   SaveDialog1->refuse = [this](const std::string& path) {
-    return TFileDialog::Refusal{RefusalToSave(path), OfferedSaveName()};
+    if (std::string reason = RefusalToSave(path); !reason.empty()) return TFileDialog::Refusal{reason, OfferedSaveName()};
+    return UnitNameRefusal(path);
   };
   // The Pascal file whose uses clause To Unit takes, when the form's own is not found.
   OpenDialog2 = new TFileDialog(
@@ -532,8 +529,12 @@ void TfmMain::OpenFormFile(const std::string& path) {
   FormFileNotes notes;
   if (!LoadDFM(file, dfmText_.lines, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
     throw QuarlinError(error);
-  dfmText_.page = notes.page;
+  dfmText_.page = notes.reading.page != nullptr ? notes.reading.page : &Windows1252();
   formPath_ = path;
+  // The form's characters, read once for every view of them; the code shows its own in the same page.
+  ShowLines(dfmText_.lines, *dfmText_.page, shownDfmLines_);
+  dfmModel_->Show(ShownFormLines());
+  pasModel_->SetCodePage(dfmText_.page);
   companionsPicked_.clear();
   formFromTop_ = true;
   RememberRecent(QFileInfo(FromLocal(file)).absoluteFilePath());
@@ -572,6 +573,9 @@ void TfmMain::Close() {
   formView_->Clear();
   pictureStale_ = false;
   dfmText_.lines.Clear();
+  dfmText_.page = &Windows1252();
+  shownDfmLines_.Clear();
+  dfmModel_->Show(dfmText_.lines);
   pasLines_.Clear();
   formPath_.clear();
   loadNotices_.clear();
@@ -580,9 +584,9 @@ void TfmMain::Close() {
 
 std::string TfmMain::OfferedSaveName() const {
   // Saving starts beside the form, at the name the command line gives its results there:
-  // NAME.pas is the form's own hand-written unit.
+  // NAME.pas is the form's own hand-written unit, and a unit's name is an identifier.
   const std::string file = FindFileIgnoringCase(formPath_, Disk()).value_or(formPath_);
-  return DirectoryPart(file) + std::filesystem::path(FileNamePart(file)).stem().string() + "_rt.pas";
+  return DirectoryPart(file) + ResultFileName(FileNamePart(file), true);
 }
 
 void TfmMain::Save() {
@@ -670,6 +674,10 @@ void TfmMain::ShowNotices(const Conversion& run) {
   if (run.ancestorParts) notices << FromLocal(kAncestorPartsNotice);
   for (const std::string& notice : run.notices) notices << FromLocal(notice);
   notices << loadNotices_;
+  // A unit is saved under a name it can have: the strip says why the Save dialog offers it.
+  if (mode_ == Mode::Unit)
+    if (const std::string told = UnitNameNotice(formPath_, UnitNameForPath(SaveDialog1->fileName)); !told.empty())
+      notices << FromLocal(told);
   labNotices->SetNotices(dfmCaption_, notices);
 }
 
@@ -787,7 +795,7 @@ void TfmMain::DrawPicture() {
   formViewCaption_ = QStringLiteral("Form");
   // A text the picture cannot read (none of its lines) leaves it empty; the panes show it all the same.
   try {
-    formModel_ = std::make_unique<FormModel>(dfmText_.lines);
+    formModel_ = std::make_unique<FormModel>(ShownFormLines());
     FormLayout layout = LayOutForm(*formModel_);
     formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
     formView_->SetLayout(std::move(layout));
@@ -855,6 +863,14 @@ void TfmMain::ConvertFiles(const std::vector<std::string>& paths) {
                                         QSize(820, 420), this);
     dialogs_.ShowModal(*results);
   });
+}
+
+TFileDialog::Refusal TfmMain::UnitNameRefusal(const std::string& path) const {
+  const std::string name = UnitNameForPath(path);
+  const std::string why = WhyNoUnitName(name);
+  if (pasLines_.Empty() || pasLines_.Get(0).rfind("unit", 0) != 0 || why.empty()) return {};
+  return {name + " makes no Pascal unit name (" + why + "), and a unit's file is named as the unit.",
+          DirectoryPart(path) + MatchingUnitFileName(path)};
 }
 
 std::string TfmMain::RefusalToSave(const std::string& path) const {

@@ -82,6 +82,8 @@ class TfmMain : public QMainWindow {
 
   const MainMenuItems& Menu() const { return m_; }
   const LineList& FormLines() const { return dfmText_.lines; }
+  // The form text as the left pane and the picture show it.
+  const LineList& ShownFormLines() const { return shownDfmLines_.Empty() ? dfmText_.lines : shownDfmLines_; }
   const LineList& PascalLines() const { return pasLines_; }
   // The settings a run takes: the Options menu's check marks as they stand, the mode of the
   // command, the form file shown and the code page chosen.
@@ -140,6 +142,9 @@ class TfmMain : public QMainWindow {
   void Save();
   // The reason saving at `path` is refused (it is a file the window reads), or empty.
   std::string RefusalToSave(const std::string& path) const;
+  // Why the code, a unit, cannot be saved at `path`, whose name makes no unit name, and the name
+  // offered instead; empty for a path it can be saved at, and for procedures.
+  TFileDialog::Refusal UnitNameRefusal(const std::string& path) const;
   // Where the save dialog starts for the form shown: NAME_rt.pas beside it.
   std::string OfferedSaveName() const;
   void StartGeneration();
@@ -207,6 +212,10 @@ class TfmMain : public QMainWindow {
 
   FormText dfmText_;
   LineList pasLines_;
+  // The form text as the user sees it: its characters in UTF-8, read in the page it was read in
+  // (dfmText_.page, that of the 8-bit strings of both panes' lines) once at each load; empty where
+  // the form text shows as it is.
+  LineList shownDfmLines_;
   // The code of the right pane while a run that may be called off has taken its place, and
   // where the pane was scrolled.
   LineList outputAside_;

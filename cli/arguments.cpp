@@ -3,8 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "readers/code_pages.h"
 #include "files/file_access.h"
+#include "files/file_system.h"
+#include "readers/code_pages.h"
+#include "support/errors.h"
 
 namespace quarlin::cli {
 
@@ -92,7 +94,9 @@ std::size_t ParseSize(const std::string& option, const std::string& value) {
 void ReadList(const std::string& list, std::size_t maxSize, std::vector<std::string>& inputs) {
   std::string content;
   try {
-    content = ReadWholeFile(list, maxSize);
+    content = Disk().ReadFile(list, maxSize, PathFrom::User);
+  } catch (const ETooLargeError& e) {
+    throw UsageError(std::string("cannot read the list of inputs: ") + e.what() + " (--max-size sets the most read)");
   } catch (const std::exception& e) {
     throw UsageError(std::string("cannot read the list of inputs: ") + e.what());
   }
@@ -126,6 +130,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   };
   while (reader.Next(arg)) {
     if (onlyInputs || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (arg.empty()) throw UsageError("an empty argument names no file; give a form file, or \"-\" for standard input");
       if (!onlyInputs && arg.size() > 1 && arg[0] == '@') {
         c.lists.push_back(arg.substr(1));
         listsAt.push_back(c.inputs.size());
@@ -206,6 +211,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--classes") {
       convertOnly(arg);
       c.classes = reader.Value(arg);
+      if (c.classes->empty()) throw UsageError("option --classes needs a file name");
     } else if (arg == "--label") {
       convertOnly(arg);
       c.settings.label = reader.Value(arg);
@@ -218,6 +224,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (c.help) return c;
+  // The companion file is read within the same bound as the forms.
+  c.settings.usesLimit = c.maxSize;
   // The lists are read once every option is known, --max-size too; their inputs go where the
   // list stood among the others.
   for (std::size_t k = c.lists.size(); k-- > 0;) {
@@ -232,7 +240,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 void LoadComponentClasses(CommandLine& command) {
   if (!command.classes) return;
   auto classes = std::make_shared<ComponentClasses>();
-  classes->Add(ReadWholeFile(*command.classes), *command.classes);
+  std::string table;
+  try {
+    table = Disk().ReadFile(*command.classes, command.maxSize, PathFrom::User);
+  } catch (const ETooLargeError& e) {
+    throw ETooLargeError(std::string(e.what()) + " (--max-size sets the most read)");
+  }
+  classes->Add(table, *command.classes);
   command.settings.classes = std::move(classes);
 }
 

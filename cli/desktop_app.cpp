@@ -30,14 +30,15 @@ int StartDesktopApp(char** argv, std::ostream& err) {
   return 2;
 }
 
-int StartPreviewPainter(const std::string& input, const std::string& output, std::ostream& err) {
+int StartPreviewPainter(const std::vector<std::string>& args, std::ostream& err) {
   const std::string app = ProgramDir() + kDesktopAppName;
-  std::string option = "--preview", named = "-o";
-  std::string inputArg = input, outputArg = output;
-  char* arguments[] = {const_cast<char*>(app.c_str()), option.data(), inputArg.data(), named.data(), outputArg.data(),
-                       nullptr};
+  std::vector<std::string> given{app, "--preview"};
+  given.insert(given.end(), args.begin() + (args.empty() ? 0 : 1), args.end());
+  std::vector<char*> arguments;
+  for (std::string& arg : given) arguments.push_back(arg.data());
+  arguments.push_back(nullptr);
   err.flush();
-  ::execv(app.c_str(), arguments);
+  ::execv(app.c_str(), arguments.data());
   const int error = errno;
   if (error == ENOENT || error == ENOTDIR)
     err << "quarlin: PNG needs the desktop app; write .svg instead (there is no " << app << ")\n";

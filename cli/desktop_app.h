@@ -20,9 +20,9 @@ bool WantsDesktopApp(const std::vector<std::string>& args);
 int StartDesktopApp(char** argv, std::ostream& err);
 
 // Replaces this process with the desktop app beside the running program's executable, asked to
-// paint the form file `input` into the PNG file `output` ("quarlin-app --preview INPUT -o
-// OUTPUT"), whose exit code is then the run's. Returns only when it cannot be started: then
-// `err` has been told why and the exit code is 1.
-int StartPreviewPainter(const std::string& input, const std::string& output, std::ostream& err);
+// run the preview command `args` ("preview FILE -o OUT.png ...") with its painter
+// ("quarlin-app --preview FILE -o OUT.png ..."), whose exit code is then the run's. Returns only
+// when it cannot be started: then `err` has been told why and the exit code is 1.
+int StartPreviewPainter(const std::vector<std::string>& args, std::ostream& err);
 
 }  // namespace quarlin::cli

@@ -15,7 +15,7 @@ int StartDesktopApp(char** /*argv*/, std::ostream& err) {
   return 2;
 }
 
-int StartPreviewPainter(const std::string& /*input*/, const std::string& /*output*/, std::ostream& err) {
+int StartPreviewPainter(const std::vector<std::string>& /*args*/, std::ostream& err) {
   err << "quarlin: PNG needs the desktop app, which is not part of the Windows build; write .svg instead\n";
   return 1;
 }

@@ -16,9 +16,9 @@ std::string TooLarge(const std::string& what, std::size_t limit) {
 }  // namespace
 
 FileBytes ReadFormFile(const std::string& path, const CommandLine& command, const FileSystem& files,
-                       unsigned threads) {
+                       unsigned threads, PathFrom from) {
   try {
-    return files.ReadBytes(path, command.maxSize, threads);
+    return files.ReadBytes(path, command.maxSize, threads, from);
   } catch (const ETooLargeError&) {
     throw ETooLargeError(TooLarge(path, command.maxSize));
   }

@@ -5,13 +5,15 @@
 #include <ostream>
 #include <vector>
 
+#include "batch/console.h"
+#include "batch/output_file.h"
 #include "cli/form_input.h"
 #include "conversion/convert_form.h"
-#include "cli/output_file.h"
 #include "cli/own_outputs.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
+#include "readers/shown_text.h"
 #include "support/errors.h"
 #include "support/line_list.h"
 #include "support/parallel.h"
@@ -27,7 +29,7 @@ bool SameContent(const FileSystem& files, const std::string& path, const ResultT
   const FileStatus status = files.Status(path);
   if (status.kind != FileKind::Regular || status.size != text.Size()) return false;
   try {
-    return text.Same(files.ReadFile(path));
+    return text.Same(files.ReadFile(path, text.Size()));
   } catch (const std::exception&) {
     return false;
   }
@@ -40,11 +42,12 @@ bool Absent(FileKind kind) { return kind == FileKind::Missing || kind == FileKin
 std::string LeftAsItIs(const FileSystem& files, const std::string& output, FileKind kind, const CommandLine& command,
                        bool preview = false) {
   if (Absent(kind)) return {};
-  if (kind != FileKind::Regular) return output + " is not a regular file; it is left as it is";
+  const std::string left = preview ? "it is left as it is and the form is not drawn" : "it is left as it is";
+  if (kind != FileKind::Regular) return output + " is not a regular file; " + left;
   if (command.force) return {};
   const std::string head = files.ReadHead(output, kOwnOutputHead);
   if (preview ? IsQuarlinPreview(head) : IsQuarlinOutput(head, command.command == "text")) return {};
-  return output + " exists and was not written by quarlin; it is left as it is (--force replaces it)";
+  return output + " exists and was not written by quarlin; " + left + " (--force replaces it)";
 }
 
 void Failed(Outcome& outcome) {
@@ -79,13 +82,18 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
     if (chosen)
       if (const std::string reason = LeftAsItIs(work.files, item.output, atOutput, command); !reason.empty())
         throw QuarlinError(reason);
-    const bool preview = chosen && !item.preview.empty();
+    // A picture that is not quarlin's at its place is left as it is, and the form is not drawn;
+    // its code is written all the same.
+    bool preview = chosen && !item.preview.empty();
     const FileKind atPreview = preview ? work.files.Status(item.preview).kind : FileKind::Missing;
     if (preview)
-      if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty())
-        throw QuarlinError(reason);
+      if (const std::string reason = LeftAsItIs(work.files, item.preview, atPreview, command, true); !reason.empty()) {
+        warnings << "quarlin: warning: " << Shown(reason) << "\n";
+        preview = false;
+      }
     FileBytes form = fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
-                               : ReadFormFile(item.input, command, Disk(), work.settings.reading.threads);
+                               : ReadFormFile(item.input, command, work.files, work.settings.reading.threads,
+                                              item.walked ? PathFrom::Run : PathFrom::User);
     r.bytesIn = form.size();
     Settings settings = work.settings;
     settings.formFilePath = fromStdin ? std::string() : item.input;
@@ -97,10 +105,17 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
       warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
                   "it; the unit has no uses clause (name one with --uses)\n";
     Conversion conversion = ConvertForm(std::move(form), settings, work.files, prompts);
-    warnings << conversion.warnings;
+    // Warnings name the form by its file, or as standard input, as a terminal may show them.
+    warnings << ShownLines(ConversionWarnings(conversion, Shown(fromStdin ? std::string("standard input") : item.input)));
     r.components = conversion.components;
     ResultText picture;
-    if (preview) picture = ResultText(FormSvg(LayOutForm(conversion.formText.lines), FileNamePart(item.input)));
+    if (preview) {
+      // Drawn from the characters the form text shows, in the page it was read in.
+      LineList shown;
+      const LineList& lines = conversion.formText.lines;
+      picture = ResultText(FormSvg(LayOutForm(ShowLines(lines, *conversion.formText.page, shown) ? shown : lines),
+                                   FileNamePart(item.input)));
+    }
     ResultText text(std::move(formTextOnly ? conversion.formText.lines : conversion.code));
     conversion.formText.lines.Clear();  // not beside the result while that is written
     r.bytesOut = text.Size();

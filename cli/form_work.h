@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "batch/batch_plan.h"
+#include "batch/batch_report.h"
+#include "batch/console.h"
+#include "batch/output_file.h"
 #include "cli/arguments.h"
-#include "cli/batch_plan.h"
-#include "cli/batch_report.h"
-#include "cli/output_file.h"
-#include "cli/quarlin_cli.h"
 #include "files/file_system.h"
 #include "generator/prompts.h"
 

@@ -2,16 +2,19 @@
 
 #include <ostream>
 
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
+#include "batch/console.h"
+#include "batch/output_file.h"
 #include "cli/form_input.h"
 #include "cli/terminal_prompts.h"
 #include "conversion/convert_form.h"
 #include "cli/desktop_app.h"
-#include "cli/output_file.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
+#include "support/errors.h"
 #include "support/line_list.h"
 
 namespace quarlin::cli {
@@ -23,14 +26,15 @@ bool IsPngPath(const std::string& path) {
   return end == ".png";
 }
 
-int RunPreview(const CommandLine& command, Console& console) {
+int RunPreview(const CommandLine& command, const std::vector<std::string>& args, Console& console,
+               const PngPainter& paintPng) {
   const Plan plan = PlanRun(command);  // one form; the paths checked as convert -o checks them
   const BatchItem& item = plan.items.front();
+  if (!item.error.empty()) throw QuarlinError(item.error);
+  const bool png = IsPngPath(item.output);
+  if (png && !paintPng) return StartPreviewPainter(args, console.err);
   const bool fromStdin = item.input == "-";
-  if (IsPngPath(item.output)) {
-    if (fromStdin) throw UsageError("a PNG is painted from a form file; standard input can only be drawn as SVG");
-    return StartPreviewPainter(item.input, item.output, console.err);
-  }
+  const std::string named = fromStdin ? std::string("standard input") : item.input;
   Settings settings = command.settings;
   settings.formFilePath = fromStdin ? std::string() : item.input;
   settings.product = Product::FormText;
@@ -40,12 +44,27 @@ int RunPreview(const CommandLine& command, Console& console) {
     TerminalPrompts prompts(nullptr, console.err);  // reading the form text asks nothing
     conversion = ConvertForm(std::move(form), settings, Disk(), prompts);
   } catch (const EFormFileError& e) {
-    throw EFormFileError((fromStdin ? std::string("standard input") : item.input) + ": " + e.what());
+    throw EFormFileError(named + ": " + e.what());
   }
-  console.err << conversion.warnings;
-  const std::string svg =
-      FormSvg(LayOutForm(conversion.formText.lines), fromStdin ? std::string("standard input") : FileNamePart(item.input));
-  WriteOutputFile(item.output, svg, console);
+  console.err << ShownLines(ConversionWarnings(conversion, Shown(named)));
+  // Drawn from the characters the form text shows, in the page it was read in.
+  LineList shown;
+  const LineList& lines = conversion.formText.lines;
+  const FormLayout layout = LayOutForm(ShowLines(lines, *conversion.formText.page, shown) ? shown : lines);
+  if (!png) {
+    WriteOutputFile(item.output, FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input)),
+                    console);
+    return 0;
+  }
+  std::string picture;
+  try {
+    picture = paintPng(layout);
+  } catch (const QuarlinError& e) {
+    throw QuarlinError(named + ": " + e.what());
+  }
+  // Written as any result the user names: never through a device, a FIFO or a write-protected
+  // file that it would replace.
+  WriteOutputFile(item.output, picture, console);
   return 0;
 }
 

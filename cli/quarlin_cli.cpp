@@ -36,7 +36,8 @@ line); another file at an output's place fails that form and is left as it is.
 Options:
   -o OUT                    write the one result to OUT, replacing it once all is
                             written ("-" and /dev/stdout: standard output; a FIFO
-                            or a device is written to as it is)
+                            or a device is written to as it is, /dev/fd/N as the
+                            descriptor was opened)
   -d OUTDIR                 write the results under OUTDIR
   -r                        walk folders for form files (.dfm and .lfm, any case)
   @LIST                     take further inputs from the file LIST, one a line
@@ -47,15 +48,19 @@ Options:
                             components, bytes in and out, milliseconds (bytes of a
                             name that are not UTF-8 are written as \udc80-\udcff)
   -f, --force               let a batch replace files it did not write
-  --max-size SIZE           refuse inputs larger than SIZE bytes (k, M, G allowed;
-                            default 1G)
+  --max-size SIZE           refuse inputs, and any other file read, larger than
+                            SIZE bytes (k, M, G allowed; default 1G)
   --codepage CP             the code page of the forms' 8-bit text: windows-874,
-                            windows-1250 to windows-1258 (or 1251, cp1251...),
-                            iso-8859-1, iso-8859-15 or utf-8. Without it a text
-                            form is read as UTF-8 where it is UTF-8, else as
-                            windows-1252 with a warning; a binary form's 8-bit
-                            strings are windows-1252 (--compilable gives Free
-                            Pascal their characters in the code page)
+                            windows-932, -936, -949 and -950 (Japanese, Chinese,
+                            Korean), windows-1250 to windows-1258 (or 1251,
+                            cp1251...), iso-8859-1, iso-8859-15 or utf-8. Without
+                            it a text form is read as UTF-8 where it is UTF-8,
+                            else in the page its Font.Charset values name, or
+                            windows-1252, with a warning; a binary form's 8-bit
+                            strings likewise (--compilable gives Free Pascal their
+                            characters in the code page). With utf-8, and where a
+                            text form is UTF-8 but for some strings, those are
+                            read in that other page
 
 Options of convert:
   --unit                    write a unit; its uses clause comes from the Pascal file
@@ -92,12 +97,14 @@ companion Pascal file, the report), whatever way their paths are written: throug
 links, and in any letter case (A.pas and a.pas are one file on Windows and macOS).
 
 Exit codes: 0 done, 1 something failed (the message is on standard error, and no
-half-written output is left behind), 2 usage error, 130 and 143 stopped by SIGINT
-or SIGTERM (no half-written output is left behind either).
+half-written output is left behind), 2 usage error, 128 + N stopped by signal N
+(130 by SIGINT, 143 by SIGTERM, 141 by SIGPIPE; no half-written output is left
+behind either).
 )";
 }
 
-int RunCommandLine(const std::vector<std::string>& args, Console& console) {
+int RunCommandLine(const std::vector<std::string>& args, Console& console,
+                   const std::function<std::string(const FormLayout&)>& paintPng) {
   try {
     if (!args.empty() && args.front() == "--version") {
       console.out << VersionText();
@@ -108,17 +115,17 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       console.out << HelpText();
       return 0;
     }
-    if (command.command == "preview") return RunPreview(command, console);
+    if (command.command == "preview") return RunPreview(command, args, console, paintPng);
     LoadComponentClasses(command);
     return RunForms(command, console);
   } catch (const UsageError& e) {
-    console.err << "quarlin: " << e.what() << "\nTry 'quarlin --help'.\n";
+    console.err << "quarlin: " << Shown(e.what()) << "\nTry 'quarlin --help'.\n";
     return 2;
   } catch (const std::bad_alloc&) {
     console.err << "quarlin: Out of memory\n";
     return 1;
   } catch (const std::exception& e) {
-    console.err << "quarlin: " << e.what() << "\n";
+    console.err << "quarlin: " << Shown(e.what()) << "\n";
     return 1;
   }
 }

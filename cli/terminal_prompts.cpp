@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "batch/console.h"
 #include "conversion/convert_form.h"
 
 namespace quarlin::cli {
@@ -14,7 +15,10 @@ Answer TerminalPrompts::Ask(const Message& message) {
 Answer TerminalPrompts::AskTerminal(const Message& message) {
   if (message.kind == MessageKind::Error) {
     // The only error box is a missing companion file.
-    err_ << NoCompanionWarning(subject_, message);
+    // Names and the message as a terminal may show them.
+    Message shown = message;
+    shown.text = Shown(message.text);
+    err_ << NoCompanionWarning(Shown(subject_), shown);
     return Answer::Cancel;
   }
   const bool yesNo = message.buttons == Buttons::YesNo;
@@ -22,7 +26,7 @@ Answer TerminalPrompts::AskTerminal(const Message& message) {
   const Answer yes = yesNo ? Answer::Yes : Answer::Ok;
   const Answer no = yesNo ? Answer::No : Answer::Cancel;
   for (;;) {
-    err_ << message.text << (rest ? " [y/n/a/q] " : " [y/n] ") << std::flush;
+    err_ << Shown(message.text) << (rest ? " [y/n/a/q] " : " [y/n] ") << std::flush;
     std::string line;
     if (answers_ == nullptr || !std::getline(*answers_, line)) {
       err_ << "\n";

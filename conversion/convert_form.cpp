@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "generator/generator.h"
+#include "generator/unit_names.h"
 #include "readers/form_file.h"
 #include "support/parallel.h"
 
@@ -11,7 +12,7 @@ namespace quarlin {
 namespace {
 
 std::string Warning(const std::string& form, const std::string& text) {
-  return "quarlin: warning: " + form + ": " + text + "\n";
+  return "quarlin: warning: " + (form.empty() ? std::string() : form + ": ") + text + "\n";
 }
 
 // The code of `formText` into `code`, what the run tells into `conversion`.
@@ -21,28 +22,36 @@ void Generate(const FormText& formText, const Settings& settings, const FileSyst
   conversion.kept = !generator.StartGeneration(settings);
   conversion.components = generator.ComponentCount();
   conversion.ancestorParts = generator.SawAncestorParts();
+  // Where the form file's name makes no unit name, the name the unit got instead.
+  if (!conversion.kept && settings.mode == Mode::Unit && settings.namedUnit && !settings.formFilePath.empty())
+    if (std::string told = UnitNameNotice(settings.formFilePath, UnitNameOf(settings, generator.FormName()));
+        !told.empty())
+      conversion.notices.push_back(std::move(told));
   conversion.notices.insert(conversion.notices.end(), generator.Notices().begin(), generator.Notices().end());
-  const std::string form = settings.formFilePath.empty() ? std::string("standard input") : settings.formFilePath;
-  if (conversion.ancestorParts) conversion.warnings += Warning(form, kAncestorPartsNotice);
-  conversion.warnings += NoticeWarnings(conversion.notices, form);
+  conversion.warnings =
+      ConversionWarnings(conversion, settings.formFilePath.empty() ? std::string("standard input") : settings.formFilePath);
 }
 
 }  // namespace
 
 Conversion ConvertForm(FileBytes&& formFile, const Settings& settings, const FileSystem& files, Prompts& prompts) {
+  // A unit's file is named as the unit: one whose name makes no unit name is refused first.
+  if (settings.product != Product::FormText && settings.mode == Mode::Unit && settings.namedUnit &&
+      !settings.unitFile.empty())
+    RequireUnitFileName(settings.unitFile);
   Conversion conversion;
   Settings run = settings;
   run.reading.threads = ThreadsForForm(formFile.size(), settings.reading.threads);
   FormFileNotes notes;
   std::vector<std::string> text = ConvertFormFileInParts(formFile.View(), run.reading, &notes);
   formFile.Release();
-  // In the command line's words, which the web page shows too.
+  // In the command line's words, which the web page puts in its own.
   if (const std::string told = NotesText(notes); !told.empty()) conversion.notices.push_back(told + " (--codepage names another)");
-  conversion.formText.page = notes.page;
+  if (notes.reading.page != nullptr) conversion.formText.page = notes.reading.page;
   conversion.formText.lines.AssignTexts(std::move(text), run.reading.threads);
   if (settings.product == Product::FormText) {
-    const std::string form = settings.formFilePath.empty() ? std::string("standard input") : settings.formFilePath;
-    conversion.warnings = NoticeWarnings(conversion.notices, form);
+    conversion.warnings = NoticeWarnings(
+        conversion.notices, settings.formFilePath.empty() ? std::string("standard input") : settings.formFilePath);
     return conversion;
   }
   Generate(conversion.formText, run, files, prompts, conversion.code, conversion);
@@ -64,9 +73,13 @@ std::string NoticeWarnings(const std::vector<std::string>& notices, const std::s
   return warnings;
 }
 
+std::string ConversionWarnings(const Conversion& conversion, const std::string& form) {
+  return (conversion.ancestorParts ? Warning(form, kAncestorPartsNotice) : std::string()) +
+         NoticeWarnings(conversion.notices, form);
+}
+
 std::string NoCompanionWarning(const std::string& form, const Message& notFound) {
-  return "quarlin: warning: " + (form.empty() ? std::string() : form + ": ") + notFound.text +
-         "; the unit has no uses clause\n";
+  return Warning(form, notFound.text + "; the unit has no uses clause");
 }
 
 }  // namespace quarlin

@@ -53,6 +53,9 @@ Conversion ConvertForm(const FormText& formText, const Settings& settings, const
 
 // The warning lines of `notices` about the form named `form` (its file, or standard input).
 std::string NoticeWarnings(const std::vector<std::string>& notices, const std::string& form);
+// Those of a conversion (Conversion::warnings, with the form named otherwise): the ancestor
+// parts first, then the notices.
+std::string ConversionWarnings(const Conversion& conversion, const std::string& form);
 
 // The warning line of a run that no user answers about the missing companion file `notFound`
 // (questions::FileNotFound), about the form named `form` where that is given.

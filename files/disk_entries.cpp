@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,10 +11,23 @@
 
 namespace quarlin {
 
-FileStatus DiskStatus(const std::string& path) {
+namespace {
+
+FileStatus StatusOf(const struct stat& info) {
   FileStatus status;
+  status.kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Special;
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
+  return status;
+}
+
+}  // namespace
+
+FileStatus DiskStatus(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
+    FileStatus status;
     const int error = errno;
     struct stat link {};
     if (error == ENOENT && ::lstat(path.c_str(), &link) != 0) return status;  // Missing
@@ -21,11 +35,13 @@ FileStatus DiskStatus(const std::string& path) {
     status.error = error;
     return status;
   }
-  status.kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Special;
-  status.size = static_cast<std::uint64_t>(info.st_size);
-  status.device = static_cast<std::uint64_t>(info.st_dev);
-  status.inode = static_cast<std::uint64_t>(info.st_ino);
-  return status;
+  return StatusOf(info);
+}
+
+FileStatus DiskStandardInput() {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) return {};
+  return StatusOf(info);
 }
 
 std::vector<FolderEntry> ListDiskFolder(const std::string& path) {

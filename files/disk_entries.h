@@ -10,6 +10,8 @@
 namespace quarlin {
 
 FileStatus DiskStatus(const std::string& path);
+// The same of standard input.
+FileStatus DiskStandardInput();
 // EFOpenError with the reason when the folder cannot be read.
 std::vector<FolderEntry> ListDiskFolder(const std::string& path);
 

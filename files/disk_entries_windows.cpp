@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "files/file_access.h"
 #include "files/wide_text.h"
 #include "support/errors.h"
 
@@ -16,12 +17,34 @@ bool NotThere(DWORD error) {
          error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME || error == ERROR_INVALID_DRIVE;
 }
 
+// What the open `file` is.
+FileStatus StatusOfOpen(HANDLE file) {
+  FileStatus status;
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    status.kind = FileKind::Special;  // NUL, CON, a pipe
+    return status;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) {
+    status.kind = FileKind::Broken;
+    status.error = static_cast<int>(::GetLastError());
+    return status;
+  }
+  status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
+  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // The volume and the file's index name one file, whatever the letter case of its path.
+  status.device = info.dwVolumeSerialNumber + 1;
+  status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return status;
+}
+
 }  // namespace
 
 FileStatus DiskStatus(const std::string& path) {
   FileStatus status;
   if (path.empty()) return status;
-  if (IsPipePath(path)) {
+  // A device's name is known without opening it: opening COM1 or AUX waits on the port.
+  if (IsPipePath(path) || !DeviceNameIn(path).empty()) {
     status.kind = FileKind::Special;
     return status;
   }
@@ -43,25 +66,15 @@ FileStatus DiskStatus(const std::string& path) {
     status.error = static_cast<int>(error);
     return status;
   }
-  if (::GetFileType(file) != FILE_TYPE_DISK) {
-    status.kind = FileKind::Special;  // NUL, CON, a pipe
-    ::CloseHandle(file);
-    return status;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file, &info)) {
-    status.kind = FileKind::Broken;
-    status.error = static_cast<int>(::GetLastError());
-    ::CloseHandle(file);
-    return status;
-  }
+  status = StatusOfOpen(file);
   ::CloseHandle(file);
-  status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
-  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  // The volume and the file's index name one file, whatever the letter case of its path.
-  status.device = info.dwVolumeSerialNumber + 1;
-  status.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return status;
+}
+
+FileStatus DiskStandardInput() {
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (in == INVALID_HANDLE_VALUE || in == nullptr) return {};
+  return StatusOfOpen(in);
 }
 
 std::vector<FolderEntry> ListDiskFolder(const std::string& path) {

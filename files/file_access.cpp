@@ -43,40 +43,74 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& content) {
 
 std::string Bytes(std::size_t size) { return std::to_string(size) + (size == 1 ? " byte" : " bytes"); }
 
-}  // namespace
+// An open file for reading `path`, and what fstat says of it.
+struct OpenRead {
+  int fd = -1;
+  struct stat info {};
+};
 
-std::string ReadWholeFile(const std::string& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+// Opens `path` for reading as `from` allows (file_access.h): without waiting, then looked at
+// through the descriptor, so that what is read is what was checked, even where the name was given
+// another file in between. A FIFO the user named is opened again to wait for its writer.
+OpenRead OpenForReading(const std::string& path, PathFrom from) {
+  OpenRead file;
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (file.fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+  const auto refuse = [&](const std::string& reason) {
+    ::close(file.fd);
+    throw EFOpenError(path, reason);
+  };
+  if (::fstat(file.fd, &file.info) != 0) refuse(SystemErrorText(errno));
+  const mode_t kind = file.info.st_mode & S_IFMT;
+  if (kind == S_IFREG) return file;
+  if (kind == S_IFDIR) refuse("it is a folder");
+  if (from == PathFrom::Run) refuse("it is not a regular file");
+  if (kind == S_IFIFO) {
+    ::close(file.fd);
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+    if (::fstat(file.fd, &file.info) != 0) refuse(SystemErrorText(errno));
+    if (S_ISDIR(file.info.st_mode)) refuse("it is a folder");
+    return file;
+  }
+  // A device the user named is read as it comes, waiting for its data.
+  const int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) refuse(SystemErrorText(errno));
+  return file;
+}
+
+// Reads the open `file` whole, up to `limit` bytes.
+std::string ReadOpenFile(const OpenRead& file, const std::string& path, std::size_t limit) {
   const auto tooLarge = [&] { return ETooLargeError("The file " + path + " is larger than " + Bytes(limit)); };
   std::string content;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
-      ::close(fd);
+  if (S_ISREG(file.info.st_mode)) {
+    if (static_cast<std::uintmax_t>(file.info.st_size) > limit) {
+      ::close(file.fd);
       throw tooLarge();
     }
-    content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(static_cast<std::size_t>(file.info.st_size));
   }
-  const bool read = ReadUpTo(fd, limit, content);
+  const bool read = ReadUpTo(file.fd, limit, content);
   const int error = errno;
-  ::close(fd);
+  ::close(file.fd);
   if (!read) throw EReadError(path, SystemErrorText(error));
   if (content.size() > limit) throw tooLarge();
   return content;
 }
 
-FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned threads) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
-  struct stat info {};
-  const bool large = threads > 1 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                     static_cast<std::uintmax_t>(info.st_size) <= limit &&
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::size_t limit, PathFrom from) {
+  return ReadOpenFile(OpenForReading(path, from), path, limit);
+}
+
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned threads, PathFrom from) {
+  const OpenRead file = OpenForReading(path, from);
+  const struct stat& info = file.info;
+  const bool large = threads > 1 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= limit &&
                      static_cast<std::size_t>(info.st_size) >= std::max<std::size_t>(ParallelThreshold(), 1);
-  if (!large) {
-    ::close(fd);
-    return FileBytes(ReadWholeFile(path, limit));
-  }
+  if (!large) return FileBytes(ReadOpenFile(file, path, limit));
+  const int fd = file.fd;
   const auto size = static_cast<std::size_t>(info.st_size);
   FileBytes bytes = FileBytes::Room(size);
   // A part of a few megabytes at least for each thread.
@@ -98,17 +132,16 @@ FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigne
   ::close(fd);
   // A file that changed its size while it was read, or a part that could not be read, is read
   // again the usual way, which says what went wrong.
-  if (!ended || std::find(whole.begin(), whole.end(), 0) != whole.end()) return FileBytes(ReadWholeFile(path, limit));
+  if (!ended || std::find(whole.begin(), whole.end(), 0) != whole.end()) return FileBytes(ReadWholeFile(path, limit, from));
   return bytes;
 }
 
 std::string ReadFileHead(const std::string& path, std::size_t size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(path, SystemErrorText(errno));
+  const OpenRead file = OpenForReading(path, PathFrom::Run);
   std::string content;
-  const bool read = size == 0 || ReadUpTo(fd, size - 1, content);
+  const bool read = size == 0 || ReadUpTo(file.fd, size - 1, content);
   const int error = errno;
-  ::close(fd);
+  ::close(file.fd);
   if (!read) throw EReadError(path, SystemErrorText(error));
   return content;
 }
@@ -126,6 +159,10 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 // The file-creation mask, read once: setting it to learn it would change it for a moment for
 // every thread of the process.
 mode_t ProcessUmask() {
+#ifdef __EMSCRIPTEN__
+  // The web page's file system in memory has no mask of its own to learn (umask tells 0777).
+  return 022;
+#endif
   static const mode_t mask = [] {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -186,16 +223,26 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable)
     const std::string reason = Unreplaceable(target_, existing);
     if (!reason.empty()) throw EFCreateError(path_, reason);
   }
-  tempPath_ = DirectoryPart(target_) + "." + FileNamePart(target_) + ".XXXXXX";
+  const std::string folder = DirectoryPart(target_);
+  tempPath_ = folder + "." + TemporaryNameOf(FileNamePart(target_)) + ".XXXXXX";
   fd_ = CreateTemporaryFile(tempPath_);
   if (fd_ < 0) {
     const int error = errno;
     tempPath_.clear();
+    // The file itself may be writable: what refuses is its folder, where the new version is made.
+    if (error == EACCES || error == EPERM || error == EROFS)
+      throw EFCreateError(path_, SystemErrorText(error) + " in the folder " + (folder.empty() ? "." : folder) +
+                                     (exists ? ", where the new version is made before it replaces the file" : ""));
     throw EFCreateError(path_, SystemErrorText(error));
   }
-  // The new file gets the old one's permissions, or the usual ones for a new file.
+  // The new file gets the old one's owner and group where the process may give them (as root,
+  // or a group of its own), and its permissions; a new file gets the usual ones. The owner comes
+  // first: giving a file away clears its set-user-ID bits.
   mode_t mode = 0;
   if (exists) {
+    if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+      [[maybe_unused]] const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
+    }
     mode = existing.st_mode & 07777;
   } else {
     mode = 0666 & ~ProcessUmask();
@@ -265,6 +312,100 @@ void ReplacingFileWriter::Commit() {
   }
   if (!RenameTemporaryFile(tempPath_, target_)) throw EFCreateError(path_, SystemErrorText(errno));
   tempPath_.clear();
+}
+
+namespace {
+
+// Whether `folder` (a real path) lists this process's open descriptors: /proc/PID/fd, or the same
+// of one of its threads.
+bool IsOwnDescriptorFolder(const std::string& folder) {
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+  if (folder.compare(0, own.size(), own) != 0) return false;
+  const std::string rest = folder.substr(own.size());
+  if (rest == "fd") return true;
+  if (rest.compare(0, 5, "task/") != 0 || rest.size() < 9 || rest.compare(rest.size() - 3, 3, "/fd") != 0) return false;
+  const std::string thread = rest.substr(5, rest.size() - 8);
+  return !thread.empty() && thread.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+int DescriptorOf(const std::string& path) {
+  std::string current = path;
+  // As many links as the system follows in one path.
+  for (int hop = 0; hop < 40; ++hop) {
+    const std::string name = FileNamePart(current);
+    const std::string folder = DirectoryPart(current);
+    if (!name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos) {
+      if (char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr)) {
+        const bool own = IsOwnDescriptorFolder(real);
+        std::free(real);
+        if (own) return std::stoi(name);
+      }
+    }
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return -1;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (length <= 0) return -1;
+    const std::string link(target, static_cast<std::size_t>(length));
+    current = link[0] == '/' ? link : folder + link;
+  }
+  return -1;
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+NamedFileWriter::NamedFileWriter(std::string path, bool durable) : path_(std::move(path)) {
+  if (const int descriptor = DescriptorOf(path_); descriptor >= 0) {
+    // Written as it was opened, never opened anew: opening /dev/fd/N would empty a file the
+    // descriptor appends to, and reach a file the descriptor may only read.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    const std::string named = "it names descriptor " + std::to_string(descriptor);
+    if (flags < 0) throw EFCreateError(path_, named + ", which is not open");
+    if ((flags & O_ACCMODE) == O_RDONLY) throw EFCreateError(path_, named + ", which is open for reading only");
+    fd_ = descriptor;
+    return;
+  }
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    // A terminal, /dev/null or a FIFO takes the text as it is; a disk or a socket is no place
+    // for it.
+    if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
+      throw EFCreateError(path_, S_ISBLK(info.st_mode) ? "it is a block device" : "it is not a regular file");
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) throw EFCreateError(path_, SystemErrorText(errno));
+    ownsFd_ = true;
+    // What was opened is what was looked at, or else it is any other file: opening wrote nothing.
+    struct stat opened {};
+    if (::fstat(fd_, &opened) == 0 && (S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) return;
+    ::close(std::exchange(fd_, -1));
+    ownsFd_ = false;
+  }
+  file_ = std::make_unique<ReplacingFileWriter>(path_, durable);
+}
+
+NamedFileWriter::~NamedFileWriter() {
+  if (ownsFd_ && fd_ >= 0) ::close(fd_);
+}
+
+void NamedFileWriter::Write(std::string_view data) {
+  if (file_) return file_->Write(data);
+  if (!WriteAll(fd_, data)) throw EWriteError(path_, SystemErrorText(errno));
+}
+
+void NamedFileWriter::Finish() {
+  if (file_) file_->Finish();
+}
+
+void NamedFileWriter::Commit() {
+  if (file_) return file_->Commit();
+  if (ownsFd_ && ::close(std::exchange(fd_, -1)) != 0) throw EWriteError(path_, SystemErrorText(errno));
 }
 
 }  // namespace quarlin

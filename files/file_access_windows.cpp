@@ -21,9 +21,21 @@ namespace {
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-HANDLE OpenForReading(const std::string& path) {
-  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+// Opens `path` for reading as `from` allows (file_access.h): a path the run found must be a file
+// on disk, and one named after a device (COM1.dfm is the serial port) is never opened at all.
+HANDLE OpenForReading(const std::string& path, PathFrom from) {
+  if (from == PathFrom::Run) {
+    if (const std::string device = DeviceNameIn(path); !device.empty())
+      throw EFOpenError(path, "the name stands for the device " + device + " on Windows");
+  }
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(LastError()));
+  if (from == PathFrom::Run && ::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    throw EFOpenError(path, "it is not a regular file");
+  }
+  return file;
 }
 
 // Reads `file` to its end, or until more than `limit` bytes came; false when reading fails.
@@ -48,9 +60,8 @@ std::string Bytes(std::size_t size) { return std::to_string(size) + (size == 1 ?
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path, std::size_t limit) {
-  const HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(LastError()));
+std::string ReadWholeFile(const std::string& path, std::size_t limit, PathFrom from) {
+  const HANDLE file = OpenForReading(path, from);
   const auto tooLarge = [&] { return ETooLargeError("The file " + path + " is larger than " + Bytes(limit)); };
   std::string content;
   LARGE_INTEGER size{};
@@ -70,13 +81,12 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
 }
 
 // Read on one thread: the parts of a large file are read on several on Linux only.
-FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned) {
-  return FileBytes(ReadWholeFile(path, limit));
+FileBytes ReadWholeFileBytes(const std::string& path, std::size_t limit, unsigned, PathFrom from) {
+  return FileBytes(ReadWholeFile(path, limit, from));
 }
 
 std::string ReadFileHead(const std::string& path, std::size_t size) {
-  const HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(LastError()));
+  const HANDLE file = OpenForReading(path, PathFrom::Run);
   std::string content;
   const bool read = size == 0 || ReadUpTo(file, size - 1, content);
   const int error = LastError();
@@ -150,7 +160,7 @@ ReplacingFileWriter::ReplacingFileWriter(std::string path, bool durable)
     : path_(std::move(path)), target_(path_), durable_(durable) {
   if (path_.empty()) throw EFCreateError(path_, "no file name");
   RefuseUnreplaceable(target_, path_);
-  tempPath_ = DirectoryPart(target_) + "." + FileNamePart(target_) + ".XXXXXX";
+  tempPath_ = DirectoryPart(target_) + "." + TemporaryNameOf(FileNamePart(target_)) + ".XXXXXX";
   fd_ = CreateTemporaryFile(tempPath_);
   if (fd_ < 0) {
     const int error = LastError();
@@ -199,6 +209,74 @@ void ReplacingFileWriter::Commit() {
   RefuseUnreplaceable(target_, path_);
   if (!RenameTemporaryFile(tempPath_, target_)) throw EFCreateError(path_, SystemErrorText(LastError()));
   tempPath_.clear();
+}
+
+int DescriptorOf(const std::string&) { return -1; }
+
+std::string FoldedName(std::string_view name) {
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return {};
+  std::wstring upper(wide.size() * 2 + 1, L'\0');
+  const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()),
+                                     upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  if (length <= 0) return Utf8(wide);
+  upper.resize(static_cast<std::size_t>(length));
+  return Utf8(upper);
+}
+
+namespace {
+
+// An open handle of the device or pipe at `path` for writing, or INVALID_HANDLE_VALUE when the
+// path names none (a file, a folder, nothing).
+HANDLE OpenDevice(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  if (!IsPipePath(path)) {
+    const HANDLE probe = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+    const bool device = ::GetFileType(probe) != FILE_TYPE_DISK;
+    ::CloseHandle(probe);
+    if (!device) return INVALID_HANDLE_VALUE;
+  }
+  const HANDLE device = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device == INVALID_HANDLE_VALUE) throw EFCreateError(path, WindowsErrorText(::GetLastError()));
+  return device;
+}
+
+}  // namespace
+
+// A device (NUL, CON, COM1) or a named pipe takes the text as it is, as /dev/null does on
+// Linux; anything else is a file replaced once all of it is written.
+NamedFileWriter::NamedFileWriter(std::string path, bool durable) : path_(std::move(path)) {
+  if (const HANDLE device = OpenDevice(path_); device != INVALID_HANDLE_VALUE) {
+    fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(device), 0);
+    if (fd_ < 0) {
+      ::CloseHandle(device);
+      throw EFCreateError(path_, "it cannot be written to");
+    }
+    ownsFd_ = true;
+    return;
+  }
+  file_ = std::make_unique<ReplacingFileWriter>(path_, durable);
+}
+
+NamedFileWriter::~NamedFileWriter() {
+  if (ownsFd_ && fd_ >= 0) ::_close(fd_);
+}
+
+void NamedFileWriter::Write(std::string_view data) {
+  if (file_) return file_->Write(data);
+  if (!WriteAll(fd_, data)) throw EWriteError(path_, SystemErrorText(LastError()));
+}
+
+void NamedFileWriter::Finish() {
+  if (file_) file_->Finish();
+}
+
+void NamedFileWriter::Commit() {
+  if (file_) return file_->Commit();
+  if (ownsFd_ && ::_close(std::exchange(fd_, -1)) != 0) throw EWriteError(path_, SystemErrorText(LastError()));
 }
 
 }  // namespace quarlin

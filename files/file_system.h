@@ -1,6 +1,7 @@
 // The one way the core reaches files: loading form files and Pascal files, saving the generated
-// code, the private temporary form text, and walking folders for a batch. `Disk()` is the real
-// file system; the tests that need only files give a file system held in memory instead.
+// code, writing a result where the user named it, the private temporary form text, and walking
+// folders and making them for a batch. `Disk()` is the real file system; the tests that need only
+// files give a file system held in memory instead.
 #pragma once
 
 #include <cstdint>
@@ -66,21 +67,37 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual FileStatus Status(const std::string& path) const = 0;
-  // The whole file; EFOpenError, EReadError, and ETooLargeError past `limit` bytes.
-  virtual std::string ReadFile(const std::string& path, std::size_t limit = kNoSizeLimit) const = 0;
+  // What standard input is, as Status tells of a path; Missing where it cannot be told.
+  virtual FileStatus StandardInput() const { return {}; }
+  // The whole file, where it is what `from` allows (file_access.h: a path the run found must
+  // name a regular file); EFOpenError, EReadError, and ETooLargeError past `limit` bytes.
+  virtual std::string ReadFile(const std::string& path, std::size_t limit = kDefaultSizeLimit,
+                               PathFrom from = PathFrom::Run) const = 0;
   // The same, for a form file, which may be large enough to be read on up to `threads` threads.
-  virtual FileBytes ReadBytes(const std::string& path, std::size_t limit, unsigned threads) const {
+  virtual FileBytes ReadBytes(const std::string& path, std::size_t limit, unsigned threads,
+                              PathFrom from = PathFrom::Run) const {
     (void)threads;
-    return FileBytes(ReadFile(path, limit));
+    return FileBytes(ReadFile(path, limit, from));
   }
-  // At most the first `size` bytes; EFOpenError, EReadError.
+  // At most the first `size` bytes of a regular file; EFOpenError, EReadError.
   virtual std::string ReadHead(const std::string& path, std::size_t size) const = 0;
   // The entries of a folder but "." and "..", in no given order; EFOpenError with the reason.
   virtual std::vector<FolderEntry> ListFolder(const std::string& path) const = 0;
+  // Makes a folder and the folders above it that are missing; QuarlinError with the reason.
+  virtual void MakeFolders(const std::string& path) = 0;
   // A new version of a regular file (or of the file a link names); EFCreateError with the
   // reason when it cannot be made or the path names anything else. With `durable`, the data
   // reaches the disk before it replaces the file.
   virtual std::unique_ptr<OutputFile> Replace(const std::string& path, bool durable = true) = 0;
+  // Where the user named a result to go: the open descriptor the path names, written as it was
+  // opened; a device or a FIFO, written as it is; or else a file replaced as Replace does.
+  // EFCreateError where it cannot be any of them.
+  virtual std::unique_ptr<OutputFile> WriteNamed(const std::string& path) = 0;
+  // The open descriptor of the process a path names (/dev/stdout, /dev/fd/N), or -1.
+  virtual int DescriptorOf(const std::string& path) const {
+    (void)path;
+    return -1;
+  }
   // A new private temporary text, made at its first Replace.
   virtual std::unique_ptr<TemporaryText> MakeTemporaryText() = 0;
 };

@@ -53,10 +53,7 @@ bool Generator::StartGeneration(const Settings& settings) {
 
 void Generator::WriteUnitHead(const Settings& settings, const std::string& name, Sections& sections) {
   Section& head = sections[SectionName::UnitHead];
-  if (!settings.namedUnit) head.Add("unit");
-  else if (!settings.unitFile.empty()) head.Add("unit " + UnitNameForPath(settings.unitFile) + ";");
-  else if (!settings.formFilePath.empty()) head.Add("unit " + UnitNameForPath(settings.formFilePath) + ";");
-  else head.Add("unit " + UnitNameForPath(name + ".pas") + ";");
+  head.Add(settings.namedUnit ? "unit " + UnitNameOf(settings, name) + ";" : std::string("unit"));
   head.Add("");
   head.Add("interface");
   head.Add("");
@@ -70,7 +67,8 @@ void Generator::WriteUnitHead(const Settings& settings, const std::string& name,
     // that fails leaves its lines found so far in view.
     sections.Show();
     try {
-      ImportUses(uses, prompts_, [&](std::string_view line) { head.Add(line); }, files_);
+      ImportUses(uses, prompts_, [&](std::string_view line) { head.Add(line); }, files_, settings.usesLimit,
+                 settings.usesFile.empty() ? PathFrom::Run : PathFrom::User);
     } catch (...) {
       sections.Show();
       throw;
@@ -156,6 +154,12 @@ void Generator::GenerateSource(const Settings& settings) {
     closing.Add("end.");
   }
   sections.ShowLast();
+}
+
+std::string UnitNameOf(const Settings& settings, std::string_view formName) {
+  // Without a file of its own, the unit is named after the form file, or the form, made a name.
+  if (!settings.unitFile.empty()) return UnitNameForPath(settings.unitFile);
+  return SuggestedUnitName(!settings.formFilePath.empty() ? UnitNameForPath(settings.formFilePath) : formName);
 }
 
 bool IsHeaderCommentLine(std::string_view line) {

@@ -52,6 +52,10 @@ class Generator {
   RunRecord record_;
 };
 
+// The name a named unit heading gives the unit (Settings::namedUnit) of the form named `formName`
+// in the code: that of the unit's file, or, made a unit name, that of the form file or the form.
+std::string UnitNameOf(const Settings& settings, std::string_view formName);
+
 // Whether `line` is the header comment the generator writes over the procedure, in either form:
 // "{** Runtime Form Creation Procedure - Parsed from NAME **}", or "//** ... NAME **" where the
 // name could not stand in braces. Told by the fixed text up to and including "Parsed from ".

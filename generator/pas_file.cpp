@@ -4,23 +4,22 @@
 
 namespace quarlin {
 
-std::string UnitNameForPath(std::string_view path) {
-  std::string name = FileNamePart(path);
-  if (name.size() >= 4) name.erase(name.size() - 4);
-  // The name stands in the unit heading as code: what is not a letter, digit, "_" or "." (a file
-  // name such as "a;b.pas", or one with a line break) is replaced, so that it stays a name.
-  for (char& c : name) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-    if (!keep) c = '_';
-  }
-  return name;
+namespace {
+// The bare "unit" of unit-mode output, or the heading an earlier save gave it.
+bool HasUnitHeading(const LineList& lines) {
+  const std::string_view first = lines.Get(0);
+  return first == "unit" || (first.rfind("unit ", 0) == 0 && first.back() == ';');
 }
+}  // namespace
 
 void NameUnit(const std::string& path, LineList& lines) {
-  // The bare "unit" of unit-mode output, or the heading an earlier save gave it.
-  const std::string_view first = lines.Get(0);
-  const bool heading = first == "unit" || (first.rfind("unit ", 0) == 0 && first.back() == ';');
-  if (heading) lines.Put(0, "unit " + UnitNameForPath(path) + ";");
+  if (!HasUnitHeading(lines)) return;
+  RequireUnitFileName(path);
+  lines.Put(0, "unit " + UnitNameForPath(path) + ";");
+}
+
+void NameUnitAs(const std::string& name, LineList& lines) {
+  if (HasUnitHeading(lines)) lines.Put(0, "unit " + name + ";");
 }
 
 std::string JoinLines(const LineList& lines) {

@@ -6,19 +6,18 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "generator/unit_names.h"
 #include "support/line_list.h"
 
 namespace quarlin {
 
-// The unit name a file gives: its file-name part without the last four characters (the dot
-// and a three-letter extension); a name of three characters or fewer is used whole. Characters
-// that cannot stand in a unit name become "_".
-std::string UnitNameForPath(std::string_view path);
-
 // Makes the bare first line "unit" of unit-mode output, or the unit heading an earlier save
-// wrote there, the unit heading named after `path`. Other first lines (procedure-mode output)
-// stay as they are. EListError when `lines` is empty.
+// wrote there, the unit heading named after `path` (UnitNameForPath), which must make a unit
+// name (EUnitNameError, before anything changes, where it makes none). Other first lines
+// (procedure-mode output) stay as they are. EListError when `lines` is empty.
 void NameUnit(const std::string& path, LineList& lines);
+// The same with the unit's name given.
+void NameUnitAs(const std::string& name, LineList& lines);
 
 // The lines as the file holds them: each followed by CR LF.
 std::string JoinLines(const LineList& lines);

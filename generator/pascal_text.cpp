@@ -1,5 +1,7 @@
 #include "generator/pascal_text.h"
 
+#include <algorithm>
+
 #include "readers/code_pages.h"
 #include "readers/unicode.h"
 
@@ -57,12 +59,31 @@ bool FitsBraceComment(std::string_view text) {
   return text.find_first_of("{}") == std::string_view::npos && text.find("(*") == std::string_view::npos;
 }
 
-std::string CommentCharsAsCodes(std::string_view value) {
+std::string CommentCharsAsCodes(std::string_view value, const CodePage* page) {
   std::string out;
   out.reserve(value.size());
   bool quoted = false;
-  for (const char c : value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
     if (c == '\'') quoted = !quoted;
+    const auto byte = static_cast<unsigned char>(c);
+    if (quoted && page != nullptr && IsLeadByte(*page, byte) && i + 1 < value.size() &&
+        static_cast<unsigned char>(value[i + 1]) >= 0x40) {
+      // A character of a double-byte page whose trail byte is a brace is written as the codes
+      // of both its bytes, which an 8-bit string holds as they are.
+      const char trail = value[i + 1];
+      ++i;
+      if (trail != '{' && trail != '}') {
+        out += c;
+        out += trail;
+        continue;
+      }
+      out += '\'';
+      AppendByteCode(byte, out);
+      AppendByteCode(static_cast<unsigned char>(trail), out);
+      out += '\'';
+      continue;
+    }
     if (quoted && (c == '{' || c == '}' || c == '*')) {
       out += c == '{' ? "'#123'" : c == '}' ? "'#125'" : "'#42'";
     } else {
@@ -88,18 +109,22 @@ bool Utf8Strings(std::string_view value, const CodePage* codePage, std::string& 
     }
     const auto byte = static_cast<unsigned char>(c);
     if (quoted && byte >= 0x80) {
-      // An 8-bit string's own byte, in the form's code page. In UTF-8 (a Lazarus form's 8-bit
-      // strings) it is already one of the bytes the LCL's strings hold.
+      // An 8-bit string's own character, in the form's code page (one byte, or a double-byte
+      // page's two). In UTF-8 (a Lazarus form's 8-bit strings) it is already one of the bytes
+      // the LCL's strings hold.
       out += '\'';
+      std::size_t length = 1;
       if (IsUtf8(page)) {
         AppendByteCode(byte, out);
       } else {
-        const char32_t decoded = DecodeByte(page, byte);
+        char32_t decoded = 0;
+        length = std::max<std::size_t>(DecodeCharacter(page, value, i, decoded), 1);
+        if (decoded == 0) length = 1;
         AppendUtf8Codes(decoded != 0 ? decoded : byte, out);
       }
       out += '\'';
       changed = true;
-      ++i;
+      i += length;
       continue;
     }
     char32_t code = 0;
@@ -129,7 +154,8 @@ std::string ForBothCompilers(std::string_view value, const CodePage* page) {
   if (!Utf8Strings(value, page, utf8)) return std::string(value);
   // A compiler skipping the other branch looks for comments, not strings: a brace or star in
   // one would open a comment there that swallows the rest.
-  return "{$IFDEF FPC}" + CommentCharsAsCodes(utf8) + "{$ELSE}" + CommentCharsAsCodes(value) + "{$ENDIF}";
+  const CodePage* doubleByte = page != nullptr && IsDoubleByte(*page) ? page : nullptr;
+  return "{$IFDEF FPC}" + CommentCharsAsCodes(utf8) + "{$ELSE}" + CommentCharsAsCodes(value, doubleByte) + "{$ENDIF}";
 }
 
 bool EventPath(std::string_view path) {

@@ -14,8 +14,9 @@ struct CodePage;
 // out to the end of its line instead.
 bool FitsBraceComment(std::string_view text);
 
-// `value` with the braces and stars of its strings written as #codes.
-std::string CommentCharsAsCodes(std::string_view value);
+// `value` with the braces and stars of its strings written as #codes; a character of the
+// double-byte page `page` whose trail byte is a brace as the codes of its two bytes.
+std::string CommentCharsAsCodes(std::string_view value, const CodePage* page = nullptr);
 
 // `value` with every character above ASCII in its strings written as the #codes of its UTF-8
 // bytes, which the LCL's strings hold, those of 8-bit strings taken in `page` (Windows-1252 when

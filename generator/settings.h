@@ -5,6 +5,7 @@
 // menu's state at start.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ struct Settings {
   std::string formFilePath;
   // A Pascal file to take the uses clause from instead; empty for the companion file.
   std::string usesFile;
+  // The most read of that file (the command line's --max-size).
+  std::size_t usesLimit = std::size_t{1} << 30;
   // Unit mode: the heading names the unit ("unit NAME;", UnitNameForPath) after `unitFile`, the
   // file the unit is written to, or where that is empty after the form file, or without either
   // after the form. Unless `namedUnit`, it is the bare "unit" line that saving names after the

@@ -12,11 +12,17 @@ std::string CompanionPath(std::string_view formFilePath) {
   return std::string(formFilePath.substr(0, keep)) + "pas";
 }
 
-void ImportUses(std::string path, Prompts& prompts, const AddLine& add, const FileSystem& files) {
+void ImportUses(std::string path, Prompts& prompts, const AddLine& add, const FileSystem& files, std::size_t limit,
+                PathFrom from) {
   LineList source;
   for (;;) {
     if (const auto found = FindFileIgnoringCase(path, files)) {
-      source.AssignText(files.ReadFile(*found));
+      try {
+        source.AssignText(files.ReadFile(*found, limit, from));
+      } catch (const ETooLargeError&) {
+        throw ETooLargeError("The Pascal file " + *found + " is larger than " + std::to_string(limit) +
+                             " bytes, the most read of it (--max-size sets it)");
+      }
       // A file without lines has no clause to give.
       if (source.Empty()) return;
       path = *found;
@@ -24,6 +30,7 @@ void ImportUses(std::string path, Prompts& prompts, const AddLine& add, const Fi
     }
     if (prompts.Ask(questions::FileNotFound(path)) != Answer::Ok) return;
     path = prompts.ChooseCompanionFile();
+    from = PathFrom::User;
   }
 
   try {

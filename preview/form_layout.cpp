@@ -4,6 +4,7 @@
 
 #include "preview/form_properties.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
 
 namespace quarlin {
 
@@ -19,9 +20,11 @@ FormLayout LayOutForm(const LineList& formText) {
   return LayOutForm(model);
 }
 
-FormLayout LayOutFormFile(std::string_view bytes) {
+FormLayout LayOutFormFile(std::string_view bytes, const CodePage* codePage) {
+  FormFileNotes notes;
+  std::string formText = ConvertFormFile(bytes, {codePage}, &notes);
   LineList text;
-  text.AssignText(ConvertFormFile(bytes));
+  text.AssignText(ShowText(std::move(formText), *notes.reading.page));
   return LayOutForm(text);
 }
 

@@ -19,6 +19,8 @@
 
 namespace quarlin {
 
+struct CodePage;
+
 struct LayoutRect {
   int left = 0, top = 0, width = 0, height = 0;
 
@@ -160,8 +162,9 @@ struct FormLayout {
 FormLayout LayOutForm(const FormModel& model);
 // The same from form text lines, as the generator has them.
 FormLayout LayOutForm(const LineList& formText);
-// The same from a form file of any kind (form_file.h); EFormFileError when it is none.
-FormLayout LayOutFormFile(std::string_view bytes);
+// The same from a form file of any kind (form_file.h), its 8-bit text read in `codePage` (nullptr:
+// as the form tells) and shown in its characters (shown_text.h); EFormFileError when it is none.
+FormLayout LayOutFormFile(std::string_view bytes, const CodePage* codePage = nullptr);
 
 // The topmost shown control whose visible part holds (x, y), in client coordinates: its index
 // into layout.controls, -1 for none (the form itself).

@@ -78,10 +78,24 @@ std::string DecodeFormString(std::string_view value) {
         out += value[i++];
       }
     } else if (c == '#') {
-      ++i;
-      unsigned long code = 0;
-      while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])))
-        code = std::min<unsigned long>(code * 10 + static_cast<unsigned long>(value[i++] - '0'), 0x10FFFF);
+      const auto number = [&] {
+        ++i;
+        unsigned long code = 0;
+        while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])))
+          code = std::min<unsigned long>(code * 10 + static_cast<unsigned long>(value[i++] - '0'), 0x10FFFF);
+        return code;
+      };
+      unsigned long code = number();
+      // #codes are UTF-16 code units: a surrogate pair is one character.
+      if (code >= 0xD800 && code < 0xDC00 && i < value.size() && value[i] == '#') {
+        const std::size_t at = i;
+        const unsigned long low = number();
+        if (low >= 0xDC00 && low < 0xE000) {
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        } else {
+          i = at;
+        }
+      }
       AppendUtf8(out, static_cast<char32_t>(code));
     } else {
       ++i;  // the "+" joining pieces and the blanks around it

@@ -51,8 +51,9 @@ class ComponentProperties {
   std::vector<FormProperty> properties_;
 };
 
-// The text of a string value as the form writes it ('It''s'#13#10'next'), in UTF-8: #codes
-// are code points. Text that is not a string comes back as it is.
+// The text of a string value as the form writes it ('It''s'#13#10'next'), in UTF-8: the
+// characters between apostrophes as they stand (in the form text as it is shown, shown_text.h),
+// #codes as UTF-16 code units. Text that is not a string comes back as it is.
 std::string DecodeFormString(std::string_view value);
 
 // A number value, nullopt for anything else.

@@ -1,6 +1,9 @@
 #include "readers/code_pages.h"
 
+#include <array>
 #include <cctype>
+
+#include "readers/double_byte_tables.h"
 
 namespace quarlin {
 
@@ -242,12 +245,16 @@ constexpr char16_t kIso8859_15[128] = {
 
 struct Entry {
   CodePage page;
-  const char* aliases[3];
+  const char* aliases[4];
 };
 
 constexpr Entry kPages[] = {
     {{"utf-8", nullptr, "UTF-8", "Unicode"}, {"utf8", nullptr, nullptr}},
     {{"windows-874", kWindows874, "Windows-874", "Thai"}, {"cp874", "874", nullptr}},
+    {{"windows-932", nullptr, "Windows-932", "Japanese", &kWindows932}, {"cp932", "932", "shift_jis", "sjis"}},
+    {{"windows-936", nullptr, "Windows-936", "Simplified Chinese", &kWindows936}, {"cp936", "936", "gbk", "gb2312"}},
+    {{"windows-949", nullptr, "Windows-949", "Korean", &kWindows949}, {"cp949", "949", "ks_c_5601-1987", "euc-kr"}},
+    {{"windows-950", nullptr, "Windows-950", "Traditional Chinese", &kWindows950}, {"cp950", "950", "big5", nullptr}},
     {{"windows-1250", kWindows1250, "Windows-1250", "Central European"}, {"cp1250", "1250", nullptr}},
     {{"windows-1251", kWindows1251, "Windows-1251", "Cyrillic"}, {"cp1251", "1251", nullptr}},
     {{"windows-1252", kWindows1252, "Windows-1252", "Western European"}, {"cp1252", "1252", nullptr}},
@@ -291,11 +298,100 @@ std::vector<const CodePage*> CodePages() {
   return pages;
 }
 
-const CodePage& Windows1252() { return kPages[4].page; }
+const CodePage& Windows1252() { return kPages[8].page; }
+
+namespace {
+
+// A double-byte page read out of its runs: the characters of its single bytes and of its byte
+// pairs, and the code of each character, each table made at first use.
+struct DoubleByteTables {
+  explicit DoubleByteTables(const DoubleByteData& data) {
+    std::array<unsigned char, 128> symbol{};
+    for (unsigned k = 0; k < 64; ++k) symbol[static_cast<unsigned char>(kRunSymbols[k])] = static_cast<unsigned char>(k);
+    std::size_t at = 0;
+    const auto number = [&] {
+      std::uint32_t value = 0;
+      for (unsigned shift = 0; at < data.size && shift < 32; shift += 5) {
+        const unsigned group = symbol[static_cast<unsigned char>(data.runs[at++]) & 0x7F];
+        value |= static_cast<std::uint32_t>(group & 31) << shift;
+        if ((group & 32) == 0) break;
+      }
+      return value;
+    };
+    char16_t character = 0;
+    while (at < data.size) {
+      const std::uint32_t first = number(), length = number();
+      for (std::uint32_t k = 0; k < length && at < data.size; ++k) {
+        const std::uint32_t code = first + k, step = number();
+        character = static_cast<char16_t>((step & 1) != 0 ? character - (step + 1) / 2 : character + step / 2);
+        if (code >= 0x80 && code < 0x100) {
+          singles[code - 0x80] = character;
+        } else if (code >= 0x8000 && code <= 0xFFFF) {
+          pairs[((code >> 8) - 0x80) * 256 + (code & 0xFF)] = character;
+        } else {
+          continue;
+        }
+        if (codes[character] == 0) codes[character] = static_cast<std::uint16_t>(code);
+      }
+    }
+  }
+  std::array<char16_t, 128> singles{};
+  std::array<char16_t, 128 * 256> pairs{};
+  std::array<std::uint16_t, 0x10000> codes{};
+};
+
+const DoubleByteTables& TablesOf(const DoubleByteData& data) {
+  if (&data == &kWindows932) {
+    static const DoubleByteTables tables(kWindows932);
+    return tables;
+  }
+  if (&data == &kWindows936) {
+    static const DoubleByteTables tables(kWindows936);
+    return tables;
+  }
+  if (&data == &kWindows949) {
+    static const DoubleByteTables tables(kWindows949);
+    return tables;
+  }
+  static const DoubleByteTables tables(kWindows950);
+  return tables;
+}
+
+}  // namespace
+
+bool IsLeadByte(const CodePage& page, unsigned char byte) {
+  if (page.doubleByte == nullptr || byte < 0x80) return false;
+  return (page.doubleByte->leads[(byte - 0x80) >> 6] >> ((byte - 0x80) & 63) & 1) != 0;
+}
+
+std::size_t DecodeCharacter(const CodePage& page, std::string_view text, std::size_t at, char32_t& code) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) {
+    code = byte;
+    return 1;
+  }
+  if (page.doubleByte == nullptr) {
+    code = page.upper != nullptr ? page.upper[byte - 0x80] : 0;
+    return 1;
+  }
+  const DoubleByteTables& tables = TablesOf(*page.doubleByte);
+  if (!IsLeadByte(page, byte)) {
+    code = tables.singles[byte - 0x80];
+    return 1;
+  }
+  if (at + 1 >= text.size() || static_cast<unsigned char>(text[at + 1]) < 0x40) return 0;
+  code = tables.pairs[(byte - 0x80) * 256 + static_cast<unsigned char>(text[at + 1])];
+  return 2;
+}
 
 int EncodeCharacter(const CodePage& page, char32_t character) {
   if (character < 0x80) return static_cast<int>(character);
-  if (page.upper == nullptr || character > 0xFFFF) return -1;
+  if (character > 0xFFFF) return -1;
+  if (page.doubleByte != nullptr) {
+    const std::uint16_t code = TablesOf(*page.doubleByte).codes[character];
+    return code != 0 ? code : -1;
+  }
+  if (page.upper == nullptr) return -1;
   for (int i = 0; i < 128; ++i)
     if (page.upper[i] == character) return 0x80 + i;
   return -1;

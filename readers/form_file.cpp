@@ -11,6 +11,7 @@
 #include "readers/form_sink.h"
 #include "readers/form_text_writer.h"
 #include "readers/identifiers.h"
+#include "readers/page_reading.h"
 
 namespace quarlin {
 
@@ -483,40 +484,51 @@ FormFileKind DetectFormFileKind(std::string_view bytes) {
 namespace {
 // Reads a text form into parts on options.threads threads, where it is one and that is more
 // than one; else nothing. The code page is chosen once, from the whole text, before any of it
-// is read, and told to `notes` with the page of the 8-bit strings of any form; `reading` is the
-// options with it.
+// is read, and told to `notes`; `reading` is the choice.
 bool ConvertInParts(std::string_view bytes, FormFileKind kind, const TextFormOptions& options, FormFileNotes* notes,
-                    TextFormOptions& reading, std::vector<std::string>& parts) {
-  reading = options;
-  if (kind != FormFileKind::Text) {
-    // A binary form's 8-bit strings keep their bytes in the form text, in the page named.
-    if (notes != nullptr) notes->page = options.codePage != nullptr ? options.codePage : &Windows1252();
-    return false;
+                    PageReading& reading, std::vector<std::string>& parts) {
+  if (kind != FormFileKind::Text) return false;
+  reading = ChooseTextReading(bytes, options.codePage, options.threads);
+  if (notes != nullptr) notes->reading = reading;
+  return options.threads > 1 && ParseTextFormInParts(bytes, parts, reading, options.threads);
+}
+
+// Reads a binary form or component stream into `text` (after `start`) with its strings cut in
+// `page`'s characters; whether it cut a string beyond ASCII without knowing the page.
+bool ReadBinary(std::string_view bytes, FormFileKind kind, std::string& text, std::size_t start, const CodePage* page) {
+  FormTextWriter writer(text);
+  writer.SetCodePage(page);
+  try {
+    if (kind == FormFileKind::Binary) {
+      ReadBinaryFormInto(bytes, writer);
+    } else {
+      ComponentStreamReader<FormTextWriter>(bytes, writer).Read(0);
+    }
+  } catch (...) {
+    writer.Finish();
+    KeepWholeLines(text, start);
+    throw;
   }
-  reading.codePage = &TextFormCodePage(bytes, options);
-  if (notes != nullptr) {
-    notes->page = reading.codePage;
-    if (options.codePage == nullptr && !IsUtf8(*reading.codePage)) notes->assumedCodePage = reading.codePage;
-  }
-  return reading.threads > 1 && ParseTextFormInParts(bytes, parts, reading, reading.threads);
+  return writer.CutBeyondAscii();
 }
 }  // namespace
 
 std::vector<std::string> ConvertFormFileInParts(std::string_view bytes, const TextFormOptions& options,
                                                 FormFileNotes* notes) {
   std::vector<std::string> parts;
-  TextFormOptions reading;
+  PageReading reading;
   if (ConvertInParts(bytes, DetectFormFileKind(bytes), options, notes, reading, parts)) return parts;
   parts.emplace_back();
-  reading.threads = 1;
-  ConvertFormFile(bytes, parts.back(), reading, notes);
+  TextFormOptions one = options;
+  one.threads = 1;
+  ConvertFormFile(bytes, parts.back(), one, notes);
   return parts;
 }
 
 void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOptions& options, FormFileNotes* notes) {
   const std::size_t start = text.size();
   const FormFileKind kind = DetectFormFileKind(bytes);
-  TextFormOptions reading;
+  PageReading reading;
   if (std::vector<std::string> parts; ConvertInParts(bytes, kind, options, notes, reading, parts)) {
     std::size_t size = start;
     for (const std::string& part : parts) size += part.size();
@@ -528,34 +540,41 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
     return;
   }
   text.reserve(start + TextSizeEstimate(bytes.size(), kind));
-  FormTextWriter writer(text);
-  try {
-    switch (kind) {
-      case FormFileKind::Binary:
-        ReadBinaryFormInto(bytes, writer);
-        break;
-      case FormFileKind::ComponentStream:
-        ComponentStreamReader<FormTextWriter>(bytes, writer).Read(0);
-        break;
-      case FormFileKind::Text:
-        ParseTextForm(bytes, writer, reading);
-        break;
-      case FormFileKind::Unknown:
-        Fail(0, bytes.empty() ? std::string("not a form file: the file is empty")
-                              : "not a form file: it begins neither with a binary form file's resource header "
-                                "(0xFF), nor with \"TPF0\", nor with the word object, inherited or inline");
+  switch (kind) {
+    case FormFileKind::Binary:
+    case FormFileKind::ComponentStream: {
+      // The page of the 8-bit strings is known once the form text tells its Font.Charset values;
+      // a string of a double-byte page cut into pieces before then is cut again in its characters.
+      const bool cut = ReadBinary(bytes, kind, text, start, options.codePage);
+      if (notes == nullptr && !cut) return;
+      reading = ChooseBinaryReading(std::string_view(text).substr(start), options.codePage);
+      if (cut && options.codePage == nullptr && IsDoubleByte(*reading.page)) {
+        text.resize(start);
+        ReadBinary(bytes, kind, text, start, reading.page);
+      }
+      if (notes != nullptr) notes->reading = reading;
+      return;
     }
-  } catch (...) {
-    writer.Finish();
-    KeepWholeLines(text, start);
-    throw;
+    case FormFileKind::Text: {
+      FormTextWriter writer(text);
+      try {
+        ParseTextForm(bytes, writer, reading);
+      } catch (...) {
+        writer.Finish();
+        KeepWholeLines(text, start);
+        throw;
+      }
+      return;
+    }
+    case FormFileKind::Unknown:
+      break;
   }
+  Fail(0, bytes.empty() ? std::string("not a form file: the file is empty")
+                        : "not a form file: it begins neither with a binary form file's resource header "
+                          "(0xFF), nor with \"TPF0\", nor with the word object, inherited or inline");
 }
 
-std::string NotesText(const FormFileNotes& notes) {
-  if (notes.assumedCodePage == nullptr) return {};
-  return std::string("the form text is not UTF-8; it was read as ") + notes.assumedCodePage->title;
-}
+std::string NotesText(const FormFileNotes& notes) { return ReadingNote(notes.reading); }
 
 std::string ConvertFormFile(std::string_view bytes, const TextFormOptions& options, FormFileNotes* notes) {
   std::string text;

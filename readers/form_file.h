@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "support/errors.h"
+#include "readers/page_reading.h"
 #include "readers/text_form_parser.h"
 
 namespace quarlin {
@@ -57,16 +58,14 @@ FormFileKind DetectFormFileKind(std::string_view bytes);
 // are in, which travels with the form text to the writers, and what the front ends are to tell the
 // user.
 struct FormFileNotes {
-  // The code page of the form text's 8-bit strings: the one a text form was read in; for a binary
-  // form, whose 8-bit strings keep their bytes in the form text, the one named, else Windows-1252.
-  const CodePage* page = nullptr;
-  // A text form that is not UTF-8, read in this code page (Windows-1252) because none was named;
-  // nullptr when the code page was named, or the text is UTF-8, or the form is binary.
-  const CodePage* assumedCodePage = nullptr;
+  // Which code page the form's 8-bit text was read in, and why (page_reading.h): the page of the
+  // form text's 8-bit strings, which the compilable output and every view of the text take.
+  PageReading reading;
 };
 
-// What the user is to hear of `notes`, "the form text is not UTF-8; it was read as Windows-1252",
-// for a front end to follow with how its user names another code page; empty for nothing.
+// What the user is to hear of `notes` (ReadingNote), "the form text is not UTF-8; it was read
+// as Windows-1252", for a front end to follow with how its user names another code page; empty
+// for nothing.
 std::string NotesText(const FormFileNotes& notes);
 
 // The form text of a form file of any of the three kinds, every line ended by CR LF: what

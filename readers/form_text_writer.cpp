@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "readers/code_pages.h"
 #include "readers/float_conversion.h"
 #include "readers/unicode.h"
 
@@ -124,16 +125,26 @@ bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-void AppendStringText(std::string& out, std::string_view characters) {
+void AppendStringText(std::string& out, std::string_view characters, const CodePage* page) {
   if (characters.empty()) {
     out += "''";
     return;
   }
   const auto* s = reinterpret_cast<const unsigned char*>(characters.data());
   const std::size_t size = characters.size();
-  for (std::size_t piece = 0; piece < size; piece += kMaxPiece) {
+  for (std::size_t piece = 0, end = 0; piece < size; piece = end) {
     if (piece != 0) out += " + ";
-    const std::size_t end = size - piece > kMaxPiece ? piece + kMaxPiece : size;
+    end = size - piece > kMaxPiece ? piece + kMaxPiece : size;
+    if (end < size && page != nullptr) {
+      // A piece of a double-byte page's text ends between characters, never after a lead byte.
+      std::size_t at = piece;
+      while (at < end) {
+        const std::size_t step = IsLeadByte(*page, s[at]) && at + 1 < size ? 2 : 1;
+        if (at + step > end) break;
+        at += step;
+      }
+      end = at;
+    }
     std::size_t i = piece;
     while (i < end) {
       std::size_t j = i;
@@ -264,8 +275,12 @@ void FormTextWriter::AppendWith(Append append) {
 }
 
 void FormTextWriter::WriteStringText(std::string_view characters) {
-  AppendWith([&](std::string& out) { AppendStringText(out, characters); });
+  if (characters.size() > kMaxStringPiece && page_ == nullptr && !cutBeyondAscii_)
+    cutBeyondAscii_ = std::any_of(characters.begin(), characters.end(), [](char c) { return (c & 0x80) != 0; });
+  AppendWith([&](std::string& out) { AppendStringText(out, characters, page_); });
 }
+
+void FormTextWriter::SetCodePage(const CodePage* page) { page_ = page != nullptr && IsDoubleByte(*page) ? page : nullptr; }
 
 void FormTextWriter::ExtendedValue(const unsigned char (&bytes)[10]) {
   BinaryFloat value;

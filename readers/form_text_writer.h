@@ -23,7 +23,8 @@
 // Characters above 127 of 8-bit strings stay inside the runs as they are; those of wide and
 // UTF-8 strings become "#" and their UTF-16 code, so that such text stays ASCII. A string longer
 // than 255 characters, more than a Pascal literal may hold, is written as pieces of at most 255
-// characters joined by " + " on its one line.
+// characters joined by " + " on its one line (of a double-byte page, at most 255 bytes, cut
+// between characters).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@
 #include "readers/form_sink.h"
 
 namespace quarlin {
+
+struct CodePage;
 
 // How deep objects and lists may nest in a form file; deeper nesting fails the conversion.
 inline constexpr int kMaxFormNesting = 256;
@@ -60,6 +63,13 @@ class FormTextWriter final : public FormSink {
   // of a line, `spill` gets it and the text is emptied, so that a long text never stands in
   // memory whole.
   void SpillEvery(std::size_t bytes, std::function<void(std::string_view)> spill);
+
+  // The code page of the 8-bit strings: a string of a double-byte page that is cut into pieces
+  // is cut between its characters. Other pages cut anywhere.
+  void SetCodePage(const CodePage* page);
+  // Whether a string beyond ASCII was cut into pieces with no double-byte page set, perhaps
+  // inside a character of one.
+  bool CutBeyondAscii() const { return cutBeyondAscii_; }
 
   // Writes on inside `level` objects, as the writer of the text before would (the part of a
   // text form read apart that begins with a child of the form: level 1).
@@ -298,14 +308,17 @@ class FormTextWriter final : public FormSink {
   std::vector<OpenList> lists_;
   std::vector<OpenCollection> collections_;
   bool firstMember_ = false;
+  const CodePage* page_ = nullptr;  // a double-byte page, else nullptr
+  bool cutBeyondAscii_ = false;
   std::string utf16_;    // UTF-8 strings decoded to UTF-16
   std::string scratch_;  // text made by the appenders of std::string
   std::size_t spillAt_ = static_cast<std::size_t>(-1);
   std::function<void(std::string_view)> spill_;
 };
 
-// The string text of 8-bit characters and of UTF-16 code units (little-endian byte pairs).
-void AppendStringText(std::string& out, std::string_view characters);
+// The string text of 8-bit characters (cut between the characters of `page`, where it is a
+// double-byte one) and of UTF-16 code units (little-endian byte pairs).
+void AppendStringText(std::string& out, std::string_view characters, const CodePage* page = nullptr);
 void AppendWideStringText(std::string& out, std::string_view utf16le);
 
 // Appends the UTF-16 code units (little-endian) of UTF-8 text; each byte that does not belong

@@ -18,6 +18,7 @@
 #include "support/form_parts.h"
 #include "support/parallel.h"
 #include "readers/identifiers.h"
+#include "readers/page_reading.h"
 #include "readers/unicode.h"
 
 namespace quarlin {
@@ -129,10 +130,10 @@ std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + 
 template <typename Sink>
 class TextFormParser {
  public:
-  TextFormParser(std::string_view text, Sink& sink, const TextFormOptions& options)
+  TextFormParser(std::string_view text, Sink& sink, const PageReading& reading)
       : text_(text), sink_(sink) {
-    const CodePage& page = TextFormCodePage(text, options);
-    page_ = IsUtf8(page) ? nullptr : &page;
+    page_ = IsUtf8(*reading.page) ? nullptr : reading.page;
+    fallback_ = page_ == nullptr ? reading.fallback : nullptr;
   }
 
   void Parse() {
@@ -476,6 +477,10 @@ class TextFormParser {
     const std::size_t open = pos_++;
     const char* const text = text_.data();
     const std::size_t size = text_.size();
+    // The page of the literal's characters beyond ASCII: the file's, or in a text that is UTF-8
+    // but for some literals, the fallback's for a literal that is not UTF-8 (nullptr: UTF-8).
+    const CodePage* page = page_;
+    bool pageKnown = fallback_ == nullptr;
     for (;;) {
       // A run of the characters that stand for themselves, taken at once.
       std::size_t end = pos_;
@@ -510,7 +515,17 @@ class TextFormParser {
         ++pos_;
         continue;
       }
-      const char32_t code = Character();
+      if (!pageKnown) {
+        page = LiteralIsUtf8(text_, open) ? nullptr : fallback_;
+        pageKnown = true;
+      }
+      const std::size_t at = pos_;
+      const char32_t code = Character(page);
+      if (narrow_ && page != nullptr && page == page_) {
+        // A legacy page's own bytes stay as they are, as the form designer stored them.
+        bytes_.append(text + at, pos_ - at);
+        continue;
+      }
       Widen();
       if (code >= 0x10000) {
         units_.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
@@ -521,20 +536,34 @@ class TextFormParser {
     }
   }
 
-  // A non-ASCII character in the file's encoding.
-  char32_t Character() {
-    if (page_ != nullptr) {
+  // A non-ASCII character in `page` (nullptr: UTF-8).
+  char32_t Character(const CodePage* page) {
+    char32_t code = 0;
+    if (page != nullptr) {
       const auto byte = static_cast<unsigned char>(text_[pos_]);
-      const char32_t code = DecodeByte(*page_, byte);
-      if (code == 0) Fail(pos_, "byte " + std::to_string(byte) + " has no character in " + page_->name);
-      ++pos_;
+      const std::size_t length = DecodeCharacter(*page, text_, pos_, code);
+      if (length == 0)
+        Fail(pos_, "byte " + std::to_string(byte) + " is a lead byte of " + page->name + " without its trail byte");
+      if (code == 0)
+        Fail(pos_, (length == 1 ? "byte " + std::to_string(byte)
+                                : "bytes " + std::to_string(byte) + " " +
+                                      std::to_string(static_cast<unsigned char>(text_[pos_ + 1]))) +
+                       (length == 1 ? " has" : " have") + " no character in " + page->name);
+      pos_ += length;
       return code;
     }
-    char32_t code = 0;
     const std::size_t length = DecodeUtf8(text_, pos_, code);
     if (length == 0) Fail(pos_, "the text is not UTF-8 here, though UTF-8 was named as its code page");
     pos_ += length;
     return code;
+  }
+
+  // A non-ASCII character of a name: UTF-8, or where the text is UTF-8 but for some of it and
+  // this is not, the fallback page's.
+  char32_t NameCharacter() {
+    char32_t code = 0;
+    if (fallback_ != nullptr && DecodeUtf8(text_, pos_, code) == 0) return Character(fallback_);
+    return Character(page_);
   }
 
   void Code() {
@@ -567,11 +596,22 @@ class TextFormParser {
     units_.push_back(unit);
   }
 
-  // From here on the string is gathered as code units: those of its ASCII so far first.
+  // From here on the string is gathered as code units: those of its bytes so far first (ASCII,
+  // and a legacy page's bytes).
   void Widen() {
     if (!narrow_) return;
     narrow_ = false;
-    units_.assign(bytes_.begin(), bytes_.end());
+    units_.clear();
+    char32_t code = 0;
+    for (std::size_t at = 0; at < bytes_.size(); ++at) {
+      if (static_cast<unsigned char>(bytes_[at]) < 0x80) {
+        units_.push_back(static_cast<unsigned char>(bytes_[at]));
+        continue;
+      }
+      // Read and checked once already.
+      at += DecodeCharacter(*page_, bytes_, at, code) - 1;
+      units_.push_back(static_cast<char16_t>(code));
+    }
   }
 
   // As the form designer stores a string: as 8-bit characters when they all have a byte (ASCII,
@@ -584,12 +624,12 @@ class TextFormParser {
     bytes_.clear();
     bool narrow = true;
     for (const char16_t unit : units_) {
-      const int byte = unit < 0x80 ? unit : page_ != nullptr ? EncodeCharacter(*page_, unit) : -1;
-      if (byte < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+      const int encoded = unit < 0x80 ? unit : page_ != nullptr ? EncodeCharacter(*page_, unit) : -1;
+      if (encoded < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
         narrow = false;
         break;
       }
-      bytes_ += static_cast<char>(byte);
+      AppendEncoded(bytes_, encoded);
     }
     if (narrow) {
       sink_.StringValue(bytes_);
@@ -741,7 +781,7 @@ class TextFormParser {
         if (at == size || static_cast<unsigned char>(text[at]) < 0x80) break;
         ascii = false;
         pos_ = at;
-        Character();
+        NameCharacter();
         at = pos_;
       }
       if (at + 1 < size && text[at] == '.' && IsIdentifierStart(static_cast<unsigned char>(text[at + 1]))) {
@@ -752,9 +792,15 @@ class TextFormParser {
     }
     pos_ = at;
     const std::string_view path = text_.substr(start, pos_ - start);
-    if (ascii || page_ == nullptr) return path;
+    if (ascii || (page_ == nullptr && fallback_ == nullptr)) return path;
     buffer.clear();
-    for (const char c : path) AppendUtf8(buffer, DecodeByte(*page_, static_cast<unsigned char>(c)));
+    char32_t code = 0;
+    for (std::size_t at = 0; at < path.size();) {
+      std::size_t length = page_ == nullptr ? DecodeUtf8(path, at, code) : 0;
+      if (length == 0) length = DecodeCharacter(page_ != nullptr ? *page_ : *fallback_, path, at, code);
+      AppendUtf8(buffer, code);
+      at += length;
+    }
     return buffer;
   }
 
@@ -792,46 +838,39 @@ class TextFormParser {
   std::string_view text_;
   std::size_t pos_ = 0;
   Sink& sink_;
-  const CodePage* page_ = nullptr;  // nullptr for UTF-8
+  const CodePage* page_ = nullptr;      // nullptr for UTF-8
+  const CodePage* fallback_ = nullptr;  // with UTF-8: the page of literals that are not UTF-8
   std::vector<Frame> frames_;
   std::string_view property_;
   std::vector<std::string> collections_;  // the property of each open collection
   std::string nameBuffer_, classBuffer_, propertyBuffer_, valueBuffer_;
   std::u16string units_;
   std::string bytes_;
-  bool narrow_ = true;  // the string being gathered is in bytes_, all ASCII so far
+  // The string being gathered is in bytes_, ASCII and the legacy page's own bytes so far.
+  bool narrow_ = true;
   std::string digits_;
 };
 
 }  // namespace
 
-const CodePage& TextFormCodePage(std::string_view text, const TextFormOptions& options) {
-  if (options.codePage != nullptr) return *options.codePage;
-  static const CodePage& utf8 = *FindCodePage("utf-8");
-  // A large text is looked through in parts on the threads it may take, each cut before a byte
-  // that begins a character, so that every character lies whole in one part.
-  const unsigned threads = text.size() >= ParallelThreshold() ? std::max(1u, options.threads) : 1;
-  std::vector<std::size_t> cuts{0};
-  for (unsigned k = 1; k < threads; ++k) {
-    std::size_t at = std::max(PieceStart(text.size(), threads, k), cuts.back());
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    cuts.push_back(at);
-  }
-  cuts.push_back(text.size());
-  std::vector<char> valid(threads, 0);
-  RunJobs(threads, [&](unsigned k) { valid[k] = IsUtf8(text.substr(cuts[k], cuts[k + 1] - cuts[k])); });
-  return std::find(valid.begin(), valid.end(), 0) == valid.end() ? utf8 : Windows1252();
-}
-
 void ParseTextForm(std::string_view text, FormSink& sink, const TextFormOptions& options) {
-  TextFormParser<FormSink>(text, sink, options).Parse();
+  ParseTextForm(text, sink, ChooseTextReading(text, options.codePage, options.threads));
 }
 
 void ParseTextForm(std::string_view text, FormTextWriter& writer, const TextFormOptions& options) {
-  TextFormParser<FormTextWriter>(text, writer, options).Parse();
+  ParseTextForm(text, writer, ChooseTextReading(text, options.codePage, options.threads));
 }
 
-bool ParseTextFormInParts(std::string_view text, std::vector<std::string>& parts, const TextFormOptions& options,
+void ParseTextForm(std::string_view text, FormSink& sink, const PageReading& reading) {
+  TextFormParser<FormSink>(text, sink, reading).Parse();
+}
+
+void ParseTextForm(std::string_view text, FormTextWriter& writer, const PageReading& reading) {
+  writer.SetCodePage(reading.page);
+  TextFormParser<FormTextWriter>(text, writer, reading).Parse();
+}
+
+bool ParseTextFormInParts(std::string_view text, std::vector<std::string>& parts, const PageReading& reading,
                           unsigned threads) {
   // Each part begins at the header word of a line that begins the header of a child of the
   // form, where reading stands after the blanks before it.
@@ -852,7 +891,8 @@ bool ParseTextFormInParts(std::string_view text, std::vector<std::string>& parts
         part.reserve(end - begin + (end - begin) / 4 + 256);
         FormTextWriter writer(part);
         if (k > 0) writer.StartAtLevel(1);
-        const bool read = TextFormParser<FormTextWriter>(text, writer, options).ParsePart(begin, end, k == 0, k + 1 == count);
+        writer.SetCodePage(reading.page);
+        const bool read = TextFormParser<FormTextWriter>(text, writer, reading).ParsePart(begin, end, k == 0, k + 1 == count);
         writer.Finish();
         return read;
       },

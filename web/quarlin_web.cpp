@@ -1,6 +1,7 @@
 // The core as the web page's worker calls it: a form file's bytes in, what `quarlin convert` or
-// `quarlin text` would write for it out, with the warnings it would print and its message on a
-// failure; with the form text, the picture `quarlin preview` draws of it, and where each
+// `quarlin text` would write for it out, with what it would print on standard error, and the same
+// notices and failures told in the page's own words (its menus in place of the command line's
+// options); with the form text, the picture `quarlin preview` draws of it, and where each
 // component stands in the form text and in the code, so that the page can tie the picture to
 // its panes. The run is the core's one entry (ConvertForm), as the command line runs it; only its
 // questions are answered otherwise: from the answers the page has collected, and at the first question it has
@@ -9,8 +10,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -20,6 +22,7 @@
 
 #include "conversion/convert_form.h"
 #include "files/file_access.h"
+#include "files/file_system.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
 #include "generator/pas_file.h"
@@ -29,6 +32,7 @@
 #include "preview/form_svg.h"
 #include "readers/code_pages.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
 #include "support/line_list.h"
 
 namespace quarlin::web {
@@ -41,9 +45,16 @@ using emscripten::val;
 // file among them; emptied at each run, so that no file of an earlier form is found.
 constexpr char kRunFolder[] = "/form";
 
-// Thrown through the core at a question the page has no answer for yet.
+// Thrown through the core at a question the page has no answer for yet, with the line of the form
+// text it is about (-1 for none).
 struct Unanswered {
   std::string question;
+  int formLine = -1;
+};
+
+// A classes file the page was given that cannot be read, with the table's message.
+struct ClassesFileError {
+  std::string message;
 };
 
 // The questions of a run: the include questions answered from the page's list in the order
@@ -55,12 +66,17 @@ class PagePrompts final : public Prompts {
       : answers_(std::move(answers)), warnings_(warnings) {}
 
   Answer Ask(const Message& message) override {
+    // The only error box is a missing companion file: the command line's words go to its
+    // warnings, and the page names the file in its own.
+    const std::string notFound = questions::FileNotFound("").text;
+    if (message.kind == MessageKind::Error && message.text.starts_with(notFound))
+      missingCompanion_ = FileNamePart(message.text.substr(notFound.size()));
     if (message.buttons != Buttons::OkCancelRest) {
       if (message.kind == MessageKind::Error) warnings_ << NoCompanionWarning({}, message);
       return Answer::Cancel;
     }
     return rest_.Ask(message, [&] {
-      if (next_ == answers_.size()) throw Unanswered{message.text};
+      if (next_ == answers_.size()) throw Unanswered{message.text, message.formLine};
       asked_.push_back(message.text);
       return answers_[next_++];
     });
@@ -69,11 +85,14 @@ class PagePrompts final : public Prompts {
   void RunStarting() override { rest_.Forget(); }
 
   const std::vector<std::string>& Asked() const { return asked_; }
+  // The companion file the unit looked for and did not find; empty when it found one.
+  const std::string& MissingCompanion() const { return missingCompanion_; }
 
  private:
   std::vector<Answer> answers_;
   std::size_t next_ = 0;
   std::vector<std::string> asked_;
+  std::string missingCompanion_;
   std::ostream& warnings_;
   RestOfRun rest_;
 };
@@ -128,18 +147,19 @@ std::string FormName(const val& request) {
 void PrepareFolder(const val& request) {
   std::error_code ignored;
   std::filesystem::remove_all(kRunFolder, ignored);
-  std::filesystem::create_directory(kRunFolder);
+  Disk().MakeFolders(kRunFolder);
   std::filesystem::current_path(kRunFolder);
   const val uses = request["uses"];
   if (uses.isUndefined() || uses.isNull()) return;
-  const std::string bytes = uses["bytes"].as<std::string>();
-  std::ofstream file(FileNamePart(uses["name"].as<std::string>()), std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // Written as the core writes any file, so that a name such as ".." is refused as it would be.
+  const std::unique_ptr<OutputFile> file = Disk().Replace(FileNamePart(uses["name"].as<std::string>()), false);
+  file->Write(uses["bytes"].as<std::string>());
+  file->Commit();
 }
 
-// The settings a request stands for: those of `quarlin convert FORM -o NAME.pas` with its
-// options (or of `quarlin text FORM`), for the form `name`.
-Settings SettingsOf(const val& request, bool convert, const std::string& name) {
+// The settings a request stands for: those of `quarlin convert FORM -o FILE` with its options (or
+// of `quarlin text FORM`), for the form `name`; a unit's FILE named as its unit.
+Settings SettingsOf(const val& request, bool convert, const std::string& name, const std::string& output = {}) {
   Settings settings;
   settings.formFilePath = name;
   const std::string codePage = Field(request, "codePage");
@@ -154,9 +174,9 @@ Settings SettingsOf(const val& request, bool convert, const std::string& name) {
   // The form text stays beside the code: it tells where the with-blocks stand in the code.
   settings.product = Product::Both;
   settings.mode = Flag(request, "unit", false) ? Mode::Unit : Mode::Procedure;
-  const std::size_t dot = name.rfind('.');
   settings.namedUnit = true;
-  settings.unitFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".pas";
+  // The unit is named as the file its name would match (Names tells the page which).
+  settings.unitFile = settings.mode == Mode::Unit ? MatchingUnitFileName(output) : output;
   settings.strings = InclusionOf(Field(request, "strings", "include"));
   settings.binary = InclusionOf(Field(request, "binary", "include"));
   settings.events = Field(request, "events", "comment") == "assign" ? Events::Assign : Events::Comment;
@@ -171,7 +191,11 @@ Settings SettingsOf(const val& request, bool convert, const std::string& name) {
   const val classes = request["classes"];
   if (!classes.isUndefined() && !classes.isNull()) {
     auto table = std::make_shared<ComponentClasses>();
-    table->Add(classes["text"].as<std::string>(), FileNamePart(classes["name"].as<std::string>()));
+    try {
+      table->Add(classes["text"].as<std::string>(), FileNamePart(classes["name"].as<std::string>()));
+    } catch (const std::exception& e) {
+      throw ClassesFileError{e.what()};
+    }
     settings.classes = std::move(table);
   }
   return settings;
@@ -185,36 +209,76 @@ std::string BytesOf(const LineList& lines) {
   return bytes;
 }
 
-// The message of a failure as the command line prints it.
-std::string FailureMessage(const std::string& form) {
+// A notice in the page's words: a hint at a command-line option, "(--codepage names another)",
+// becomes the menu that does the same, and no other option is named.
+std::string InPageWords(const std::string& notice) {
+  const std::size_t open = notice.rfind(" (");
+  if (open == std::string::npos || !notice.ends_with(")") || notice.find("--", open) == std::string::npos) return notice;
+  std::string told = notice.substr(0, open);
+  if (notice.find("--codepage", open) != std::string::npos)
+    told += "; if its text looks wrong, choose its code page in Options › Code Page";
+  return told;
+}
+
+// A failure as the command line prints it (`commandLine`) and as the page tells it (`page`).
+struct Failure {
+  std::string commandLine;
+  std::string page;
+};
+
+// The failure being handled, of the form `form` read in the code page the user chose, if any.
+Failure CurrentFailure(const std::string& form, bool codePageChosen) {
   try {
     throw;
+  } catch (const ClassesFileError& e) {
+    return {"quarlin: " + e.message,
+            "The classes file chosen in Options › Files cannot be used: " + e.message +
+                ". Choose another, or Forget it to use the standard classes."};
   } catch (const std::bad_alloc&) {
-    return "quarlin: Out of memory";
+    return {"quarlin: Out of memory", form + " is too large for the memory this browser gives the page."};
   } catch (const EFormFileError& e) {
-    return "quarlin: " + form + ": " + e.what();
+    std::string page = form + " cannot be read: " + e.what() + ".";
+    if (codePageChosen) page += " Another code page in Options › Code Page, or Automatic, may read it.";
+    return {"quarlin: " + form + ": " + e.what(), page};
   } catch (const std::exception& e) {
-    return std::string("quarlin: ") + e.what();
+    return {std::string("quarlin: ") + e.what(), InPageWords(e.what()) + "."};
   }
 }
 
-// {ok, output, notices, warnings, error}: with ok, output holds the bytes `quarlin` writes;
-// notices are what the user should hear about the form, and warnings the lines the command line
-// prints for them. Without ok, error holds the message.
+// The failure of the current run in `result`: what the command line prints on standard error
+// after its warnings, and the page's words.
+void SetFailure(val& result, const Failure& failure, const std::string& warnings) {
+  result.set("stderr", warnings + failure.commandLine + "\n");
+  result.set("error", failure.page);
+}
+
+// Notices in the page's words.
+val PageNotices(const std::vector<std::string>& notices) {
+  val list = val::array();
+  for (const auto& notice : notices) list.call<void>("push", val(InPageWords(notice)));
+  return list;
+}
+
+// {ok, output, characters, notices, stderr, error}: with ok, output holds the bytes `quarlin`
+// writes, and characters (where they differ) what the panes show of them; notices are what the
+// user should hear about the form, in the page's words, and stderr what the command line prints
+// on standard error, in its own. Without ok, error holds the page's message.
 val Result() {
   val result = val::object();
   result.set("ok", false);
   result.set("notices", val::array());
-  result.set("warnings", std::string());
+  result.set("stderr", std::string());
   return result;
 }
 
-// The picture of the form text `lines` as `quarlin preview` draws it (picture: its bytes), and
+// The picture of the form text `text` as `quarlin preview` draws it (picture: its bytes), and
 // where each component stands in the text (lines: {spans, parents, owners}: each component's
 // first and last line in pairs, its parent, and for each line the innermost component holding
 // it, -1 for none). A text the picture cannot be drawn of has pictureError in their place.
-void AddPicture(val& result, const LineList& lines, const std::string& name) {
+void AddPicture(val& result, std::string text, const std::string& name) {
   try {
+    LineList lines;
+    lines.AssignText(std::move(text));
     const FormModel model(lines);
     result.set("picture", Bytes(FormSvg(LayOutForm(model), name)));
     const int count = static_cast<int>(model.Components().size());
@@ -235,7 +299,7 @@ void AddPicture(val& result, const LineList& lines, const std::string& name) {
     where.set("owners", Ints(owners));
     result.set("lines", where);
   } catch (...) {
-    result.set("pictureError", FailureMessage(name));
+    result.set("pictureError", CurrentFailure(name, false).page);
   }
 }
 
@@ -264,28 +328,91 @@ void AddBlocks(val& result, const LineList& lines, const LineList& code) {
   }
 }
 
+// The characters of `bytes` (form text, or code written from it) in the code page the form was
+// read in, as the panes show them (shown_text.h): characters, where they differ from the bytes.
+// What AddPicture is to draw from.
+std::string AddCharacters(val& result, std::string_view bytes, const CodePage* page) {
+  std::string shown = ShowText(std::string(bytes), page != nullptr ? *page : Windows1252());
+  if (shown != bytes) result.set("characters", Bytes(shown));
+  return shown;
+}
+
+// What a damaged form can still show of itself: the text of a text form up to the line its
+// message names (shown, with failedLine the index of that line in it), or the form text read
+// before the fault of a binary one (failedLine one past its last line); nothing of a file that is
+// no form file.
+void AddDamage(val& result, std::string_view form, const Settings& settings, const std::string& message) {
+  const FormFileKind kind = DetectFormFileKind(form);
+  if (kind == FormFileKind::Unknown) return;
+  if (kind == FormFileKind::Text) {
+    // "line 12, column 5: ..."
+    if (!message.starts_with("line ")) return;
+    const long line = std::strtol(message.c_str() + 5, nullptr, 10);
+    if (line < 1) return;
+    std::size_t end = 0;
+    for (long k = 0; k < line && end != std::string_view::npos; ++k) {
+      end = form.find('\n', end);
+      if (end != std::string_view::npos) ++end;
+    }
+    result.set("shown", Bytes(form.substr(0, end)));
+    result.set("failedLine", static_cast<int>(line - 1));
+    return;
+  }
+  std::string text;
+  try {
+    ConvertFormFile(form, text, settings.reading);
+  } catch (...) {
+  }
+  result.set("shown", Bytes(text));
+  result.set("failedLine", static_cast<int>(std::count(text.begin(), text.end(), '\n')));
+}
+
 // What `quarlin text FORM` writes.
 val Text(std::string form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
+  Settings settings;
   try {
+    settings = SettingsOf(request, false, name);
     std::ostringstream unasked;  // reading the form text asks nothing
     PagePrompts prompts({}, unasked);
-    const Conversion conversion = ConvertForm(FileBytes(std::move(form)), SettingsOf(request, false, name), Disk(), prompts);
-    result.set("output", Bytes(BytesOf(conversion.formText.lines)));
-    result.set("notices", Strings(conversion.notices));
-    result.set("warnings", conversion.warnings);
+    const Conversion conversion = ConvertForm(FileBytes(std::string(form)), settings, Disk(), prompts);
+    const std::string text = BytesOf(conversion.formText.lines);
+    result.set("output", Bytes(text));
+    result.set("notices", PageNotices(conversion.notices));
+    result.set("stderr", conversion.warnings);
     result.set("ok", true);
-    AddPicture(result, conversion.formText.lines, name);
+    AddPicture(result, AddCharacters(result, text, conversion.formText.page), name);
+  } catch (const EFormFileError& e) {
+    SetFailure(result, CurrentFailure(name, settings.reading.codePage != nullptr), "");
+    AddDamage(result, form, settings, e.what());
   } catch (...) {
-    result.set("error", FailureMessage(name));
+    SetFailure(result, CurrentFailure(name, settings.reading.codePage != nullptr), "");
   }
   return result;
 }
 
-// What `quarlin convert FORM -o NAME.pas` writes with the request's options; request.answers are
-// the answers to its questions so far ("yes", "no", "all", "none"). A run that meets a question
-// beyond them ends with that question (and ok false, no error).
+// The name of a form's code on its way to the user's disk, and the unit's name it gives: the
+// batch's NAME_rt.pas beside NAME.dfm, since NAME.pas is the form's own hand-written unit.
+// request.file is a name the user typed instead. {file, unit, matching}: matching, the name of a
+// file the unit's name matches, where `file` is not one.
+val Names(const val& request) {
+  std::string file = Field(request, "file");
+  if (file.empty()) file = ResultFileName(FormName(request), true);
+  // Delphi and Free Pascal want the unit's name to be its file's, and a Pascal identifier: where
+  // the file's name makes none, the file that would match is named (unit_names.h).
+  const std::string matching = MatchingUnitFileName(file);
+  val names = val::object();
+  names.set("file", file);
+  names.set("unit", UnitNameForPath(matching));
+  if (matching != FileNamePart(file)) names.set("matching", matching);
+  return names;
+}
+
+// What `quarlin convert FORM -o FILE` writes with the request's options, FILE being
+// request.output (Names() where there is none); request.answers are the answers to its questions
+// so far ("yes", "no", "all", "none"). A run that meets a question beyond them ends with that
+// question and the line of the form text it is about, questionLine (and ok false, no error).
 val Convert(std::string form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
@@ -294,27 +421,43 @@ val Convert(std::string form, const val& request) {
     for (const auto& answer : emscripten::vecFromJSArray<std::string>(given)) answers.push_back(AnswerOf(answer));
   std::ostringstream warnings;
   PagePrompts prompts(std::move(answers), warnings);
+  bool codePageChosen = false;
   try {
     PrepareFolder(request);
-    const Conversion conversion = ConvertForm(FileBytes(std::move(form)), SettingsOf(request, true, name), Disk(), prompts);
+    std::string output = FileNamePart(Field(request, "output"));
+    if (output.empty()) output = Names(request)["file"].as<std::string>();
+    const Settings settings = SettingsOf(request, true, name, output);
+    codePageChosen = settings.reading.codePage != nullptr;
+    const Conversion conversion = ConvertForm(FileBytes(std::move(form)), settings, Disk(), prompts);
     warnings << conversion.warnings;
     AddBlocks(result, conversion.formText.lines, conversion.code);
-    result.set("output", Bytes(BytesOf(conversion.code)));
+    const std::string bytes = BytesOf(conversion.code);
+    result.set("output", Bytes(bytes));
+    AddCharacters(result, bytes, conversion.formText.page);
     std::vector<std::string> notices;
     if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
-    result.set("notices", Strings(notices));
+    val told = PageNotices(notices);
+    if (const std::string& missing = prompts.MissingCompanion(); !missing.empty())
+      told.call<void>("push", val(missing + " was not given with the form, so the unit has no uses clause: drop " + missing +
+                                  " on the page beside the form, or choose it in Options › Files"));
+    result.set("notices", told);
     result.set("components", conversion.components);
     result.set("ok", true);
+    result.set("stderr", warnings.str());
   } catch (const Unanswered& unanswered) {
     result.set("question", unanswered.question);
+    result.set("questionLine", unanswered.formLine);
+    result.set("stderr", warnings.str());
   } catch (...) {
-    result.set("error", FailureMessage(name));
+    SetFailure(result, CurrentFailure(name, codePageChosen), warnings.str());
   }
   result.set("asked", Strings(prompts.Asked()));
-  result.set("warnings", warnings.str());
   return result;
 }
+
+// The program's version, as `quarlin --version` tells it.
+std::string Version() { return QUARLIN_VERSION; }
 
 // The code pages of the Options menu: {name, title, script}, Automatic's first choice (UTF-8)
 // left out, as the desktop app leaves it out.
@@ -337,6 +480,8 @@ EMSCRIPTEN_BINDINGS(quarlin) {
   emscripten::function("convert", &Convert);
   emscripten::function("text", &Text);
   emscripten::function("codePages", &CodePageList);
+  emscripten::function("names", &Names);
+  emscripten::function("version", &Version);
 }
 
 }  // namespace quarlin::web

@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QTest>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "app/form_painter.h"
 #include "app/form_view.h"
@@ -379,6 +384,69 @@ TEST_F(AppTest, PreviewWritesAPngOfTheFormsSizeOrSaysWhyNot) {
     EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
   }
+}
+
+// `quarlin preview FORM -o TARGET` with the PNG painted by the app beside the program: a PNG is
+// written as any result the user names is, never through a device, a FIFO or a file it may not
+// replace.
+TEST_F(AppTest, APngIsWrittenAsAnyResultIsWhateverStandsAtItsPlace) {
+  const std::string form = Write("F.dfm", "object F: TF\r\n  ClientWidth = 60\r\n  ClientHeight = 40\r\nend\r\n");
+  const auto run = [&](const std::string& target) {
+    QProcess quarlin;
+    quarlin.start(QStringLiteral(QUARLIN_EXECUTABLE), {QStringLiteral("preview"), QString::fromStdString(form),
+                                                        QStringLiteral("-o"), QString::fromStdString(target)});
+    EXPECT_TRUE(quarlin.waitForFinished(60000));
+    return Outcome{quarlin.exitCode(), quarlin.readAllStandardError().toStdString()};
+  };
+  const auto kind = [](const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & (S_IFMT | 07777) : 0u;
+  };
+  const std::string kPngStart = "\x89PNG\r\n";
+
+  // A FIFO is written into and stays one.
+  const std::string fifo = Path("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = Read(fifo); });
+  Outcome toFifo = run(fifo);
+  reader.join();
+  EXPECT_EQ(toFifo.code, 0) << toFifo.err;
+  EXPECT_EQ(piped.substr(0, kPngStart.size()), kPngStart);
+  EXPECT_TRUE(S_ISFIFO(kind(fifo)));
+
+  // A device node of the test's own (the null device, where the test may make one) and a link
+  // to one take the bytes as they are and stay what they were.
+  const std::string device = Path("null.png"), link = Path("link.png");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    ASSERT_EQ(::symlink(device.c_str(), link.c_str()), 0);
+    for (const std::string& target : {device, link}) {
+      const Outcome toDevice = run(target);
+      EXPECT_EQ(toDevice.code, 0) << target << ": " << toDevice.err;
+      EXPECT_TRUE(S_ISCHR(kind(device))) << target;
+    }
+    EXPECT_TRUE(S_ISLNK(kind(link)));
+  }
+
+  // A write-protected file is refused and kept; another file is replaced, keeping its mode.
+  const std::string kept = Write("kept.png", "mine");
+  ::chmod(kept.c_str(), 0444);
+  const Outcome refused = run(kept);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "quarlin: Cannot create file " + kept + ": the file is write-protected\n");
+  EXPECT_EQ(Read(kept), "mine");
+  EXPECT_EQ(kind(kept), S_IFREG | 0444u);
+  const std::string replaced = Write("replaced.png", "old");
+  ::chmod(replaced.c_str(), 0640);
+  const Outcome written = run(replaced);
+  EXPECT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(Read(replaced).substr(0, kPngStart.size()), kPngStart);
+  EXPECT_EQ(kind(replaced), S_IFREG | 0640u);
+
+  // The same path checks as convert -o: not over the form itself.
+  const Outcome itself = run(form);
+  EXPECT_EQ(itself.code, 2);
+  EXPECT_NE(itself.err.find("would replace the file itself"), std::string::npos) << itself.err;
 }
 
 }  // namespace

@@ -133,9 +133,10 @@ const std::set<std::string> kStartChecked = {"IncludeStr", "IncludeBlob", "Comme
                                              "IncludeFF"};
 // The code page is chosen before a form is opened: its items can always be chosen.
 const std::vector<std::string> kCodePageItems = {
-    "CodePageAuto",        "CodePagewindows874",  "CodePagewindows1250", "CodePagewindows1251", "CodePagewindows1252",
-    "CodePagewindows1253", "CodePagewindows1254", "CodePagewindows1255", "CodePagewindows1256", "CodePagewindows1257",
-    "CodePagewindows1258", "CodePageiso88591",    "CodePageiso885915"};
+    "CodePageAuto",        "CodePagewindows874",  "CodePagewindows932",  "CodePagewindows936",  "CodePagewindows949",
+    "CodePagewindows950",  "CodePagewindows1250", "CodePagewindows1251", "CodePagewindows1252", "CodePagewindows1253",
+    "CodePagewindows1254", "CodePagewindows1255", "CodePagewindows1256", "CodePagewindows1257", "CodePagewindows1258",
+    "CodePageiso88591",    "CodePageiso885915"};
 const std::set<std::string> kAlwaysChosen = [] {
   std::set<std::string> items = {"Open1", "Exit1", "FormView1", "About1", "Help2"};
   items.insert(kCodePageItems.begin(), kCodePageItems.end());
@@ -195,6 +196,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemInPlace) {
   EXPECT_EQ(codePages, kCodePageItems);
   EXPECT_EQ(Item("CodePageAuto")->text(), "&Automatic");
   EXPECT_EQ(Item("CodePagewindows1251")->text(), "Windows-1251 (Cyrillic)");
+  EXPECT_EQ(Item("CodePagewindows936")->text(), "Windows-936 (Simplified Chinese)");
   EXPECT_EQ(Item("CodePage1")->text(), "Code Page");
   const std::map<std::string, std::string> captions = {
       {"File1", "&File"},          {"Open1", "&Open DFM file"},   {"Recent1", "Open &Recent"},
@@ -721,6 +723,34 @@ TEST_F(MainWindowTest, TheCodePageReadsALegacyFormAndItsStrings) {
   EXPECT_EQ(strip->Notices(), westernNote);
 }
 
+// The form's characters in the page it was read in, in every view: both panes, Copy and the
+// picture; the form text and the code keep the form's own bytes, which Save writes.
+TEST_F(MainWindowTest, EveryViewShowsTheFormsCharacters) {
+  // "Привет" in Windows-1251, from a form whose font says RUSSIAN_CHARSET.
+  const std::string form = Write("CYR.DFM", "object Form1: TForm1\r\n  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\n"
+                                            "  Font.Charset = RUSSIAN_CHARSET\r\nend\r\n");
+  const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  Open(form);
+  EXPECT_EQ(Find<NoticeStrip>("labNotices")->Notices(),
+            QStringList{QStringLiteral("the form text is not UTF-8; it was read as Windows-1251, from Font.Charset = "
+                                       "RUSSIAN_CHARSET on line 3 (Options > Code Page names another)")});
+  EXPECT_EQ(Shown("listDFM").at(1), "  Caption = '" + privet + "'");
+  EXPECT_EQ(window.FormLines().Get(1), "  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'");
+  Click("ToProc1");
+  const auto output = Output();
+  const auto line = std::find(output.begin(), output.end(), "    Caption := '\xCF\xF0\xE8\xE2\xE5\xF2';");
+  ASSERT_NE(line, output.end());
+  const int row = static_cast<int>(line - output.begin());
+  EXPECT_EQ(Shown("listPAS").at(static_cast<std::size_t>(row)), "    Caption := '" + privet + "';");
+  auto* pane = Find<QListView>("listPAS");
+  pane->selectionModel()->select(pane->model()->index(row, 0), QItemSelectionModel::Select);
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+  QApplication::sendEvent(pane, &copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "    Caption := '" + privet + "';");
+  Click("FormView1");
+  EXPECT_EQ(window.Picture().Layout().caption, privet);
+}
+
 TEST_F(MainWindowTest, ToUnitTakesTheUsesClauseOfTheCompanionFile) {
   Write("FORM1.pas", "unit Form1;\r\n\r\ninterface\r\n\r\nuses\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n");
   Open(Write("FORM1.DFM", kTinyForm));
@@ -841,6 +871,36 @@ TEST_F(MainWindowTest, SaveWritesTheFileAndShowsItsPath) {
   Open(Write("sub/Main.lfm", kTinyForm));
   Click("Save1");
   EXPECT_EQ(dialogs.fileDialogs.back().fileName, Path("sub/Main_rt.pas"));
+}
+
+// A unit is saved only under a name it can have: the dialog says why a name makes none, and offers
+// one that does, which is saved; the form's own name that makes none is told of in the strip.
+TEST_F(MainWindowTest, SaveOffersAUnitNameThatCompiles) {
+  Open(Write("1-settings.dfm", kTinyForm));
+  Click("ToUnit1");
+  EXPECT_TRUE(Find<NoticeStrip>("labNotices")->Notices().contains(QStringLiteral(
+      "its file name makes no Pascal unit name (it begins with a digit): the unit is named _1_settings_rt")));
+  dialogs.messages.clear();
+  dialogs.answers = {Answer::Ok};
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("Main Form.pas"));
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("Main_Form.pas"));
+  Click("Save1");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            "Main Form makes no Pascal unit name (it holds a blank), and a unit's file is named as the unit. Save the "
+            "code as Main_Form.pas, or under another name.");
+  const auto firstSave = std::find_if(dialogs.fileDialogs.begin(), dialogs.fileDialogs.end(),
+                                      [](const auto& shown) { return shown.dialog == QStringLiteral("SaveDialog1"); });
+  ASSERT_NE(firstSave, dialogs.fileDialogs.end());
+  EXPECT_EQ(firstSave->fileName, Path("_1_settings_rt.pas"));  // offered at first
+  EXPECT_EQ(Read(Path("Main_Form.pas")).substr(0, 16), "unit Main_Form;\r");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("Main Form.pas"))));
+  // Procedures have no heading to name, and go under any name.
+  dialogs.answers = {Answer::No};  // the unit is not saved again
+  Click("ToProc1");
+  dialogs.Choose(QStringLiteral("SaveDialog1"), Path("Main Form.pas"));
+  Click("Save1");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("Main Form.pas"))));
 }
 
 // Save never writes over a file the window reads: the form file shown, its own unit (the
@@ -1004,8 +1064,8 @@ TEST_F(MainWindowTest, ErrorsNameTheFileAndTheReason) {
   const Case cases[] = {
       {"no uses clause", "",
        "List index out of bounds: " + Path("FORM1.pas") + " has no uses clause (no line holds \"uses\")."},
-      {"a missing folder", Path("missing/OUT.pas"),
-       "Cannot create file " + Path("missing/OUT.pas") + ": No such file or directory."},
+      {"a missing folder", Path("missing/CODE.pas"),
+       "Cannot create file " + Path("missing/CODE.pas") + ": No such file or directory."},
       {"a write-protected file", protectedFile,
        "Cannot create file " + protectedFile + ": the file is write-protected."},
       {"the file-size limit", tooLarge, "Stream write error in " + tooLarge + ": File too large."},

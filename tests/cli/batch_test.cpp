@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "batch/batch_plan.h"
+#include "cli/arguments.h"
 #include "cli/cli_run.h"
 #include "temp_folder.h"
 
@@ -100,6 +102,41 @@ TEST(Batch, WithoutAnOutputFolderResultsGoBesideTheirForms) {
   EXPECT_TRUE(fs::exists(project.src / "sub/About.txt"));
 }
 
+// A unit and its file are named alike, and the name compiles: a batch of units names each result
+// so, and says why where the form's name makes no unit name; -o refuses a file whose name makes
+// none, before anything is written; standard output's unit is named as a batch would name it.
+// Procedures are named by no heading, and keep their forms' names.
+TEST(Batch, UnitsAreNamedSoThatTheyCompile) {
+  TempFolder folder;
+  folder.Write("src/Main Form.dfm", ButtonForm("Main"));
+  folder.Write("src/1-settings.dfm", ButtonForm("Settings"));
+  folder.Write("src/Form1.dfm", ButtonForm("Form1"));
+  Cli units({"convert", "-r", folder / "src", "--unit", "-q"});
+  ASSERT_EQ(units.code, 0) << units.err.str();
+  EXPECT_THAT(ReadFile(folder / "src/Main_Form_rt.pas"), StartsWith("unit Main_Form_rt;\r\n"));
+  EXPECT_THAT(ReadFile(folder / "src/_1_settings_rt.pas"), StartsWith("unit _1_settings_rt;\r\n"));
+  EXPECT_THAT(ReadFile(folder / "src/Form1_rt.pas"), StartsWith("unit Form1_rt;\r\n"));
+  EXPECT_THAT(units.err.str(), HasSubstr("quarlin: warning: " + folder / "src/Main Form.dfm" +
+                                         ": its file name makes no Pascal unit name (it holds a blank): the unit is "
+                                         "named Main_Form_rt\n"));
+  EXPECT_THAT(units.err.str(), HasSubstr("(it begins with a digit): the unit is named _1_settings_rt\n"));
+
+  Cli named({"convert", folder / "src/1-settings.dfm", "--unit", "-o", folder / "1-settings.pas"});
+  EXPECT_EQ(named.code, 2);
+  EXPECT_EQ(named.err.str(), "quarlin: " + folder / "1-settings.pas" +
+                                 ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name (it "
+                                 "begins with a digit); _1_settings.pas would\nTry 'quarlin --help'.\n");
+  EXPECT_FALSE(fs::exists(folder / "1-settings.pas"));
+  Cli toStdout({"convert", folder / "src/1-settings.dfm", "--unit"});
+  EXPECT_EQ(toStdout.code, 0) << toStdout.err.str();
+  EXPECT_THAT(toStdout.out.str(), StartsWith("unit _1_settings;\r\n"));
+
+  Cli procedures({"convert", "-r", folder / "src", "-q", "--force"});
+  ASSERT_EQ(procedures.code, 0) << procedures.err.str();
+  EXPECT_TRUE(fs::exists(folder / "src/Main Form_rt.pas"));
+  EXPECT_TRUE(fs::exists(folder / "src/1-settings_rt.pas"));
+}
+
 TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
   Project project;
   project.folder.Write("src/sub/Broken.dfm", "");  // not a form file
@@ -127,6 +164,20 @@ TEST(Batch, AFailureSkipsTheRestUnlessToldToGoOn) {
                                 "\"bytes_in\": 0, \"bytes_out\": 0, \"milliseconds\": "));
 }
 
+// An output folder that cannot be made fails the forms whose results go there, with its reason;
+// the others go on.
+TEST(Batch, AFolderThatCannotBeMadeFailsItsFormsWithTheReason) {
+  Project project;
+  const std::string out = project.folder / "out";
+  project.folder.Write("out/sub", "a file where the folder would be");
+  Cli run({"convert", "-r", project.src.string(), "-d", out, "-k"});
+  EXPECT_EQ(run.code, 1);
+  for (const char* form : {"sub/About.DFM", "sub/deep/Dialog.lfm"})
+    EXPECT_THAT(run.err.str(), HasSubstr("  " + (project.src / form).string() + ": Cannot create the folder " + out + "/sub"));
+  EXPECT_THAT(run.err.str(), HasSubstr("3 files: 1 converted, 2 failed"));
+  EXPECT_TRUE(fs::exists(out + "/Main.pas"));
+}
+
 TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten) {
   Project project;
   project.folder.Write("other/Main.dfm", ButtonForm("Other"));
@@ -138,9 +189,6 @@ TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten)
     const char* message;
   };
   const Case cases[] = {
-      {{"convert", main, project.folder / "other/Main.dfm", "-d", out}, "would both write"},
-      {{"convert", "-r", project.src.string(), project.folder / "other", "-d", out}, "would both write"},
-      {{"text", project.folder / "texts/Form.txt", main}, "would replace the file itself"},
       {{"convert", project.src.string(), "-d", out}, "is a folder; -r converts"},
       {{"convert", main, main, "--strings", "ask"}, "'ask' needs one form file"},
       {{"convert", main, "-d", out, "-o", "x.pas"}, "use -d OUTDIR"},
@@ -158,6 +206,47 @@ TEST(Batch, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnythingIsWritten)
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(project.src / "Main.pas.tmp"));
   EXPECT_EQ(ReadFile(project.folder / "texts/Form.txt"), ButtonForm("T"));
+}
+
+// A result that would be one file with another fails its own form, and with -k the others go on;
+// two forms in folders that differ in letter case are two forms on Linux.
+TEST(Batch, ResultsThatWouldBeOneFileFailTheirFormsAlone) {
+  Project project;
+  const std::string main = (project.src / "Main.dfm").string();
+  const std::string other = project.folder.Write("other/Main.dfm", ButtonForm("Other"));
+  const std::string text = project.folder.Write("texts/Form.txt", ButtonForm("T"));
+  const std::string upper = project.folder.Write("Forms/x.dfm", ButtonForm("Upper"));
+  const std::string lower = project.folder.Write("forms/x.dfm", ButtonForm("Lower"));
+  const std::string out = project.folder / "out";
+  struct Case {
+    std::vector<std::string> args;
+    std::string failed;  // the form that fails, or none
+    std::string message;
+    std::string written;  // a result written, and what it holds
+    std::string holds;
+  };
+  const Case cases[] = {
+      {{"convert", main, other, "-d", out}, other, main + " and " + other + " would both write " + out + "/Main.pas",
+       out + "/Main.pas", "CreateForm_Main"},
+      {{"convert", main, main}, main, main + " is given twice",
+       (project.src / "Main_rt.pas").string(), "CreateForm_Main"},
+      {{"text", text, main}, text, "the output of " + text + " would replace the file itself",
+       (project.src / "Main.txt").string(), "object Main"},
+      {{"convert", upper, lower}, "", "", project.folder / "forms/x_rt.pas", "CreateForm_Lower"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    auto args = c.args;
+    args.push_back("-k");
+    Cli run(args);
+    EXPECT_EQ(run.code, c.failed.empty() ? 0 : 1) << run.err.str();
+    if (!c.failed.empty()) {
+      EXPECT_THAT(run.err.str(), HasSubstr("failed " + c.failed + ": " + c.message + "\n"));
+    }
+    EXPECT_THAT(ReadFile(c.written), HasSubstr(c.holds));
+  }
+  EXPECT_EQ(ReadFile(text), ButtonForm("T"));
+  EXPECT_THAT(ReadFile(project.folder / "Forms/x_rt.pas"), HasSubstr("CreateForm_Upper"));
 }
 
 TEST(Batch, AListFileNamesFurtherInputs) {

@@ -185,7 +185,7 @@ TEST(ConvertCommand, AMissingCompanionIsAWarning) {
 TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
   TempFolder folder;
   const std::string empty = folder.Write("Empty.dfm", "");
-  const std::string out = folder / "Out.pas";
+  const std::string out = folder / "Saved.pas";
   Cli run({"convert", empty, "-o", out});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err.str(), "quarlin: " + empty + ": offset 0: not a form file: the file is empty\n");
@@ -194,7 +194,7 @@ TEST(ConvertCommand, AFailureLeavesNoOutputBehind) {
   // An unended uses clause fails the run; an existing output stays as it was.
   const std::string form = folder.Write("Main.dfm", kForm);
   folder.Write("Main.pas", "uses Forms,\n");
-  folder.Write("Out.pas", "old");
+  folder.Write("Saved.pas", "old");
   Cli unended({"convert", form, "--unit", "-o", out});
   EXPECT_EQ(unended.code, 1);
   EXPECT_EQ(ReadFile(out), "old");
@@ -264,6 +264,37 @@ TEST(ConvertCommand, UsageErrorsExitWith2) {
     EXPECT_THAT(run.err.str(), HasSubstr("quarlin --help"));
     EXPECT_EQ(run.out.str(), "");
   }
+}
+
+// A refusal says what went wrong and what to do instead.
+TEST(ConvertCommand, RefusalsSayWhatToDoInstead) {
+  TempFolder folder;
+  const std::string form = folder.Write("Main.dfm", kForm);
+  const std::string dotted = folder.Write(".dfm", kForm);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"convert", ""}, "an empty argument names no file; give a form file, or \"-\" for standard input"},
+      {{"convert", form, "--uses", ""}, "option --uses needs a file name"},
+      {{"convert", form, "--classes="}, "option --classes needs a file name"},
+      {{"convert", form, "--unit", "-o", folder / ".pas"},
+       folder / ".pas" + ": a unit's file is named as the unit, and .pas makes no Pascal unit name (it has nothing "
+                         "before its extension); Unit1.pas would"},
+      {{"convert", form, "--unit", "-o", folder / "1-settings.pas"},
+       folder / "1-settings.pas" + ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name "
+                                   "(it begins with a digit); _1_settings.pas would"},
+  };
+  for (const auto& c : cases) {
+    Cli run(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.err.str(), "quarlin: " + c.message + "\nTry 'quarlin --help'.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / ".pas"));
+  // To standard output, the unit is named after the form file, made a unit name.
+  Cli dottedUnit({"convert", dotted, "--unit"});
+  EXPECT_EQ(dottedUnit.code, 0) << dottedUnit.err.str();
+  EXPECT_THAT(dottedUnit.out.str(), StartsWith("unit Unit1;\r\n"));
 }
 
 TEST(ConvertCommand, HelpAndVersion) {

@@ -115,6 +115,36 @@ TEST(FormFiles, TextFormsInALegacyCodePage) {
   EXPECT_THAT(unknown.err.str(), HasSubstr("unknown code page 'klingon'; known are utf-8, "));
 }
 
+// Forms that say what they are: a Chinese form in GBK whose fonts are GB2312_CHARSET is read as
+// Windows-936 with no option; a form that is UTF-8 but for one string in Windows-1252 is read as
+// UTF-8, that string in Windows-1252, with or without --codepage utf-8; each says how it was read.
+TEST(FormFiles, FormsAreReadInThePageTheyTellOf) {
+  TempFolder folder;
+  const std::string chinese = folder.Write(
+      "Chinese.dfm", "object Form1: TForm1\r\n  Caption = '\xD6\xD0\xCE\xC4'\r\n  Font.Charset = GB2312_CHARSET\r\nend\r\n");
+  Cli gbk({"convert", chinese, "--compilable"});
+  ASSERT_EQ(gbk.code, 0) << gbk.err.str();
+  EXPECT_EQ(gbk.err.str(), "quarlin: warning: " + chinese +
+                               ": the form text is not UTF-8; it was read as Windows-936, from Font.Charset = "
+                               "GB2312_CHARSET on line 3 (--codepage names another)\n");
+  EXPECT_THAT(gbk.out.str(), HasSubstr("Caption := {$IFDEF FPC}''#$E4#$B8#$AD''#$E6#$96#$87''{$ELSE}'\xD6\xD0\xCE\xC4'"));
+  Cli plain({"convert", chinese});
+  EXPECT_THAT(plain.out.str(), HasSubstr("    Caption := '\xD6\xD0\xCE\xC4';\r\n"));  // the form's own bytes
+
+  const std::string mixed = folder.Write("Mixed.dfm",
+                                         "object Form1: TForm1\r\n  Caption = 'Informaci\xC3\xB3n'\r\n"
+                                         "  object Label1: TLabel\r\n    Caption = 'Caf\xE9'\r\n  end\r\nend\r\n");
+  Cli automatic({"convert", mixed}), utf8({"convert", mixed, "--codepage", "utf-8"});
+  for (const Cli* run : {&automatic, &utf8}) {
+    ASSERT_EQ(run->code, 0) << run->err.str();
+    EXPECT_EQ(run->err.str(), "quarlin: warning: " + mixed +
+                                  ": the form text is UTF-8 but for the string on line 4, which was read as "
+                                  "Windows-1252 (--codepage names another)\n");
+    EXPECT_THAT(run->out.str(), HasSubstr("    Caption := 'Informaci'#243'n';\r\n"));
+    EXPECT_THAT(run->out.str(), HasSubstr("    Caption := 'Caf'#233;\r\n"));
+  }
+}
+
 // A binary form made under a Cyrillic Windows holds its strings in Windows-1251. Delphi compiles
 // their bytes as they are; Free Pascal gets the characters they are in the code page named, in
 // UTF-8, in property values and list items alike. Without one they are Windows-1252's.
@@ -146,6 +176,25 @@ TEST(FormFiles, TheCodePageNamedGivesTheCharactersOfABinaryFormsStrings) {
   Cli western({"convert", file, "--compilable"});
   ASSERT_EQ(western.code, 0) << western.err.str();
   EXPECT_THAT(western.out.str(), HasSubstr("    Lines.add({$IFDEF FPC}''#$C3#$84''#$C3#$A0''{$ELSE}'\xC4\xE0'{$ENDIF});\r\n"));
+  EXPECT_EQ(western.err.str(), "quarlin: warning: " + file +
+                                   ": the form's 8-bit strings were read as Windows-1252 (--codepage names another)\n");
+  // A form whose fonts are RUSSIAN_CHARSET says so itself.
+  writer = BinaryFormWriter();
+  writer.BeginObject("TForm1", "Form1", ObjectKind::Plain);
+  writer.BeginProperty("Caption");
+  writer.StringValue("\xCF\xF0\xE8\xE2\xE5\xF2");
+  writer.EndProperty();
+  writer.BeginProperty("Font.Charset");
+  writer.IdentifierValue("RUSSIAN_CHARSET");
+  writer.EndProperty();
+  writer.EndObject();
+  const std::string told = folder.Write("Told.dfm", writer.FormFile());
+  Cli russian({"convert", told, "--compilable"});
+  ASSERT_EQ(russian.code, 0) << russian.err.str();
+  EXPECT_THAT(russian.out.str(), HasSubstr("{$IFDEF FPC}''#$D0#$9F''#$D1#$80''#$D0#$B8''#$D0#$B2''#$D0#$B5''#$D1#$82''"));
+  EXPECT_EQ(russian.err.str(), "quarlin: warning: " + told +
+                                   ": the form's 8-bit strings were read as Windows-1251, from Font.Charset = "
+                                   "RUSSIAN_CHARSET on line 3 (--codepage names another)\n");
   // The default output holds the form's codes, whatever the code page.
   Cli plain({"convert", file}), named({"convert", file, "--codepage", "1251"});
   EXPECT_EQ(plain.out.str(), named.out.str());

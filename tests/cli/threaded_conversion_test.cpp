@@ -91,9 +91,7 @@ TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
     if (DetectFormFileKind(form) == FormFileKind::Text) {
       ++textForms;
       std::vector<std::string> parts;
-      TextFormOptions reading;
-      reading.codePage = &TextFormCodePage(form, {});
-      readInParts += ParseTextFormInParts(form, parts, reading, 4);
+      readInParts += ParseTextFormInParts(form, parts, ChooseTextReading(form, nullptr), 4);
     }
     LineList text;
     try {

@@ -55,9 +55,9 @@ TEST(WindowsPaths, BackslashesAndDriveLettersNameTheFilesAndTheHeaderNamesTheFor
   EXPECT_EQ(toStdout.code, 0) << toStdout.err.str();
   EXPECT_THAT(toStdout.out.str(), StartsWith("{** Runtime Form Creation Procedure - Parsed from Main.dfm **}\r\n"));
   EXPECT_EQ(toStdout.out.str(), unixPath.out.str());
-  Cli toFile({"convert", OnDrive(form), "-o", OnDrive(folder / "out.pas"), "--unit"});
+  Cli toFile({"convert", OnDrive(form), "-o", OnDrive(folder / "code.pas"), "--unit"});
   EXPECT_EQ(toFile.code, 0) << toFile.err.str();
-  EXPECT_THAT(ReadFile(folder / "out.pas"), StartsWith("unit out;\r\n"));
+  EXPECT_THAT(ReadFile(folder / "code.pas"), StartsWith("unit code;\r\n"));
 
   // Names in the arguments come as UTF-16 from the system and are UTF-8 inside.
   const std::string named = folder.Write("src/Fen\xC3\xAAtre.dfm", ButtonForm("Fenetre"));
@@ -116,21 +116,23 @@ TEST(WindowsPaths, NamesThatDifferInLetterCaseAreOneFile) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    int code = 2;  // a usage error; 1 where the form whose result it is fails alone
   };
   const Case cases[] = {
       {{"convert", form, "--unit", "--uses", companion, "-o", folder / "a.PAS"}, "would replace " + companion},
       {{"convert", OnDrive(form), "--unit", "--uses", OnDrive(companion), "-o", folder / "a.PAS"}, "would replace "},
       {{"convert", form, "-o", OnDrive(folder / "MAIN.DFM")}, "would replace the file itself"},
       {{"convert", form, "-o", folder / "new.pas", "--report", OnDrive(folder / "NEW.Pas")}, "would replace the output of"},
-      {{"convert", form, OnDrive(folder / "MAIN.dfm"), "-d", folder / "out"}, " would both write "},
+      {{"convert", form, OnDrive(folder / "MAIN.dfm"), "-d", folder / "out"}, " would both write ", 1},
   };
   for (const auto& c : cases) {
     Cli run(c.args);
-    EXPECT_EQ(run.code, 2) << c.message << "\n" << run.err.str();
+    EXPECT_EQ(run.code, c.code) << c.message << "\n" << run.err.str();
     EXPECT_THAT(run.err.str(), HasSubstr(c.message));
   }
   EXPECT_EQ(ReadFile(companion), kHandWritten);
-  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"A.pas", "Main.dfm"}));
+  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"A.pas", "Main.dfm", "out"}));
+  EXPECT_EQ(Names(folder / "out"), (std::vector<std::string>{"Main.pas"}));
 }
 
 // A read-only file is refused as a write-protected one is on Linux: somebody made it so.
@@ -208,6 +210,26 @@ TEST(WindowsPaths, DevicesAreWrittenAsTheyAreAndTheDesktopAppIsNotThere) {
   EXPECT_EQ(none.code, 2);
   EXPECT_THAT(none.err.str(), HasSubstr("the desktop app is not part of the Windows build"));
   EXPECT_THAT(none.err.str(), HasSubstr("quarlin --help"));
+}
+
+// A form file named after a device (COM1.dfm is the serial port, whatever its folder) is never
+// opened, nor is a result so named written: its form fails, and the others go on.
+TEST(WindowsPaths, FormsNamedAfterDevicesFailAloneWithoutBeingOpened) {
+  WINDOWS_ONLY();
+  TempFolder folder;
+  for (const char* name : {"COM1", "AUX", "CON", "Main"}) folder.Write(std::string("src/") + name + ".dfm", ButtonForm("F"));
+  Cli batch({"convert", "-r", OnDrive(folder / "src"), "-d", OnDrive(folder / "out"), "-k"});
+  EXPECT_EQ(batch.code, 1) << batch.err.str();
+  for (const char* device : {"COM1", "AUX", "CON"})
+    EXPECT_THAT(batch.err.str(), HasSubstr("failed " + OnDrive(folder / "src/") + device +
+                                           ".dfm: the name stands for the device " + device + " on Windows"));
+  EXPECT_THAT(batch.err.str(), HasSubstr("4 files: 1 converted, 3 failed"));
+  EXPECT_EQ(Names(folder / "out"), (std::vector<std::string>{"Main.pas"}));
+
+  Cli one({"convert", OnDrive(folder / "src/COM1.dfm"), "-o", OnDrive(folder / "x.pas")});
+  EXPECT_EQ(one.code, 1);
+  EXPECT_EQ(one.err.str(), "quarlin: " + OnDrive(folder / "src/COM1.dfm") +
+                               ": the name stands for the device COM1 on Windows; it is never opened as a form file\n");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(FileBytes, AFileReadInPartsIsTheFile) {
       EXPECT_THROW(ReadWholeFileBytes(path, size - 1, 4), ETooLargeError) << size;
     }
   }
-  EXPECT_EQ(ReadWholeFileBytes("/dev/null", kNoSizeLimit, 4).size(), 0u);  // no size to cut into parts
+  EXPECT_EQ(ReadWholeFileBytes("/dev/null", kNoSizeLimit, 4, PathFrom::User).size(), 0u);  // no size to cut into parts
   EXPECT_THROW(ReadWholeFileBytes(folder / "missing", kNoSizeLimit, 4), EFOpenError);
   SetParallelThreshold(usual);
 }

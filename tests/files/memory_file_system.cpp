@@ -210,23 +210,24 @@ FileStatus MemoryFileSystem::Status(const std::string& path) const {
   return status;
 }
 
-const MemoryFileSystem::Node& MemoryFileSystem::Readable(const std::string& path) const {
+const MemoryFileSystem::Node& MemoryFileSystem::Readable(const std::string& path, PathFrom from) const {
   if (const Failure* failure = FailureOf(path, Step::Open)) throw EFOpenError(path, failure->reason);
   const Found found = Resolve(path, true);
   if (found.node == nullptr) throw EFOpenError(path, SystemErrorText(found.error));
-  if (found.node->kind == Kind::Folder) throw EReadError(path, SystemErrorText(EISDIR));
+  if (found.node->kind == Kind::Folder) throw EFOpenError(path, "it is a folder");
+  if (found.node->kind == Kind::Special && from == PathFrom::Run) throw EFOpenError(path, "it is not a regular file");
   if (const Failure* failure = FailureOf(path, Step::Read)) throw EReadError(path, failure->reason);
   return *found.node;
 }
 
-std::string MemoryFileSystem::ReadFile(const std::string& path, std::size_t limit) const {
-  const Node& node = Readable(path);
+std::string MemoryFileSystem::ReadFile(const std::string& path, std::size_t limit, PathFrom from) const {
+  const Node& node = Readable(path, from);
   if (node.content.size() > limit) throw ETooLargeError("The file " + path + " is larger than " + Bytes(limit));
   return node.content;
 }
 
 std::string MemoryFileSystem::ReadHead(const std::string& path, std::size_t size) const {
-  return Readable(path).content.substr(0, size);
+  return Readable(path, PathFrom::Run).content.substr(0, size);
 }
 
 std::vector<FolderEntry> MemoryFileSystem::ListFolder(const std::string& path) const {
@@ -260,6 +261,39 @@ std::unique_ptr<OutputFile> MemoryFileSystem::Replace(const std::string& path, b
     if (found.node->readOnly) throw EFCreateError(path, "the file is write-protected");
   }
   return std::make_unique<Output>(*this, path, found.path);
+}
+
+void MemoryFileSystem::MakeFolders(const std::string& path) {
+  if (const Failure* failure = FailureOf(path, Step::Create))
+    throw QuarlinError("Cannot create the folder " + path + ": " + failure->reason);
+  const Found found = Resolve(path, true);
+  if (found.node != nullptr && found.node->kind == Kind::Folder) return;
+  if (found.node != nullptr || found.error != ENOENT)
+    throw QuarlinError("Cannot create the folder " + path + ": " + SystemErrorText(found.node != nullptr ? EEXIST : found.error));
+  // The folders above it that are missing too.
+  const std::string normal = Normal(path);
+  if (const std::string parent = Parent(normal); !nodes_.contains(parent)) MakeFolders(parent);
+  AddFolder(normal);
+}
+
+// What a device or FIFO is given; it keeps the last piece, as a reader of it would have had it.
+class MemoryFileSystem::SpecialOutput final : public OutputFile {
+ public:
+  SpecialOutput(MemoryFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  void Write(std::string_view data) override { written_.append(data); }
+  void Finish() override {}
+  void Commit() override { files_.AddSpecial(path_, written_); }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string path_;
+  std::string written_;
+};
+
+std::unique_ptr<OutputFile> MemoryFileSystem::WriteNamed(const std::string& path) {
+  const Found found = Resolve(path, true);
+  if (found.node != nullptr && found.node->kind == Kind::Special) return std::make_unique<SpecialOutput>(*this, found.path);
+  return Replace(path);
 }
 
 std::unique_ptr<TemporaryText> MemoryFileSystem::MakeTemporaryText() {

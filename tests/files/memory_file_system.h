@@ -55,14 +55,20 @@ class MemoryFileSystem final : public FileSystem {
   void FailTemporaryTexts(std::string reason) { temporaryFailure_ = std::move(reason); }
 
   FileStatus Status(const std::string& path) const override;
-  std::string ReadFile(const std::string& path, std::size_t limit = kNoSizeLimit) const override;
+  std::string ReadFile(const std::string& path, std::size_t limit = kDefaultSizeLimit,
+                       PathFrom from = PathFrom::Run) const override;
   std::string ReadHead(const std::string& path, std::size_t size) const override;
   std::vector<FolderEntry> ListFolder(const std::string& path) const override;
+  void MakeFolders(const std::string& path) override;
   std::unique_ptr<OutputFile> Replace(const std::string& path, bool durable = true) override;
+  // A special file takes what is written as it is (it keeps the last of it); anything else is
+  // replaced.
+  std::unique_ptr<OutputFile> WriteNamed(const std::string& path) override;
   std::unique_ptr<TemporaryText> MakeTemporaryText() override;
 
  private:
   class Output;
+  class SpecialOutput;
   enum class Kind { File, Folder, Link, Special };
   struct Node {
     Kind kind = Kind::File;
@@ -88,7 +94,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string Add(const std::string& path, Node node);
   const Failure* FailureOf(const std::string& path, Step step) const;
   // The node a file's content is read from, or the error raised.
-  const Node& Readable(const std::string& path) const;
+  const Node& Readable(const std::string& path, PathFrom from) const;
 
   std::map<std::string, Node> nodes_;
   std::map<std::string, std::vector<Failure>> failures_;

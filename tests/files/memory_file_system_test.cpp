@@ -65,11 +65,10 @@ TEST(MemoryFileSystem, AnswersAsTheDiskDoes) {
     SCOPED_TRACE(name);
     const std::string path = root + "/" + name;
     EXPECT_EQ(Describe(memory.Status(path)), Describe(disk.Status(path)));
-    if (name != "fifo") {  // reading a FIFO waits for a writer
-      EXPECT_EQ(Outcome([&] { return memory.ReadFile(path); }), Outcome([&] { return disk.ReadFile(path); }));
-      EXPECT_EQ(Outcome([&] { return memory.ReadFile(path, 2); }), Outcome([&] { return disk.ReadFile(path, 2); }));
-      EXPECT_EQ(Outcome([&] { return memory.ReadHead(path, 2); }), Outcome([&] { return disk.ReadHead(path, 2); }));
-    }
+    // A FIFO the run found is refused at once, never waited on.
+    EXPECT_EQ(Outcome([&] { return memory.ReadFile(path); }), Outcome([&] { return disk.ReadFile(path); }));
+    EXPECT_EQ(Outcome([&] { return memory.ReadFile(path, 2); }), Outcome([&] { return disk.ReadFile(path, 2); }));
+    EXPECT_EQ(Outcome([&] { return memory.ReadHead(path, 2); }), Outcome([&] { return disk.ReadHead(path, 2); }));
     // Only the making of the new version: nothing is committed.
     EXPECT_EQ(Outcome([&] { return memory.Replace(path) ? "a new version" : ""; }),
               Outcome([&] { return disk.Replace(path) ? "a new version" : ""; }));

@@ -136,11 +136,14 @@ TEST(HostileValues, NamesAndIdentifiersThatAreNotNamesAreRefused) {
   for (const char* form : forms) EXPECT_THROW(ConvertFormFile(form), EFormFileError) << form;
 }
 
+// A file name that would put code into the unit heading makes no unit name: the file is refused,
+// and the name suggested instead is one.
 TEST(HostileValues, UnitNamesFromFileNamesStayNames) {
   LineList lines;
   lines.Assign({"unit"});
-  NameUnit("/out/a;begin Halt; end\n.pas", lines);
-  EXPECT_EQ(lines.Get(0), "unit a_begin_Halt__end_;");
+  EXPECT_THROW(NameUnit("/out/a;begin Halt; end\n.pas", lines), EUnitNameError);
+  EXPECT_EQ(lines.Get(0), "unit");
+  EXPECT_EQ(SuggestedUnitName("a;begin Halt; end\n"), "a_begin_Halt_end_");
 }
 
 }  // namespace

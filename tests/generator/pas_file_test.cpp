@@ -25,11 +25,59 @@ LineList Pane(std::vector<std::string> lines) {
   return pane;
 }
 
-TEST(UnitNameForPath, DropsTheLastFourCharactersOfTheFileName) {
-  EXPECT_EQ(UnitNameForPath("/out/MYFORM.PAS"), "MYFORM");
-  EXPECT_EQ(UnitNameForPath("A.PAS"), "A");
-  EXPECT_EQ(UnitNameForPath("/x/A.P"), "A.P");
-  EXPECT_EQ(UnitNameForPath("/dir.d/unit1.pas"), "unit1");
+// The file names a form's code takes and the unit names they give, one rule for every place: a
+// name that makes no Pascal identifier is told why and given one that does, and a file that is
+// to hold a unit under such a name is refused with that name suggested.
+TEST(UnitNames, FileNamesGiveUnitNamesThatCompile) {
+  struct Case {
+    const char* form;        // the form file
+    const char* why;         // why its name makes no unit name, empty when it makes one
+    const char* suggested;   // the unit name suggested for it
+    const char* beside;      // its code's file in a batch of units (NAME_rt.pas)
+    const char* procedure;   // the same for procedures, which are named by no heading
+  } cases[] = {
+      {"1-settings.dfm", "it begins with a digit", "_1_settings", "_1_settings_rt.pas", "1-settings_rt.pas"},
+      {"Main Form.dfm", "it holds a blank", "Main_Form", "Main_Form_rt.pas", "Main Form_rt.pas"},
+      {"Fen\xC3\xAAtre.lfm", "it holds the letter \xC3\xAA, which is not ASCII", "Fenetre", "Fenetre_rt.pas",
+       "Fen\xC3\xAAtre_rt.pas"},
+      {"unit.dfm", "it is a word Pascal reserves", "unit1", "unit_rt.pas", "unit_rt.pas"},
+      {"Form1.dfm", "", "Form1", "Form1_rt.pas", "Form1_rt.pas"},
+      {"Main.Form.DFM", "", "Main.Form", "Main.Form_rt.pas", "Main.Form_rt.pas"},
+      {"\xD0\x9E\xD0\xBA\xD0\xBD\xD0\xBE.dfm", "it holds the letter \xD0\x9E, which is not ASCII", "Unit1",
+       "_rt.pas", "\xD0\x9E\xD0\xBA\xD0\xBD\xD0\xBE_rt.pas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string name = UnitNameForPath(c.form);
+    EXPECT_EQ(WhyNoUnitName(name), c.why);
+    EXPECT_EQ(SuggestedUnitName(name), c.suggested);
+    EXPECT_EQ(WhyNoUnitName(SuggestedUnitName(name)), "");
+    EXPECT_EQ(ResultFileName(c.form, true), c.beside);
+    EXPECT_EQ(ResultFileName(c.form, false), c.procedure);
+    EXPECT_EQ(WhyNoUnitName(UnitNameForPath(ResultFileName(c.form, true))), "");
+    // The unit's file is named as the unit, or refused with a name that would do.
+    LineList lines;
+    lines.Assign({"unit"});
+    const std::string file = "/out/" + name + ".pas";
+    if (*c.why == '\0') {
+      NameUnit(file, lines);
+      EXPECT_EQ(lines.Get(0), "unit " + name + ";");
+      continue;
+    }
+    try {
+      NameUnit(file, lines);
+      ADD_FAILURE() << "no error";
+    } catch (const EUnitNameError& e) {
+      EXPECT_EQ(e.what(), file + ": a unit's file is named as the unit, and " + name + " makes no Pascal unit name (" +
+                              c.why + "); " + c.suggested + ".pas would");
+    }
+    EXPECT_EQ(lines.Get(0), "unit");
+  }
+  EXPECT_EQ(UnitNameForPath("/x/A.PAS"), "A");
+  EXPECT_EQ(UnitNameForPath("/dir.d/unit1.pp"), "unit1");
+  EXPECT_EQ(UnitNameNotice("Main Form.dfm", "Main_Form_rt"),
+            "its file name makes no Pascal unit name (it holds a blank): the unit is named Main_Form_rt");
+  EXPECT_EQ(UnitNameNotice("Form1.dfm", "Form1_rt"), "");
 }
 
 TEST(SavePasFile, NamesTheUnitAndEndsEveryLineWithCrLf) {

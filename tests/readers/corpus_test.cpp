@@ -182,7 +182,8 @@ TEST(Corpus, TextFormsComeOutAsTheirBinaryFormsWould) {
       ADD_FAILURE() << e.what();
       continue;
     }
-    EXPECT_EQ(notes.assumedCodePage, legacy == kCodePages.end() ? nullptr : &Windows1252());
+    EXPECT_EQ(NotesText(notes).empty(), legacy == kCodePages.end());
+    EXPECT_EQ(notes.reading.page, legacy == kCodePages.end() ? FindCodePage("utf-8") : &Windows1252());
     const Lines lines = CrLfLines(text);
     counts.Add(ExpectFormTextShape(lines));
     // As many objects as the file has header lines, items as it has, and as many ends.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "form_test_support.h"
+#include "readers/code_pages.h"
 
 namespace quarlin::testing {
 namespace {
@@ -551,6 +552,43 @@ TEST(ConvertFormFile, AFailureKeepsTheCompletedLinesAfterWhatWasThere) {
   std::string untouched = "before\r\n";
   EXPECT_THROW(ConvertFormFile(file.substr(0, 3), untouched, {}), EFormFileError);
   EXPECT_EQ(untouched, "before\r\n");
+}
+
+// A binary form's 8-bit strings are in the page its Font.Charset values name, or Windows-1252;
+// the notes tell which where a string goes beyond ASCII. A string of a double-byte page longer
+// than a Pascal literal is cut between its characters, as its page is known only from the
+// Font.Charset line after it.
+TEST(ConvertFormFile, ABinaryFormsStringsAreReadInThePageItsCharsetNames) {
+  std::string zhong;
+  for (int i = 0; i < 200; ++i) zhong += "\xD6\xD0";  // 中 in GBK
+  const auto form = [&](const std::string& caption, const char* charset) {
+    BinaryFormWriter writer;
+    writer.BeginObject("TForm1", "Form1", ObjectKind::Plain);
+    writer.BeginProperty("Caption");
+    writer.StringValue(caption);
+    writer.EndProperty();
+    if (charset != nullptr) {
+      writer.BeginProperty("Font.Charset");
+      writer.IdentifierValue(charset);
+      writer.EndProperty();
+    }
+    writer.EndObject();
+    return writer.FormFile();
+  };
+  FormFileNotes notes;
+  const Lines chinese = CrLfLines(ConvertFormFile(form("xy" + zhong, "GB2312_CHARSET"), {}, &notes));
+  EXPECT_EQ(chinese.at(1), "  Caption = 'xy" + zhong.substr(0, 252) + "' + '" + zhong.substr(252) + "'");
+  EXPECT_EQ(notes.reading.page, FindCodePage("windows-936"));
+  EXPECT_EQ(NotesText(notes), "the form's 8-bit strings were read as Windows-936, from Font.Charset = GB2312_CHARSET on line 3");
+  const Lines western = CrLfLines(ConvertFormFile(form("xy" + zhong, nullptr), {}, &notes));
+  EXPECT_EQ(western.at(1), "  Caption = 'xy" + zhong.substr(0, 253) + "' + '" + zhong.substr(253) + "'");
+  EXPECT_EQ(NotesText(notes), "the form's 8-bit strings were read as Windows-1252");
+  // Named, the page is used as it is, and nothing told; ASCII strings tell nothing either.
+  ConvertFormFile(form("xy" + zhong, nullptr), {FindCodePage("gbk")}, &notes);
+  EXPECT_EQ(notes.reading.page, FindCodePage("windows-936"));
+  EXPECT_EQ(NotesText(notes), "");
+  ConvertFormFile(form("plain", "RUSSIAN_CHARSET"), {}, &notes);
+  EXPECT_EQ(NotesText(notes), "");
 }
 
 TEST(DetectFormFileKind, FromTheFirstBytes) {

@@ -185,13 +185,15 @@ TEST_F(LoadDFMInMemory, TheCodePageSettingIsPassedOnAndWhatWasAssumedComesBack) 
   ASSERT_TRUE(Load(file, lines, {}, &assumed));
   EXPECT_EQ(lines.Get(0), "object \xC3\x89: TF");
   EXPECT_EQ(lines.Get(1), "  Caption = 'caf\xE9'");
-  EXPECT_EQ(assumed.assumedCodePage, &Windows1252());
+  EXPECT_EQ(assumed.reading.page, &Windows1252());
+  EXPECT_FALSE(assumed.reading.named);
   TextFormOptions options;
   options.codePage = FindCodePage("windows-1251");
   FormFileNotes named;
   ASSERT_TRUE(Load(file, lines, options, &named));
   EXPECT_EQ(lines.Get(0), "object \xD0\x99: TF");
-  EXPECT_EQ(named.assumedCodePage, nullptr);
+  EXPECT_EQ(named.reading.page, options.codePage);
+  EXPECT_EQ(NotesText(named), "");
 }
 
 TEST_F(LoadDFMInMemory, ATemporaryTextThatCannotBeWrittenFailsTheLoadUntilItCan) {

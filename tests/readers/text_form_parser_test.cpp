@@ -201,6 +201,13 @@ TEST(TextForm, LegacyCodePages) {
       {"windows-1252", "'caf'#233", "'caf\xE9'"},
       {"windows-1251", "'\xDF'", "'\xDF'"},
       {"cp1251", "#1071", "'\xDF'"},
+      // A double-byte page's characters, their two bytes as they are (the trail byte may be
+      // ASCII: 0x5C is a backslash, 0x7D a brace), and ones that #codes give.
+      {"windows-936", "'\xD6\xD0\xCE\xC4'", "'\xD6\xD0\xCE\xC4'"},
+      {"gbk", "#20013'\x81\x7D'", "'\xD6\xD0\x81\x7D'"},
+      {"windows-932", "'\x83\x5C\xB1'", "'\x83\x5C\xB1'"},
+      {"windows-949", "'\xC7\xD1'#44544", "'\xC7\xD1\xB1\xDB'"},
+      {"big5", "'\xA4\xA4'#$6587", "'\xA4\xA4\xA4\xE5'"},
       // A character beyond the page: a wide string.
       {"windows-1252", "'\xE9'#1071", "#233#1071"},
       {"windows-1251", "#233", "#233"},
@@ -219,48 +226,86 @@ TEST(TextForm, LegacyCodePages) {
   // A page named is used whatever the text holds, and a byte it has no character for fails.
   EXPECT_EQ(Message("object F: TF\r\n  P = '\xAA'\r\nend\r\n", "windows-1253"),
             "line 2, column 8: byte 170 has no character in windows-1253");
-  EXPECT_EQ(Message("object F: TF\n  P = 'caf\xE9'\nend", "utf-8"),
-            "line 2, column 11: the text is not UTF-8 here, though UTF-8 was named as its code page");
+  // A lead byte needs its trail byte; a pair the page has no character for fails as a byte does.
+  EXPECT_EQ(Message("object F: TF\r\n  P = 'ab\x81'\r\nend\r\n", "windows-936"),
+            "line 2, column 10: byte 129 is a lead byte of windows-936 without its trail byte");
+  EXPECT_EQ(Message("object F: TF\r\n  P = '\x81\x7F'\r\nend\r\n", "windows-936"),
+            "line 2, column 8: bytes 129 127 have no character in windows-936");
   // Windows-1252 has a character for every byte: the five the published table leaves out are the
   // control characters of their codes.
   EXPECT_EQ(Converted("object F: TF\r\n  P = '\x81\x8D\x8F\x90\x9D'\r\nend\r\n", "windows-1252"),
             "object F: TF\r\n  P = '\x81\x8D\x8F\x90\x9D'\r\nend\r\n");
 }
 
-// With no code page named, the whole text decides: UTF-8 when all of it is, else Windows-1252,
-// which the notes tell. A text in another legacy page keeps its bytes in its 8-bit strings all
-// the same; only its names are read as Western letters.
+// With no code page named, the text decides: UTF-8 when all of it is; else the page its
+// Font.Charset values name, or Windows-1252, which the notes tell. A text that is UTF-8 but for
+// some strings is read as UTF-8, those strings in the other page. A legacy page's 8-bit strings
+// keep their bytes; its names come out in UTF-8.
 TEST(TextForm, ACodePageIsChosenWhenNoneIsNamed) {
   struct Case {
     const char* what;
     std::string text;
-    std::string value;       // of P in the form text
-    const char* assumed;     // the page the notes name, or nullptr
+    std::string header;  // line 0 of the form text
+    std::string value;   // of P in the form text
+    const char* page;    // in which its 8-bit strings are
+    std::string note;
   } cases[] = {
-      {"ASCII", "object F: TF\r\n  P = 'cafe'\r\nend\r\n", "'cafe'", nullptr},
-      {"UTF-8", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\nend\r\n", "'caf'#233", nullptr},
-      {"UTF-8 with a BOM", "\xEF\xBB\xBFobject F: TF\r\n  P = 'caf\xC3\xA9'\r\nend\r\n", "'caf'#233", nullptr},
-      {"Windows-1252", "object F: TF\r\n  P = 'caf\xE9 \x80'\r\nend\r\n", "'caf\xE9 \x80'", "windows-1252"},
-      {"Windows-1251", "object F: TF\r\n  P = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\nend\r\n", "'\xCF\xF0\xE8\xE2\xE5\xF2'",
-       "windows-1252"},
-      // One byte that is not UTF-8 and the whole text is Windows-1252, the UTF-8 before it too.
-      {"UTF-8 but for one byte", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\n  Q = '\xE9'\r\nend\r\n", "'caf\xC3\xA9'",
-       "windows-1252"},
+      {"ASCII", "object F: TF\r\n  P = 'cafe'\r\nend\r\n", "object F: TF", "'cafe'", "utf-8", ""},
+      {"UTF-8", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\nend\r\n", "object F: TF", "'caf'#233", "utf-8", ""},
+      {"UTF-8 with a BOM", "\xEF\xBB\xBFobject F: TF\r\n  P = 'caf\xC3\xA9'\r\nend\r\n", "object F: TF", "'caf'#233",
+       "utf-8", ""},
+      {"Windows-1252", "object F: TF\r\n  P = 'caf\xE9 \x80'\r\nend\r\n", "object F: TF", "'caf\xE9 \x80'",
+       "windows-1252", "the form text is not UTF-8; it was read as Windows-1252"},
+      {"Windows-1251 that says nothing of itself", "object \xC9: TF\r\n  P = '\xCF\xF0\xE8'\r\nend\r\n",
+       "object \xC3\x89: TF", "'\xCF\xF0\xE8'", "windows-1252",
+       "the form text is not UTF-8; it was read as Windows-1252"},
+      {"Windows-1251 with its charset",
+       "object \xC9: TF\r\n  P = '\xCF\xF0\xE8'\r\n  Font.Charset = RUSSIAN_CHARSET\r\nend\r\n",
+       "object \xD0\x99: TF", "'\xCF\xF0\xE8'", "windows-1251",
+       "the form text is not UTF-8; it was read as Windows-1251, from Font.Charset = RUSSIAN_CHARSET on line 3"},
+      // By number, as Lazarus spells it, in a child; the Western charsets of other components
+      // name nothing more.
+      {"GBK with its charset by number",
+       "object F: TF\n  P = '\xD6\xD0\x81\x7D'\n  Font.CharSet = ANSI_CHARSET\n  object B: TB\n"
+       "    TitleFont.CharSet = 134\n  end\nend\n",
+       "object F: TF", "'\xD6\xD0\x81\x7D'", "windows-936",
+       "the form text is not UTF-8; it was read as Windows-936, from TitleFont.CharSet = 134 on line 5"},
+      {"a charset whose page cannot read the text",
+       "object F: TF\r\n  P = '\xAA'\r\n  Font.Charset = GREEK_CHARSET\r\nend\r\n", "object F: TF", "'\xAA'",
+       "windows-1252",
+       "the form text is not UTF-8; it was read as Windows-1252: Windows-1253, which Font.Charset = GREEK_CHARSET on "
+       "line 3 names, has no character for a byte on line 2"},
+      // Two bytes of a double-byte page are often UTF-8 by chance: what is mostly not is not.
+      {"GBK with a string that is UTF-8 by chance",
+       "object F: TF\r\n  P = '\xC4\xA3'\r\n  Q = '\xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA'\r\n  Font.Charset = GB2312_CHARSET\r\n"
+       "end\r\n",
+       "object F: TF", "'\xC4\xA3'", "windows-936",
+       "the form text is not UTF-8; it was read as Windows-936, from Font.Charset = GB2312_CHARSET on line 4"},
+      {"UTF-8 but for one string", "object F: TF\r\n  P = 'caf\xC3\xA9'\r\n  Q = 'caf\xE9'\r\nend\r\n",
+       "object F: TF", "'caf'#233", "utf-8",
+       "the form text is UTF-8 but for the string on line 3, which was read as Windows-1252"},
       {"a BOM before a text that is not UTF-8", "\xEF\xBB\xBFobject F: TF\r\n  P = '\xE9\x81'\r\nend\r\n",
-       "'\xE9\x81'", "windows-1252"},
+       "object F: TF", "'\xE9\x81'", "windows-1252", "the form text is not UTF-8; it was read as Windows-1252"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FormFileNotes notes;
     const std::string text = ConvertFormFile(c.text, {}, &notes);
+    EXPECT_EQ(CrLfLines(text).at(0), c.header);
     EXPECT_EQ(CrLfLines(text).at(1), "  P = " + c.value);
-    EXPECT_STREQ(notes.assumedCodePage == nullptr ? nullptr : notes.assumedCodePage->name, c.assumed);
+    EXPECT_EQ(notes.reading.page, FindCodePage(c.page));
+    EXPECT_EQ(NotesText(notes), c.note);
     EXPECT_EQ(ViaBinary(c.text), text);
   }
-  // A page named is nothing the user needs to hear about.
+  // A page named is nothing the user needs to hear about; UTF-8 named reads a text that is UTF-8
+  // but for some strings as such, and says so.
   FormFileNotes notes;
   ConvertFormFile("object F: TF\r\n  P = '\xE9'\r\nend\r\n", {FindCodePage("cp1252")}, &notes);
-  EXPECT_EQ(notes.assumedCodePage, nullptr);
+  EXPECT_EQ(NotesText(notes), "");
+  const std::string mixed = "object F: TF\n  P = '\xC3\xA9'\n  Q = '\xE9'\n  R = '\xE9'#1071\nend\n";
+  EXPECT_EQ(ConvertFormFile(mixed, {FindCodePage("utf-8")}, &notes), ConvertFormFile(mixed));
+  EXPECT_EQ(CrLfLines(ConvertFormFile(mixed)), (Lines{"object F: TF", "  P = #233", "  Q = #233", "  R = #233#1071", "end"}));
+  EXPECT_EQ(NotesText(notes), "the form text is UTF-8 but for the strings on lines 3 and 4, which were read as Windows-1252");
   EXPECT_EQ(Converted("object \xCA\xED: TB\r\nend\r\n"), "object \xC3\x8A\xC3\xAD: TB\r\nend\r\n");
 }
 

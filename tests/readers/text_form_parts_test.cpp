@@ -27,6 +27,13 @@ Read ReadForm(const std::string& form, unsigned threads) {
   return read;
 }
 
+// `count` times 中 in GBK.
+std::string Zhong(int count) {
+  std::string pairs;
+  for (int i = 0; i < count; ++i) pairs += "\xD6\xD0";
+  return pairs;
+}
+
 std::string Children(int count, const std::string& inside = "    Left = 1\r\n") {
   std::string form;
   for (int i = 0; i < count; ++i) form += "  object B" + std::to_string(i) + ": TButton\r\n" + inside + "  end\r\n";
@@ -61,7 +68,7 @@ TEST(TextFormParts, GiveWhatOneReaderGives) {
 }
 
 // Whether the text is UTF-8 is looked at in parts too, cut wherever the steps fall: between the
-// bytes of a character, or before a single byte that makes the whole text Windows-1252.
+// bytes of a character, or before a single string that is Windows-1252.
 TEST(TextFormParts, FindTheCodePageOneReaderFinds) {
   const std::size_t usual = ParallelThreshold();
   SetParallelThreshold(0);
@@ -74,13 +81,23 @@ TEST(TextFormParts, FindTheCodePageOneReaderFinds) {
       {"characters of two, three and four bytes", head + wide + "end\r\n"},
       {"a Windows-1252 byte in the last child", head + wide + "  object Z: TLabel\r\n    Caption = 'caf\xE9'\r\n  end\r\nend\r\n"},
       {"a character cut short at the end", head + wide + "end\r\n\xE2\x82"},
+      // GBK that its charset names, a string longer than a literal holds cut between characters
+      // (a pair every two bytes, after two ASCII bytes), and one that is UTF-8 by chance.
+      {"a double-byte page that the form names",
+       head + "  Font.Charset = GB2312_CHARSET\r\n" +
+           Children(9, "    Caption = 'xy" + Zhong(200) + "'\r\n    Hint = '\xC4\xA3'\r\n") +
+           "end\r\n"},
   };
   for (const auto& c : cases) {
     const Read one = ReadForm(c.form, 1);
     for (const unsigned threads : {2u, 3u, 7u, 40u}) EXPECT_EQ(ReadForm(c.form, threads), one) << c.what << ", " << threads;
   }
   EXPECT_NE(ReadForm(cases[0].form, 3).text.find("#233#8364#55357#56832"), std::string::npos);  // read as UTF-8
-  EXPECT_EQ(ReadForm(cases[1].form, 3).text.find("#233"), std::string::npos);  // as Windows-1252, bytes kept
+  // As UTF-8 but for the string that is not, read as Windows-1252.
+  EXPECT_NE(ReadForm(cases[1].form, 3).text.find("#233#8364#55357#56832"), std::string::npos);
+  EXPECT_NE(ReadForm(cases[1].form, 3).text.find("'caf'#233"), std::string::npos);
+  // 255 bytes would end inside a character: the piece ends after 254.
+  EXPECT_NE(ReadForm(cases[3].form, 3).text.find("'xy" + Zhong(126) + "' + '" + Zhong(74) + "'"), std::string::npos);
   SetParallelThreshold(usual);
 }
 

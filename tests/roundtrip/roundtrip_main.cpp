@@ -18,8 +18,9 @@
 //                     [--write-expected FILE] [--skip-missing] FORM-OR-FOLDER...
 //
 // Each form's folder under DIR keeps what a failure needs: the generated code, the compiler's
-// messages and the verdict (verdict.txt); a program that ran and came out the same is deleted
-// once it has run, one that did not is kept to be looked at. The checked packages and the units
+// messages and the verdict (verdict.txt); a program of generated code that ran and came out the
+// same is deleted once it has run, one that did not is kept to be looked at. The probe's and the
+// layout's programs, made of the original alone, are deleted once they have run. The checked packages and the units
 // compiled from Lazarus's sources go to --toolchain's folder (DIR/toolchain unless given), which
 // several runs may share one after another. The last line tells how much the folders hold. A run
 // that finds its disk full says so, with the folder, and ends with exit code 1.
@@ -692,11 +693,14 @@ Loadability ProbeIn(const Options& options, const Toolchain& tools, const fs::pa
   return differently;
 }
 
-// ProbeIn, whose folder then keeps the probe program only where the LCL did not load the form.
+// ProbeIn, whose folder then keeps the probe's source, messages and verdict, and what the LCL
+// loaded only where it did not load the form; the program itself is built from the original
+// alone, and is made again by a run as it was.
 Loadability Probe(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
   CheckRoom(dir.parent_path());
   Loadability loads = ProbeIn(options, tools, form, dir);
-  if (loads.loads || !loads.otherForms.empty()) RemoveFiles(dir, {"form_probe", "load1.txt", "load2.txt"});
+  RemoveFiles(dir, {"form_probe"});
+  if (loads.loads || !loads.otherForms.empty()) RemoveFiles(dir, {"load1.txt", "load2.txt"});
   WriteFile(dir / "verdict.txt", (loads.loads ? std::string("loadable") : "not loadable: " + LoadabilityText(loads)) + "\n");
   return loads;
 }
@@ -867,13 +871,14 @@ LayoutOutcome LayOutWithLclIn(const Options& options, const Toolchain& tools, co
   return outcome;
 }
 
-// LayOutWithLclIn, whose folder then keeps the layout program only where a box disagrees or the
-// LCL did not show the form.
+// LayOutWithLclIn, whose folder then keeps the program's source, messages and verdict, and the
+// boxes the LCL gave only where one disagrees; the program is built from the original alone.
 LayoutOutcome LayOutWithLcl(const Options& options, const Toolchain& tools, const fs::path& form, const fs::path& dir) {
   CheckRoom(dir.parent_path());
   LayoutOutcome outcome = LayOutWithLclIn(options, tools, form, dir);
   const bool agrees = outcome.loads && outcome.agreement.agreed == outcome.agreement.compared;
-  if (agrees) RemoveFiles(dir, {"form_layout", "lcl.tsv"});
+  RemoveFiles(dir, {"form_layout"});
+  if (agrees) RemoveFiles(dir, {"lcl.tsv"});
   WriteFile(dir / "verdict.txt", (outcome.loads ? std::to_string(outcome.agreement.agreed) + " of " +
                                                       std::to_string(outcome.agreement.compared) + " agree"
                                                 : "not shown: " + outcome.why) + "\n");

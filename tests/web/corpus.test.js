@@ -1,29 +1,17 @@
 // Every corpus form through the page's worker, in one page: its form text as `quarlin text`
 // writes it with its picture as `quarlin preview` draws it, and its code as `quarlin convert -o`
 // writes it under the default and the compilable options, byte for byte, with the same warnings
-// (or the same message where it fails).
-import { after, before, test } from 'node:test';
+// (or the same message where it fails) in the command line's words, and in the page's none of
+// its options.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
-import { commandLine, corpus, fromBase64, launch, openPage, quarlin, runInPage, serve } from './harness.js';
+import { commandLine, corpus, fromBase64, pageForTests, quarlin, runInPage } from './harness.js';
 
-let server;
-let browser;
 let page;
-
-before(async () => {
-  const served = await serve();
-  server = served.server;
-  browser = await launch();
-  ({ page } = await openPage(browser.context, served.url));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+pageForTests((opened) => ({ page } = opened));
 
 const forms = readdirSync(corpus).filter((name) => /\.(dfm|lfm)$/i.test(name)).sort();
 
@@ -31,14 +19,16 @@ const forms = readdirSync(corpus).filter((name) => /\.(dfm|lfm)$/i.test(name)).s
 const named = (stderr, name) => stderr.split(`${path.join(corpus, name)}`).join(name);
 
 function same(name, label, page, expected) {
+  assert.equal(page.stderr, named(expected.stderr, name), `${name} ${label}: what the command line prints`);
+  for (const told of [page.error ?? '', ...page.notices]) {
+    assert.doesNotMatch(told, /quarlin:|(^|\s|\()--[a-z]/, `${name} ${label}: the page tells "${told}"`);
+  }
   if (expected.output === null) {
     assert.equal(page.ok, false, `${name} ${label}: the page converted what the command line refused`);
-    assert.equal(page.error, named(expected.stderr, name).trim(), `${name} ${label}: the message`);
     return;
   }
   assert.equal(page.ok, true, `${name} ${label}: ${page.error}`);
   assert.ok(fromBase64(page.output).equals(expected.output), `${name} ${label}: the output differs`);
-  assert.equal(page.warnings, named(expected.stderr, name), `${name} ${label}: the warnings`);
 }
 
 test(`all ${forms.length} corpus forms give in the page what the command line gives`, async () => {

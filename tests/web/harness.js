@@ -6,6 +6,7 @@ import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'n
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const site = process.env.QUARLIN_WEB_SITE;
@@ -14,9 +15,11 @@ export const corpus = process.env.QUARLIN_CORPUS;
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
-// Serves `site` at / and the corpus at /corpus/ on 127.0.0.1; resolves to its address.
+// Serves `site` at / and the corpus at /corpus/ on 127.0.0.1; resolves to its address. With
+// `server.hanging` set, it takes requests and never answers them, as a network that hangs.
 export function serve() {
   const server = createServer((request, response) => {
+    if (server.hanging) return;
     const url = new URL(request.url, 'http://localhost');
     const name = decodeURIComponent(url.pathname);
     const file = name.startsWith('/corpus/')
@@ -38,6 +41,11 @@ export function serve() {
     });
     createReadStream(file).pipe(response);
   });
+  const close = server.close.bind(server);
+  server.close = (done) => {
+    close(done);
+    server.closeAllConnections();
+  };
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
   });
@@ -62,14 +70,38 @@ export async function launch() {
   return { context, close };
 }
 
-// The page loaded and its worker ready.
+// The page loaded and its worker ready. `errors` gathers what went wrong in the page: its
+// uncaught errors, what its Content-Security-Policy refused, and the files it asked for in vain.
 export async function openPage(context, url) {
   const page = context.pages()[0] || (await context.newPage());
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
+  page.on('response', (response) => {
+    if (response.status() >= 400) errors.push(`${response.status()} ${response.url()}`);
+  });
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) errors.push(message.text());
+  });
   await page.goto(url);
   await page.evaluate(() => window.quarlin.ready);
   return { page, errors };
+}
+
+// A test file's page: served, opened in a browser of its own before the file's tests and closed
+// after them. `take({server, url, browser, page, errors})` hears of it once it is open (and is
+// waited for, where it sets more up).
+export function pageForTests(take) {
+  let opened = null;
+  before(async () => {
+    const { server, url } = await serve();
+    const browser = await launch();
+    opened = { server, url, browser, ...(await openPage(browser.context, url)) };
+    await take(opened);
+  });
+  after(async () => {
+    await opened?.browser.close();
+    opened?.server.close();
+  });
 }
 
 // The command line arguments of a request's options (the page's names), after `convert`.
@@ -88,12 +120,16 @@ export function optionArguments(request) {
   return args;
 }
 
-// What `quarlin convert FORM -o STEM.pas` writes with `args`, and what it prints on standard
-// error, answering its questions from `answers` ("y\nn\n..."). Output is null when it failed.
-export function commandLine(form, args, answers = '') {
+// The name the page saves a form's code under: NAME_rt.pas for NAME.dfm.
+export const savedName = (form) => `${path.basename(form).replace(/\.[^.]*$/, '')}_rt.pas`;
+
+// What `quarlin convert FORM -o OUT` writes with `args`, OUT being the page's name for it unless
+// named, and what it prints on standard error, answering its questions from `answers`
+// ("y\nn\n..."). Output is null when it failed.
+export function commandLine(form, args, answers = "", outputName = savedName(form)) {
   const work = mkdtempSync(path.join(tmpdir(), 'quarlin-web-cli-'));
   try {
-    const out = path.join(work, `${path.basename(form).replace(/\.[^.]*$/, '')}.pas`);
+    const out = path.join(work, outputName);
     const run = spawnSync(quarlin, ['convert', form, ...args, '-o', out], { input: answers });
     let output = null;
     try {
@@ -123,7 +159,7 @@ export async function runInPage(page, kind, formUrl, request) {
         for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
         return btoa(binary);
       };
-      return { ok: result.ok, error: result.error, question: result.question, warnings: result.warnings, notices: result.notices,
+      return { ok: result.ok, error: result.error, question: result.question, stderr: result.stderr, notices: result.notices,
         output: base64(result.output), picture: base64(result.picture), pictureError: result.pictureError };
     },
     { kind, formUrl, request },

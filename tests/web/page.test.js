@@ -1,12 +1,13 @@
 // The page as a user drives it: forms dropped and opened, each command with options chosen in
 // the Options menu, the questions of Always Prompt, Download, the zip of several forms, a damaged
-// file; what it downloads is what `quarlin convert -o` writes, byte for byte.
+// file, the page's own words; what it downloads is what `quarlin convert -o` writes, byte for
+// byte, under the name NAME_rt.pas; offline, and with a network that hangs.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { commandLine, corpus, fromBase64, launch, openPage, optionArguments, serve } from './harness.js';
+import { commandLine, corpus, fromBase64, launch, openPage, optionArguments, savedName, serve } from './harness.js';
 import { unzip } from './zip_reader.js';
 
 let server;
@@ -87,7 +88,7 @@ async function currentCode() {
     const f = window.quarlin.state.forms[window.quarlin.state.current];
     let binary = '';
     for (const byte of f.code.output) binary += String.fromCharCode(byte);
-    return { output: btoa(binary), warnings: f.code.warnings };
+    return { output: btoa(binary), stderr: f.code.stderr };
   });
 }
 
@@ -124,17 +125,44 @@ test('a dropped form converts as the command line converts it, under each comman
     const file = await downloaded('#download');
     const expected = commandLine(path.join(corpus, form.name), optionArguments({ unit, ...options }));
     assert.equal(expected.status, 0, expected.stderr);
-    assert.equal(file.name, 'q005_U_Logic.pas');
+    assert.equal(file.name, 'q005_U_Logic_rt.pas');
     assert.ok(file.bytes.equals(expected.output), `the download differs for ${JSON.stringify({ unit, options })}`);
     last = expected.output;
     const shown = await page.textContent('#code-lines .rows');
-    assert.ok(shown.includes(unit ? 'unit q005_U_Logic;' : '{** Runtime Form Creation Procedure - Parsed from q005_U_Logic.dfm **}'));
+    assert.ok(shown.includes(unit ? 'unit q005_U_Logic_rt;' : '{** Runtime Form Creation Procedure - Parsed from q005_U_Logic.dfm **}'));
     if (options.label) assert.ok(file.bytes.includes(`Parsed from ${options.label} **`), 'the label is not in the header comment');
   }
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   await page.click('#copy');
   const copied = await page.evaluate(() => navigator.clipboard.readText());
   assert.ok(copied === last.toString('utf8'), 'Copy did not put the code shown on the clipboard');
+  assert.deepEqual(errors, []);
+});
+
+test('a Windows-1251 form shows its letters in both panes, Copy and the picture, as it was read', async () => {
+  // "Привет" and "Да" in Windows-1251; the form text names no code page of its own.
+  const bytes = Buffer.from(
+    "object Form1: TForm1\r\n  Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'\r\n  object Label1: TLabel\r\n    Caption = '\xC4\xE0'\r\n" +
+    '  end\r\nend\r\n', 'latin1');
+  await drop([{ name: 'Cyrillic.dfm', bytes }]);
+  await choose({ codePage: 'windows-1251' });
+  await command('procedure');
+  const formPane = await page.textContent('#form-lines .rows');
+  assert.ok(formPane.includes("Caption = 'Привет'"), formPane);
+  assert.ok(formPane.includes("Caption = 'Да'"), formPane);
+  const codePane = await page.textContent('#code-lines .rows');
+  assert.ok(codePane.includes("Caption := 'Привет';"), codePane);
+  const picture = await page.textContent('#picture-view svg');
+  assert.ok(picture.includes('Привет') && picture.includes('Да'), picture);
+  assert.ok(!formPane.includes('\uFFFD') && !picture.includes('\uFFFD'));
+  await page.click('#copy');
+  assert.ok((await page.evaluate(() => navigator.clipboard.readText())).includes("Caption := 'Привет';"));
+  // What is downloaded keeps the form's own bytes, as quarlin convert writes them.
+  const file = await downloaded('#download');
+  assert.ok(file.bytes.includes(Buffer.from("Caption := '\xCF\xF0\xE8\xE2\xE5\xF2';", 'latin1')));
+  // Read as Windows-1252, as Automatic does, the same bytes are Western letters.
+  await choose({});
+  assert.ok((await page.textContent('#form-lines .rows')).includes("Caption = 'Ïðèâåò'"));
   assert.deepEqual(errors, []);
 });
 
@@ -155,6 +183,11 @@ test('Always Prompt asks the command line\'s questions in its order, and the ans
     for (const answer of answers) {
       await page.waitForSelector('#question[open]', { timeout: 5000 });
       asked.push(await page.textContent('#question-text'));
+      // The question names the line of its property, which is selected in the form text.
+      const line = Number((await page.textContent('#question-subject')).match(/, line ([\d,]+) of the form text$/)?.[1].replace(/,/g, ''));
+      const selected = await page.evaluate(() => window.quarlin.panes.form.selected);
+      assert.deepEqual(selected, { first: line - 1, last: line - 1 }, 'the property\'s line is not selected');
+      assert.match(await page.textContent('#form-lines .row.selected .code'), /= *[({]$/);
       await page.click(`#question button[value="${answer}"]`);
     }
     await page.waitForTimeout(50);
@@ -170,10 +203,16 @@ test('Always Prompt asks the command line\'s questions in its order, and the ans
   await choose({});
 });
 
-test('a damaged form shows the command line\'s message and leaves the page usable', async () => {
+// The text the page shows a user: its panes, notices, status line, picture and questions.
+const shownText = () => page.evaluate(() => document.body.innerText);
+
+test('a damaged form shows its text to the failing line, marked, its message once in the page\'s words, and no command that cannot run', async () => {
   const good = corpusForm('q007_U_ComboTest.dfm');
   const damaged = [
-    { name: 'Cut.dfm', bytes: corpusForm('q005_U_Logic.dfm').bytes.subarray(0, 300) },
+    // A text form with a fault on its fourth line; a binary one cut short; not a form; nothing.
+    { name: 'Broken.dfm', bytes: Buffer.from("object Form1: TForm1\r\n  Caption = 'x'\r\n  Left = 1\r\n  Top = = 2\r\n  Width = 3\r\nend\r\n"),
+      marked: { line: 4, text: '  Top = = 2' } },
+    { name: 'Cut.dfm', bytes: corpusForm('q005_U_Logic.dfm').bytes.subarray(0, 300), marked: { text: /damaged after the line above/ } },
     { name: 'Words.dfm', bytes: Buffer.from('this is not a form\r\n') },
     { name: 'Empty.lfm', bytes: Buffer.alloc(0) },
   ];
@@ -183,15 +222,54 @@ test('a damaged form shows the command line\'s message and leaves the page usabl
     const expected = commandLine(file, []);
     assert.notEqual(expected.status, 0);
     await drop([form]);
+    // The command line's words stay the command line's.
+    const read = await page.evaluate(() => window.quarlin.state.forms[0].text);
+    assert.equal(read.stderr, expected.stderr.replace(`${file}: `, `${form.name}: `));
     const told = await page.textContent('#notices .error');
-    assert.equal(told, expected.stderr.trim().replace(`${file}: `, `${form.name}: `));
-    assert.equal(await page.isDisabled('#download'), true);
+    const reason = expected.stderr.trim().replace(`quarlin: ${file}: `, '');
+    assert.equal(told, `${form.name} cannot be read: ${reason}.`);
+    const everything = await shownText();
+    assert.equal(everything.split(reason).length - 1, 1, `the message stands more than once for ${form.name}`);
+    assert.doesNotMatch(everything, /quarlin:/);
+    for (const button of ['#to-procedure', '#to-unit', '#download', '#copy']) assert.equal(await page.isDisabled(button), true, button);
+    assert.match(await page.textContent('#status'), new RegExp(`${form.name} could not be read`));
+    const marked = await page.locator('#form-lines .row.failed').count();
+    if (form.marked) {
+      assert.equal(marked, 1, `${form.name}: no line is marked`);
+      const row = page.locator('#form-lines .row.failed');
+      if (form.marked.line) assert.equal(await row.locator('.ln').textContent(), String(form.marked.line));
+      const last = await page.locator('#form-lines .row .ln').last().textContent();
+      assert.equal(last, await row.locator('.ln').textContent(), 'lines are shown past the failing one');
+      if (typeof form.marked.text === 'string') assert.equal(await row.locator('.code').textContent(), form.marked.text);
+      else assert.match(await row.locator('.code').textContent(), form.marked.text);
+    } else {
+      assert.equal(marked, 0);
+    }
   }
   await drop([good]);
   await command('procedure');
   const file = await downloaded('#download');
   assert.ok(file.bytes.equals(commandLine(path.join(corpus, good.name), []).output));
   assert.equal(await page.locator('#notices .error').count(), 0);
+});
+
+test('the page tells what to do in the page: its menus, never an option of the command line', async () => {
+  // A form in Windows-1252 and a unit without its Pascal file.
+  const form = { name: 'Latin.dfm', bytes: Buffer.from("object Form1: TForm1\r\n  Caption = 'Caf\xe9'\r\nend\r\n", 'latin1') };
+  const file = path.join(scratch, form.name);
+  writeFileSync(file, form.bytes);
+  await drop([form]);
+  await command('unit');
+  const notices = await page.$$eval('#notices p', (ps) => ps.map((p) => p.textContent));
+  assert.deepEqual(notices, [
+    'the form text is not UTF-8; it was read as Windows-1252; if its text looks wrong, choose its code page in Options › Code Page',
+    'Latin.pas was not given with the form, so the unit has no uses clause: drop Latin.pas on the page beside the form, or choose it in Options › Files',
+  ]);
+  // The command line says it in its own words.
+  const expected = commandLine(file, ['--unit']);
+  assert.match(expected.stderr, /--codepage/);
+  assert.ok(fromBase64((await currentCode()).output).equals(expected.output));
+  assert.doesNotMatch(await shownText(), /quarlin:|(^|\s|\()--[a-z]/);
 });
 
 test('several forms give a zip of their code, each as the command line writes it', async () => {
@@ -201,10 +279,10 @@ test('several forms give a zip of their code, each as the command line writes it
   await command('unit');
   const zip = await downloaded('#download-all');
   const entries = unzip(zip.bytes);
-  assert.deepEqual(Object.keys(entries), names.map((n) => n.replace(/\.[^.]*$/, '.pas')));
+  assert.deepEqual(Object.keys(entries), names.map(savedName));
   for (const name of names) {
     const expected = commandLine(path.join(corpus, name), ['--unit']);
-    assert.ok(entries[name.replace(/\.[^.]*$/, '.pas')].equals(expected.output), `${name} in the zip`);
+    assert.ok(entries[savedName(name)].equals(expected.output), `${name} in the zip`);
   }
   // Each form's own code is shown when it is chosen.
   await page.click('#files button:nth-child(2)');
@@ -212,7 +290,7 @@ test('several forms give a zip of their code, each as the command line writes it
   assert.match(await page.textContent('#code-lines .rows'), /Parsed from q042_Adrbook1\.dfm/);
 });
 
-test('a Pascal file given for the uses clause goes into the unit as --uses puts it', async () => {
+test('a Pascal file given for the uses clause goes into the unit as --uses puts it, and Forget it takes it out again', async () => {
   const form = corpusForm('q007_U_ComboTest.dfm');
   const pas = path.join(scratch, 'Combo.pas');
   writeFileSync(pas, 'unit Combo;\r\n\r\ninterface\r\n\r\nuses\r\n  Windows, Messages, SysUtils,\r\n  Forms, StdCtrls;\r\n\r\nimplementation\r\nend.\r\n');
@@ -225,12 +303,19 @@ test('a Pascal file given for the uses clause goes into the unit as --uses puts 
   const code = await currentCode();
   assert.ok(fromBase64(code.output).equals(expected.output));
   assert.match(fromBase64(code.output).toString('latin1'), /Forms, StdCtrls;/);
+  await page.click('#options-menu > summary');
+  await page.click('#uses-clear');
+  await page.click('.brand');
+  await settled();
+  assert.ok(fromBase64((await currentCode()).output).equals(commandLine(path.join(corpus, form.name), ['--unit']).output),
+    'the code still has the forgotten file\'s uses clause');
 });
 
-test('a classes file given for compilable code counts as --classes does, and a bad one is told as it tells it', async () => {
+test('a classes file given for compilable code counts as --classes does, a bad one is told in the page\'s words, and Forget it converts again', async () => {
   const form = corpusForm('q007_U_ComboTest.dfm');
   await drop([form]);
   await choose({ compilable: true });
+  const plain = commandLine(path.join(corpus, form.name), ['--compilable']);
   for (const [name, table] of [['classes.txt', 'TButton component\n'], ['bad.txt', 'TButton bogus\n']]) {
     const file = path.join(scratch, name);
     writeFileSync(file, table);
@@ -240,16 +325,19 @@ test('a classes file given for compilable code counts as --classes does, and a b
     await command('procedure');
     const expected = commandLine(path.join(corpus, form.name), ['--compilable', '--classes', file]);
     if (expected.status === 0) {
-      const plain = commandLine(path.join(corpus, form.name), ['--compilable']);
       assert.ok(!plain.output.equals(expected.output), 'the classes file changes nothing: no proof');
       assert.ok(fromBase64((await currentCode()).output).equals(expected.output));
     } else {
-      assert.equal(await page.textContent('#notices .error'), expected.stderr.trim().replace(file, name));
+      const reason = expected.stderr.trim().replace(`quarlin: ${file}`, name);
+      assert.equal(await page.textContent('#notices .error'),
+        `The classes file chosen in Options › Files cannot be used: ${reason}. Choose another, or Forget it to use the standard classes.`);
     }
+    await page.click('#options-menu > summary');
+    await page.click('#classes-clear');
+    await page.click('.brand');
+    await settled();
+    assert.ok(fromBase64((await currentCode()).output).equals(plain.output), `the code of ${name} stays after Forget it`);
   }
-  await page.click('#options-menu > summary');
-  await page.click('#classes-clear');
-  await page.click('.brand');
   await choose({});
 });
 
@@ -257,11 +345,18 @@ test('once loaded, the page works offline', async () => {
   const working = await page.evaluate(() =>
     Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 10_000))]));
   assert.ok(working, 'no service worker took the page');
+  // A network that takes every request and never answers: the kept files are taken after a
+  // few seconds.
+  server.hanging = true;
+  const start = Date.now();
+  await page.reload({ waitUntil: 'commit' });
+  await page.waitForFunction(() => window.quarlin?.ready, null, { timeout: 10_000 });
+  await page.evaluate(() => window.quarlin.ready);
+  const took = Date.now() - start;
+  console.log(`a reload with a network that hangs: the page worked after ${took} ms`);
+  assert.ok(took < 5000, `the page took ${took} ms`);
   // No server any more: everything comes from what the service worker kept.
-  await new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-  });
+  await new Promise((resolve) => server.close(resolve));
   await page.reload();
   await page.evaluate(() => window.quarlin.ready);
   const form = corpusForm('q007_U_ComboTest.dfm');

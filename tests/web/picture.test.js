@@ -1,31 +1,20 @@
 // The picture of the form in the page, as a user meets it: a click on a control selects its lines
 // in the form text and its with-block in the code, a click on a line marks its component, a
-// hostile form runs nothing, a damaged one clears the picture, and a narrow window shows it as
-// a tab. Which lines belong to a component is found here from the texts themselves ("object
+// hostile form runs nothing, nor does anything the page's Content-Security-Policy refuses, a
+// damaged one clears the picture, and a narrow window shows it as a tab. The picture worker
+// paints every corpus form as the browser draws its SVG, and puts each component where the page
+// marks it. Which lines belong to a component is found here from the texts themselves ("object
 // NAME:" to its "end", "  with NAME do begin" to its "    end;").
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { commandLine, corpus, launch, openPage, quarlin, serve } from './harness.js';
+import { commandLine, corpus, pageForTests, quarlin } from './harness.js';
 
-let server;
-let browser;
 let page;
 let errors;
-
-before(async () => {
-  const served = await serve();
-  server = served.server;
-  browser = await launch();
-  ({ page, errors } = await openPage(browser.context, served.url));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+pageForTests((opened) => ({ page, errors } = opened));
 
 const fixture = 'q006_U_RCoaster6.dfm';
 
@@ -160,6 +149,7 @@ test('a hostile caption runs nothing, and a picture holding scripts has them tak
   await open([{ name: 'Evil.dfm', bytes: Buffer.from(hostile) }]);
   await clickControl('Link');
   await clickControl('Tricky');
+  assert.deepEqual(errors, []);
   const shown = await page.textContent('#picture-view svg');
   assert.ok(shown.includes('<script>window.ran.push(1)</script>'), 'the caption is not shown as text');
   assert.ok(shown.includes('javascript:window.ran.push(2)'));
@@ -185,7 +175,27 @@ test('a hostile caption runs nothing, and a picture holding scripts has them tak
   assert.deepEqual(left, { scripts: 0, attributes: [] });
   assert.deepEqual(await page.evaluate(() => window.ran), [], 'something ran');
   assert.equal(new URL(page.url()).pathname, '/', 'a link was followed');
-  assert.deepEqual(errors, []);
+  // What the policy refused of the crafted picture is all that went wrong.
+  assert.deepEqual(errors.filter((error) => !/violates the following Content Security Policy/.test(error)), []);
+  // Beneath both, the page's policy: markup that would run a handler or fetch from elsewhere, put
+  // into the page past every defence, runs and fetches nothing.
+  const refused = await page.evaluate(async () => {
+    const seen = [];
+    document.addEventListener('securitypolicyviolation', (event) => seen.push(event.violatedDirective));
+    const probe = document.createElement('div');
+    probe.innerHTML = '<img src="data:," onerror="window.ran.push(11)"><img src="http://127.0.0.1:1/x.png">';
+    document.body.append(probe);
+    const script = document.createElement('script');
+    script.textContent = 'window.ran.push(12)';
+    document.body.append(script);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    probe.remove();
+    script.remove();
+    return seen.sort();
+  });
+  assert.deepEqual(await page.evaluate(() => window.ran), [], 'something ran past the policy');
+  assert.deepEqual(refused, ['img-src', 'script-src-attr', 'script-src-elem']);
+  errors.length = 0;
 });
 
 test('a damaged form clears the picture with its error, and the page stays usable', async () => {
@@ -194,9 +204,9 @@ test('a damaged form clears the picture with its error, and the page stays usabl
   const cut = { name: 'Cut.dfm', bytes: corpusForm('q005_U_Logic.dfm').bytes.subarray(0, 300) };
   await open([cut]);
   assert.equal(await page.locator('#picture-view svg').count(), 0, 'the last picture is still shown');
-  const message = await page.textContent('#picture-view .message');
-  assert.match(message, /^quarlin: Cut\.dfm: /);
-  assert.equal(message, await page.textContent('#notices .error'));
+  // The reason stands once, under the panes.
+  assert.equal(await page.textContent('#picture-view .message'), 'There is no picture of a form that cannot be read.');
+  assert.match(await page.textContent('#notices .error'), /^Cut\.dfm cannot be read: offset \d+: /);
   // With a good form beside the damaged one, each shows its own picture as it is chosen.
   await open([cut, corpusForm('q007_U_ComboTest.dfm')]);
   await page.click('#files button:nth-child(2)');
@@ -227,4 +237,68 @@ test('in a narrow window the picture is a tab beside the code, and still selects
   await page.waitForSelector('#picture-pane #picture-view svg', { state: 'visible', timeout: 2000 });
   assert.equal(await page.isVisible('#code-lines'), true);
   assert.equal(await page.isVisible('#tab-picture'), false);
+});
+
+test('the picture worker paints every corpus form as the browser draws its SVG, each component where the page marks it', async () => {
+  const forms = readdirSync(corpus).filter((name) => /\.(dfm|lfm)$/i.test(name)).sort();
+  let compared = 0;
+  let worst = { share: 0, name: '' };
+  for (const name of forms) {
+    const result = await page.evaluate(async (name) => {
+      const bytes = new Uint8Array(await (await fetch(`corpus/${encodeURIComponent(name)}`)).arrayBuffer());
+      const text = await window.quarlin.run('text', bytes, { name });
+      if (!text.picture) return null;
+      const view = window.quarlin.picture;
+      // The browser's own drawing of the SVG, and where the page marks each component in it.
+      view.constructor.INLINE = Infinity;
+      view.show(text.picture, text.lines.parents, {});
+      const svg = view.svg;
+      const marks = new Map([...view.drawn.groups].map(([component, group]) => [component, view.boxOf(group)]));
+      const image = new Image();
+      image.src = URL.createObjectURL(new Blob([text.picture], { type: 'image/svg+xml' }));
+      await image.decode();
+      const width = Number(svg.getAttribute('width'));
+      const height = Number(svg.getAttribute('height'));
+      const drawn = (source) => {
+        const canvas = new OffscreenCanvas(width, height);
+        const context = canvas.getContext('2d');
+        context.drawImage(source, 0, 0, width, height);
+        return context.getImageData(0, 0, width, height).data;
+      };
+      const browser = drawn(image);
+      URL.revokeObjectURL(image.src);
+      // The worker's.
+      view.constructor.INLINE = -1;
+      const painted = new Promise((resolve) => view.element.addEventListener('painted', resolve, { once: true }));
+      view.show(text.picture, text.lines.parents, {});
+      await painted;
+      const worker = drawn(view.drawn.canvas);
+      view.constructor.INLINE = 500;
+      let differ = 0;
+      for (let i = 0; i < browser.length; i += 4) {
+        if (Math.max(...[0, 1, 2, 3].map((k) => Math.abs(browser[i + k] - worker[i + k]))) > 64) ++differ;
+      }
+      const boxes = view.drawn.boxes;
+      const misplaced = [];
+      for (let k = 0; k < boxes.length; k += 5) {
+        const mark = marks.get(boxes[k]);
+        const box = boxes.subarray(k + 1, k + 5);
+        // Nothing to click is nothing, wherever it stands.
+        const empty = (width, height) => width <= 0 || height <= 0;
+        const far = !mark ? Infinity : empty(mark.width, mark.height) && empty(box[2], box[3]) ? 0 : Math.max(Math.abs(mark.x - box[0]), Math.abs(mark.y - box[1]),
+          Math.abs(mark.width - box[2]), Math.abs(mark.height - box[3]));
+        if (far > 3) misplaced.push(`${boxes[k]}: ${[...box].map(Math.round)} for ${mark ? [mark.x, mark.y, mark.width, mark.height].map(Math.round) : 'none'}`);
+      }
+      return { share: differ / (width * height), unknown: view.drawn.unknown, misplaced, painted: boxes.length / 5, marked: marks.size };
+    }, name);
+    if (!result) continue;
+    ++compared;
+    if (result.share >= worst.share) worst = { share: result.share, name };
+    assert.deepEqual(result.unknown, [], `${name}: the painter met what it does not draw`);
+    assert.ok(result.share < 0.01, `${name}: ${(100 * result.share).toFixed(2)}% of the pixels differ`);
+    assert.equal(result.painted, result.marked, `${name}: the components painted and drawn`);
+    assert.deepEqual(result.misplaced, [], `${name}: components the worker places elsewhere than the page`);
+  }
+  assert.ok(compared > 0);
+  console.log(`${compared} pictures painted by the worker; the most pixels differ in ${worst.name}: ${(100 * worst.share).toFixed(2)}%`);
 });

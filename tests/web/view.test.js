@@ -1,5 +1,6 @@
-// The page's own scripts outside the browser: its lines, its colours and its zip files, over
-// small cases and over what the command line makes of every corpus form.
+// The page's own scripts outside the browser: its lines, its colours, its zip files and how the
+// picture worker reads an SVG, over small cases and over what the command line makes of every
+// corpus form.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -8,6 +9,7 @@ import path from 'node:path';
 import { formPieces, pascalPieces } from '../../web/page/highlight.js';
 import { BRACE, PAREN, PLAIN, decodeForView, lineStarts, lineText, pascalStates } from '../../web/page/text_view.js';
 import { crc32, makeZip } from '../../web/page/zip.js';
+import { SvgReader, parseTransform, pathBox, svgSize } from '../../web/page/svg_painter.js';
 import { unzip } from './zip_reader.js';
 
 const corpus = process.env.QUARLIN_CORPUS;
@@ -102,4 +104,42 @@ test('a zip holds each file whole under a name of its own', async () => {
   const entries = unzip(Buffer.from(await makeZip(files).arrayBuffer()));
   assert.deepEqual(Object.keys(entries), ['Main.pas', 'main (2).pas', 'Fenêtre.pas', 'Main (3).pas']);
   Object.values(entries).forEach((bytes, i) => assert.ok(Buffer.from(files[i].bytes).equals(bytes)));
+});
+
+test('the picture worker reads an SVG\'s tags, attributes, texts and entities, and passes over the rest', () => {
+  const svg = `<?xml version="1.0"?>\n<!-- Made by <Quarlin> -->\n<svg a="1" b='x&amp;y' c=d e><g/><text x="1">a &lt; &#66;&#x43;<![CDATA[<&>]]></text></svg>`;
+  const reader = new SvgReader(svg);
+  const tokens = [];
+  for (let token = reader.next(); token; token = reader.next()) if (token.kind !== 'text' || token.text.trim()) tokens.push(token);
+  assert.deepEqual(tokens, [
+    { kind: 'open', name: 'svg', attributes: { a: '1', b: 'x&y', c: 'd', e: '' }, empty: false },
+    { kind: 'open', name: 'g', attributes: {}, empty: true },
+    { kind: 'open', name: 'text', attributes: { x: '1' }, empty: false },
+    { kind: 'text', text: 'a < BC' },
+    { kind: 'text', text: '<&>' },
+    { kind: 'close', name: 'text' },
+    { kind: 'close', name: 'svg' },
+  ]);
+  assert.deepEqual(svgSize('<svg width="30" height="20" viewBox="1 2 60 40">'), { width: 30, height: 20, viewBox: [1, 2, 60, 40] });
+  assert.deepEqual(svgSize('<svg viewBox="0 0 60 40">'), { width: 60, height: 40, viewBox: [0, 0, 60, 40] });
+});
+
+test('the picture worker reads transforms and the box of a path', () => {
+  for (const [value, matrix] of [
+    ['translate(4 27)', [1, 0, 0, 1, 4, 27]],
+    ['translate(4)', [1, 0, 0, 1, 4, 0]],
+    ['translate(2,3) scale(2)', [2, 0, 0, 2, 2, 3]],
+    ['matrix(1 0 0 1 5 6)', [1, 0, 0, 1, 5, 6]],
+    ['rotate(45)', null],
+  ]) {
+    assert.deepEqual(parseTransform(value), matrix, value);
+  }
+  for (const [d, box] of [
+    ['M104.5 36.5V16.5H296.5', { x: 104.5, y: 16.5, width: 192, height: 20 }],
+    ['M298 10l8 8m0 -8l-8 8', { x: 298, y: 10, width: 8, height: 8 }],
+    ['M283 60h8l-4 4z', { x: 283, y: 60, width: 8, height: 4 }],
+    ['M0 0C10 -5 20 5 30 0', { x: 0, y: -5, width: 30, height: 10 }],
+  ]) {
+    assert.deepEqual(pathBox(d), box, d);
+  }
 });

@@ -1,7 +1,8 @@
 // A pane of numbered lines that draws only the lines in view, so that an output of millions of
 // lines scrolls as lightly as one of ten. Past what a browser lets an element be tall, the
 // scroll bar's range is scaled down to the lines. A run of lines can be selected (a component's
-// lines, chosen in the picture), and a click on a line is told to `onLine(index)`.
+// lines, chosen in the picture, or all of them) and its text taken, one line can be marked as
+// where the text fails, and a click on a line is told to `onLine(index)`.
 import { lineText } from './text_view.js';
 
 const MAX_HEIGHT = 15_000_000;
@@ -27,6 +28,7 @@ export class VirtualList {
     this.colour = null;
     this.scheduled = false;
     this.selected = null; // {first, last}
+    this.failed = -1; // the line marked as where the text fails
     this.onLine = null;
     element.addEventListener('scroll', () => this.schedule());
     this.rows.addEventListener('click', (event) => {
@@ -40,16 +42,19 @@ export class VirtualList {
     new ResizeObserver(() => this.schedule()).observe(element);
   }
 
-  // What to show: {text, starts, longest, states} of text_view.js, or nothing.
-  show(view, colour) {
+  // What to show: {text, starts, longest, states} of text_view.js, or nothing; `failed`, a line
+  // to mark as where the text fails, is brought into view.
+  show(view, colour, failed = -1) {
     this.view = view;
     this.colour = colour;
     this.selected = null;
+    this.failed = failed;
     this.message.textContent = '';
     this.element.classList.toggle('has-message', false);
     this.measure();
     this.element.scrollTop = 0;
     this.element.scrollLeft = 0;
+    if (failed >= 0) this.reveal(Math.max(0, failed - 2));
     this.render();
   }
 
@@ -57,6 +62,7 @@ export class VirtualList {
   say(text, kind = '') {
     this.view = null;
     this.selected = null;
+    this.failed = -1;
     this.measure();
     this.rows.innerHTML = '';
     this.message.textContent = text;
@@ -118,7 +124,8 @@ export class VirtualList {
       let code = '';
       for (const [cls, piece] of this.colour(line, i)) code += cls ? `<span class="${cls}">${escape(piece)}</span>` : escape(piece);
       const selected = i >= chosen.first && i <= chosen.last ? ' selected' : '';
-      html += `<div class="row${selected}" data-line="${i}"><span class="ln">${i + 1}</span><span class="code">${code}</span></div>`;
+      const failed = i === this.failed ? ' failed' : '';
+      html += `<div class="row${selected}${failed}" data-line="${i}"><span class="ln">${i + 1}</span><span class="code">${code}</span></div>`;
     }
     this.rows.innerHTML = html;
     this.first = first;
@@ -134,6 +141,13 @@ export class VirtualList {
       if (first < top || last >= top + visible) this.reveal(Math.max(0, first - 2));
     }
     this.render();
+  }
+
+  // The text of the lines selected, each with its own line end, as the output holds them.
+  selectedText() {
+    if (!this.view || !this.selected) return '';
+    const { text, starts } = this.view;
+    return text.slice(starts[this.selected.first], starts[this.selected.last + 1]);
   }
 
   // Brings line `index` into view.

@@ -1,6 +1,6 @@
 // The batch's scheduler on its own: pieces finished in their order whatever the threads, results
 // committed only behind every piece before them, a failure that stops the run.
-#include "cli/batch_runner.h"
+#include "batch/batch_runner.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,9 @@
-#include "cli/progress.h"
+#include "batch/progress.h"
 
 #include <cstdio>
 #include <ostream>
 
+#include "batch/console.h"
 #include "files/file_access.h"
 
 namespace quarlin::cli {
@@ -25,8 +26,10 @@ Progress::Progress(std::ostream& err, bool terminal, bool quiet, std::size_t tot
 void Progress::Done(std::size_t done, const ReportRecord& record, const std::string& next) {
   if (quiet_) return;
   if (!terminal_) {
-    if (record.status == FormStatus::Converted) err_ << "converted " << record.path << " -> " << record.output << "\n";
-    else if (record.status == FormStatus::Failed) err_ << "failed " << record.path << ": " << record.message << "\n";
+    if (record.status == FormStatus::Converted)
+      err_ << "converted " << Shown(record.path) << " -> " << Shown(record.output) << "\n";
+    else if (record.status == FormStatus::Failed)
+      err_ << "failed " << Shown(record.path) << ": " << Shown(record.message) << "\n";
     return;
   }
   // A redraw a tenth of a second is enough to read, and far less to print.
@@ -39,7 +42,7 @@ void Progress::Done(std::size_t done, const ReportRecord& record, const std::str
   const std::size_t filled = total_ == 0 ? kWidth : done * kWidth / total_;
   std::string bar(filled, '#');
   bar.resize(kWidth, '-');
-  std::string current = next.empty() ? std::string() : FileNamePart(next);
+  std::string current = next.empty() ? std::string() : Shown(FileNamePart(next));
   if (current.size() > 40) current = "..." + current.substr(current.size() - 37);
   char line[256];
   std::snprintf(line, sizeof line, "\r\x1b[K[%s] %zu/%zu  %s  %s elapsed, %s left", bar.c_str(), done, total_,

@@ -1,4 +1,4 @@
-#include "cli/batch_report.h"
+#include "batch/batch_report.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/batch_report.h"
+#include "batch/batch_report.h"
 
 namespace quarlin::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,11 +6,13 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/output_file.h"
-#include "cli/path_checks.h"
+#include "batch/output_file.h"
+#include "batch/path_checks.h"
+#include "files/file_access.h"
 #include "files/utf8_path.h"
-#include "support/errors.h"
+#include "generator/unit_names.h"
 #include "generator/uses_import.h"
+#include "support/errors.h"
 
 namespace quarlin::cli {
 
@@ -41,9 +43,11 @@ bool IsFormFileName(std::string_view name) {
 }
 
 // Beside its form, a result is NAME_rt.pas: NAME.pas is the form's own hand-written unit in
-// every Delphi and Lazarus project. Under an output folder it is NAME.pas.
+// every Delphi and Lazarus project. Under an output folder it is NAME.pas. A unit's is named so
+// that it makes a unit name (ResultFileName).
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
-  return TextOf(input.stem()) + (command.command == "text" ? ".txt" : beside ? "_rt.pas" : ".pas");
+  if (command.command == "text") return TextOf(input.stem()) + ".txt";
+  return ResultFileName(TextOf(input.filename()), command.settings.mode == Mode::Unit, beside);
 }
 
 // What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts)
@@ -107,10 +111,18 @@ std::string ListingFailure(const EFOpenError& error, const std::string& folder) 
   return told.compare(0, before.size(), before) == 0 ? told.substr(before.size()) : told;
 }
 
+// Why a form file named after a Windows device is not read. Its results would be named after
+// the device too (NAME_rt.pas, NAME.pas and NAME.svg are the same name to Windows), and are
+// never written.
+std::string DeviceFailure(const std::string& device) {
+  return "the name stands for the device " + device + " on Windows; it is never opened as a form file";
+}
+
 // The form files below `root` (a folder), with a failure for each entry that cannot be read: a
 // folder that cannot be listed, a form file's name that leads nowhere (a link in a loop).
-// Links are followed to files, not to folders; devices, FIFOs and sockets are left out.
-void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found) {
+// Links are followed to files, not to folders (each such link is told in `notes`); devices,
+// FIFOs and sockets are left out.
+void Walk(const std::string& root, const FileSystem& files, std::vector<BatchItem>& found, std::vector<std::string>& notes) {
   std::vector<std::string> folders{root};
   while (!folders.empty()) {
     const std::string folder = std::move(folders.back());
@@ -131,41 +143,59 @@ void Walk(const std::string& root, const FileSystem& files, std::vector<BatchIte
         folders.push_back(std::move(path));
         continue;
       }
-      if (entry.special || !IsFormFileName(entry.name)) continue;
+      FileStatus status;
       if (entry.link) {
-        const FileStatus status = files.Status(path);
+        status = files.Status(path);
+        if (status.kind == FileKind::Folder) {
+          notes.push_back(path + " is a link to a folder, which -r does not follow (name the folder to convert its forms)");
+          continue;
+        }
+      }
+      if (entry.special || !IsFormFileName(entry.name)) continue;
+      if (const std::string device = DeviceNameIn(path); !device.empty()) {
+        found.push_back({std::move(path), "", DeviceFailure(device), "", true});
+        continue;
+      }
+      if (entry.link) {
         if (status.kind == FileKind::Broken || status.kind == FileKind::Missing) {
           found.push_back({std::move(path), "", SystemErrorText(status.kind == FileKind::Broken ? status.error : ENOENT)});
           continue;
         }
         if (status.kind != FileKind::Regular) continue;
       }
-      found.push_back({std::move(path), "", ""});
+      found.push_back({std::move(path), "", "", "", true});
     }
   }
 }
 
 // Every file a run of one form reads, then what it writes, so that nothing written replaces a
 // file read or written.
-void CheckOneFormsPaths(const CommandLine& command) {
-  PathChecks checks;
+void CheckOneFormsPaths(const CommandLine& command, const FileSystem& files) {
+  PathChecks checks(files);
+  const auto need = [](const std::string& clash) {
+    if (!clash.empty()) throw UsageError(clash);
+  };
   const std::string& input = command.inputs.front();
   const bool fromStdin = input == "-";
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  if (!fromStdin) checks.Add(input, PathChecks::Role::Input, input);
+  // Standard input holds the form, or the answers to the questions.
+  if (fromStdin || command.settings.strings == Inclusion::Ask || command.settings.binary == Inclusion::Ask)
+    checks.AddStandardInput();
+  for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
+  if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  if (!fromStdin) need(checks.Add(input, PathChecks::Role::Input, input));
   if (command.command == "convert" && command.settings.mode == Mode::Unit) {
-    if (!command.settings.usesFile.empty()) checks.Add(command.settings.usesFile, PathChecks::Role::Read, input);
-    else if (!fromStdin) checks.Add(CompanionPath(input), PathChecks::Role::Read, input);
+    if (!command.settings.usesFile.empty()) need(checks.Add(command.settings.usesFile, PathChecks::Role::Read, input));
+    else if (!fromStdin) need(checks.Add(CompanionPath(input), PathChecks::Role::Read, input));
   }
-  if (command.output && !IsStandardOutput(*command.output))
-    checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+  if (command.output && !IsStandardOutput(*command.output, files))
+    need(checks.Add(*command.output, PathChecks::Role::Output, fromStdin ? "standard input" : input));
+  if (command.report) need(checks.Add(*command.report, PathChecks::Role::Report));
 }
 
 }  // namespace
 
-std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files) {
+std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files, std::vector<std::string>* notes) {
+  std::vector<std::string> untold;
   if (command.output) throw UsageError("-o names one output; with several inputs use -d OUTDIR");
   if (command.settings.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
   if (!command.settings.usesFile.empty()) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
@@ -175,6 +205,10 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   std::vector<BatchItem> items;
   for (const auto& given : command.inputs) {
     if (given == "-") throw UsageError("standard input can only be converted on its own");
+    if (const std::string device = DeviceNameIn(given); !device.empty()) {
+      items.push_back({given, "", DeviceFailure(device)});
+      continue;
+    }
     const fs::path input = PathOf(given);
     const FileKind kind = files.Status(given).kind;
     if (kind == FileKind::Missing || kind == FileKind::Broken) throw UsageError("no such file or folder: " + given);
@@ -189,7 +223,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     }
     if (!command.recursive) throw UsageError("'" + given + "' is a folder; -r converts the form files in it");
     const std::size_t first = items.size();
-    Walk(given, files, items);
+    Walk(given, files, items, notes != nullptr ? *notes : untold);
     std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.end(), NameByName);
     NormalInFolder normal;
     std::string_view lastFolder;
@@ -209,20 +243,30 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
     }
   }
 
-  // What the run reads is known first, so that every output is checked against all of it.
-  PathChecks checks;
-  for (const auto& list : command.lists) checks.Add(list, PathChecks::Role::Read);
-  if (command.classes) checks.Add(*command.classes, PathChecks::Role::Read);
-  for (const auto& item : items)
-    if (item.error.empty()) checks.Add(item.input, PathChecks::Role::Input, item.input);
+  // What the run reads is known first, so that every output is checked against all of it. A
+  // result that would be one file with another fails its form; the report, which is the run's,
+  // cannot be had at all.
+  PathChecks checks(files);
+  const auto need = [](const std::string& clash) {
+    if (!clash.empty()) throw UsageError(clash);
+  };
+  const auto fails = [](BatchItem& item, std::string clash) {
+    if (item.error.empty()) item.error = std::move(clash);
+  };
+  for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
+  if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
+  if (notes != nullptr) std::sort(notes->begin(), notes->end());
+  for (auto& item : items)
+    if (item.error.empty()) fails(item, checks.Add(item.input, PathChecks::Role::Input, item.input));
   if (command.settings.mode == Mode::Unit && command.command == "convert")
-    for (const auto& item : items)
-      if (item.error.empty()) checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input);
-  for (const auto& item : items)
-    if (item.error.empty()) checks.Add(item.output, PathChecks::Role::Output, item.input);
-  for (const auto& item : items)
-    if (item.error.empty() && !item.preview.empty()) checks.Add(item.preview, PathChecks::Role::Output, item.input);
-  if (command.report) checks.Add(*command.report, PathChecks::Role::Report);
+    for (auto& item : items)
+      if (item.error.empty()) fails(item, checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input));
+  for (auto& item : items)
+    if (item.error.empty()) fails(item, checks.Add(item.output, PathChecks::Role::Output, item.input));
+  for (auto& item : items)
+    if (item.error.empty() && !item.preview.empty())
+      fails(item, checks.Add(item.preview, PathChecks::Role::Output, item.input));
+  if (command.report) need(checks.Add(*command.report, PathChecks::Role::Report));
   return items;
 }
 
@@ -232,9 +276,25 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
     throw UsageError("preview draws one form; convert --preview draws each form of a batch beside its result");
   if (command.preview && !batch)
     throw UsageError("--preview draws the forms of a batch beside their results; quarlin preview FILE draws one form");
-  if (batch) return {PlanBatch(command, files), OutputPlace::Chosen};
-  CheckOneFormsPaths(command);
-  return {{{command.inputs.front(), command.output ? *command.output : "-", ""}}, OutputPlace::Named};
+  if (batch) {
+    Plan plan{{}, OutputPlace::Chosen};
+    plan.items = PlanBatch(command, files, &plan.notes);
+    return plan;
+  }
+  const std::string& input = command.inputs.front();
+  // A unit is named after its file, which must be named as a unit can be (where it goes to
+  // standard output, it is named after the form file, made a unit name).
+  if (command.command == "convert" && command.settings.mode == Mode::Unit && command.output && !IsStandardOutput(*command.output, files)) {
+    try {
+      RequireUnitFileName(*command.output);
+    } catch (const EUnitNameError& e) {
+      throw UsageError(e.what());
+    }
+  }
+  const std::string device = input == "-" ? std::string() : DeviceNameIn(input);
+  if (device.empty()) CheckOneFormsPaths(command, files);
+  return {{{input, command.output ? *command.output : "-", device.empty() ? std::string() : input + ": " + DeviceFailure(device)}},
+          OutputPlace::Named};
 }
 
 }  // namespace quarlin::cli

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/arguments.h"
+#include "batch/command_line.h"
 #include "files/file_system.h"
 
 namespace quarlin::cli {
@@ -16,6 +16,8 @@ struct BatchItem {
   std::string output;  // "-" for standard output (a run of one form)
   std::string error;   // why the input cannot be had, when planning found it out (it then fails)
   std::string preview = {};  // with --preview, where the form's picture goes (NAME.svg); else empty
+  // Found in a folder walked rather than named by the user: read only as a regular file.
+  bool walked = false;
 };
 
 // Where a run's outputs go.
@@ -31,6 +33,8 @@ enum class OutputPlace {
 struct Plan {
   std::vector<BatchItem> items;
   OutputPlace place = OutputPlace::Chosen;
+  // What the user should hear of how the plan was made (a linked folder not followed).
+  std::vector<std::string> notes = {};
 };
 
 // The folder part of a planned path, up to and including its last "/" (empty when it has none);
@@ -44,7 +48,9 @@ bool IsBatch(const CommandLine& command, const FileSystem& files = Disk());
 // folder in name order (an entry of it that cannot be read is an item that fails). UsageError
 // for inputs that cannot be had, and for any file written that would replace a file read or
 // written (path_checks.h): an output its own input or another's, a companion file, the report.
-std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files = Disk());
+// What the user should hear of the walks is added to `notes`.
+std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files = Disk(),
+                                 std::vector<std::string>* notes = nullptr);
 
 // The plan of any run: a batch's, or the one form to standard output or to -o (UsageError for a
 // file written that would replace one read or written).

@@ -1,5 +1,5 @@
 // Planning a batch on a file system held in memory: what a walk takes, leaves out and fails.
-#include "cli/batch_plan.h"
+#include "batch/batch_plan.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/errors.h"
+#include <sstream>
+
+#include "cli/form_work.h"
 #include "files/memory_file_system.h"
+#include "scripted_prompts.h"
+#include "support/errors.h"
 #include "temp_folder.h"
 
 namespace quarlin::testing {
@@ -38,7 +42,11 @@ MemoryFileSystem Project() {
 
 TEST(BatchPlan, AWalkTakesFormFilesAndFailsWhatItCannotReadEachOnItsOwn) {
   MemoryFileSystem files = Project();
-  const auto items = cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"}), files);
+  std::vector<std::string> notes;
+  const auto items =
+      cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"}), files, &notes);
+  EXPECT_THAT(notes, ElementsAre(std::string(kRoot) + "/b/shared is a link to a folder, which -r does not follow (name "
+                                                      "the folder to convert its forms)"));
   std::vector<std::string> seen;
   for (const auto& item : items) seen.push_back(item.input + " -> " + (item.error.empty() ? item.output : item.error));
   const std::string root = kRoot;
@@ -90,6 +98,28 @@ TEST(BatchPlan, AWalkOnTheDiskLeavesOutWhatIsNoFile) {
   const auto items = cli::PlanBatch(cli::ParseCommandLine({"convert", "-r", folder.path().string()}));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items.front().input, folder / "Form.dfm");
+}
+
+// A form file the walk found that is given another kind of file before it is read (a FIFO that
+// would never end) fails its form at once; one the user named is read as it comes.
+TEST(BatchPlan, AFormFileTheWalkFoundIsReadOnlyAsARegularFile) {
+  MemoryFileSystem files = Project();
+  const cli::CommandLine command = cli::ParseCommandLine({"convert", "-r", kRoot, "-d", "/quarlin-memory/out"});
+  const auto items = cli::PlanBatch(command, files);
+  ASSERT_EQ(items.front().input, std::string(kRoot) + "/Main.dfm");
+  EXPECT_TRUE(items.front().walked);
+  files.AddSpecial(items.front().input, kForm);
+  std::ostringstream warnings;
+  ScriptedPrompts prompts;
+  const cli::FormWork work{command, files, cli::OutputPlace::Chosen};
+  const cli::Outcome walked = cli::WorkOnForm(items.front(), work, prompts, warnings);
+  EXPECT_EQ(walked.record.status, cli::FormStatus::Failed);
+  EXPECT_EQ(walked.record.message, "Cannot open file " + items.front().input + ": it is not a regular file");
+  cli::BatchItem named = items.front();
+  named.walked = false;
+  files.MakeFolders("/quarlin-memory/out");  // as the batch makes them before any form
+  const cli::Outcome read = cli::WorkOnForm(named, work, prompts, warnings);
+  EXPECT_EQ(read.record.status, cli::FormStatus::Converted) << read.record.message;
 }
 
 }  // namespace

@@ -5,19 +5,21 @@
 #include <string>
 #include <string_view>
 
-#include "cli/quarlin_cli.h"
+#include "batch/console.h"
+#include "files/file_system.h"
 #include "support/line_list.h"
 
 namespace quarlin::cli {
 
 // Whether `path` names standard output: "-", /dev/stdout and its other names.
-bool IsStandardOutput(const std::string& path);
+bool IsStandardOutput(const std::string& path, const FileSystem& files = Disk());
 
-// Writes `text` as the whole content of `path`: standard output for "-" and /dev/stdout (and
-// standard error for /dev/stderr); a device or a FIFO is written to as it is, never replaced;
-// anything else is replaced by a ReplacingFileWriter once all of it is written. EFCreateError,
-// with the reason, for a folder, a block device or a socket; EWriteError.
-void WriteOutputFile(const std::string& path, std::string_view text, Console& console);
+// Writes `text` as the whole content of `path`: the console's standard output for "-" and
+// /dev/stdout (and its standard error for /dev/stderr); any other open descriptor, a device or a
+// FIFO is written into as it is, never replaced; anything else is replaced once all of it is
+// written (FileSystem::WriteNamed). EFCreateError, with the reason, for a folder, a block device,
+// a socket or a descriptor open for reading only; EWriteError.
+void WriteOutputFile(const std::string& path, std::string_view text, Console& console, FileSystem& files = Disk());
 
 // A result as its file is to hold it: a text as it is, or generated lines, each followed by CR
 // LF, written out from where they lie without being joined first.
@@ -40,6 +42,6 @@ class ResultText {
 };
 
 // WriteOutputFile of a result.
-void WriteOutputFile(const std::string& path, const ResultText& result, Console& console);
+void WriteOutputFile(const std::string& path, const ResultText& result, Console& console, FileSystem& files = Disk());
 
 }  // namespace quarlin::cli
