@@ -166,8 +166,8 @@ void RequireUnitFileName(std::string_view path) {
   const std::string why = WhyNoUnitName(name);
   if (why.empty()) return;
   throw EUnitNameError(std::string(path) + ": a unit's file is named as the unit, and " +
-                       (name.empty() ? FileNamePart(path) : name) + " makes no Pascal unit name (" + why + "); " +
-                       MatchingUnitFileName(path) + " would");
+                       (name.empty() ? FileNamePart(path) : name) + " makes no Pascal unit name (" + why + "): name it " +
+                       MatchingUnitFileName(path));
 }
 
 std::string ResultFileName(std::string_view formFileName, bool unit, bool beside) {

@@ -125,7 +125,7 @@ TEST(Batch, UnitsAreNamedSoThatTheyCompile) {
   EXPECT_EQ(named.code, 2);
   EXPECT_EQ(named.err.str(), "quarlin: " + folder / "1-settings.pas" +
                                  ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name (it "
-                                 "begins with a digit); _1_settings.pas would\nTry 'quarlin --help'.\n");
+                                 "begins with a digit): name it _1_settings.pas\nTry 'quarlin --help'.\n");
   EXPECT_FALSE(fs::exists(folder / "1-settings.pas"));
   Cli toStdout({"convert", folder / "src/1-settings.dfm", "--unit"});
   EXPECT_EQ(toStdout.code, 0) << toStdout.err.str();

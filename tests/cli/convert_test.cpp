@@ -280,10 +280,10 @@ TEST(ConvertCommand, RefusalsSayWhatToDoInstead) {
       {{"convert", form, "--classes="}, "option --classes needs a file name"},
       {{"convert", form, "--unit", "-o", folder / ".pas"},
        folder / ".pas" + ": a unit's file is named as the unit, and .pas makes no Pascal unit name (it has nothing "
-                         "before its extension); Unit1.pas would"},
+                         "before its extension): name it Unit1.pas"},
       {{"convert", form, "--unit", "-o", folder / "1-settings.pas"},
        folder / "1-settings.pas" + ": a unit's file is named as the unit, and 1-settings makes no Pascal unit name "
-                                   "(it begins with a digit); _1_settings.pas would"},
+                                   "(it begins with a digit): name it _1_settings.pas"},
   };
   for (const auto& c : cases) {
     Cli run(c.args);

@@ -69,7 +69,7 @@ TEST(UnitNames, FileNamesGiveUnitNamesThatCompile) {
       ADD_FAILURE() << "no error";
     } catch (const EUnitNameError& e) {
       EXPECT_EQ(e.what(), file + ": a unit's file is named as the unit, and " + name + " makes no Pascal unit name (" +
-                              c.why + "); " + c.suggested + ".pas would");
+                              c.why + "): name it " + c.suggested + ".pas");
     }
     EXPECT_EQ(lines.Get(0), "unit");
   }
