@@ -57,8 +57,8 @@ bench: build
 	$(BUILD)/bench/quarlin_conversion_bench
 	$(BUILD)/bench/quarlin_whole_conversion_bench
 
-# The fuzz targets of the form file readers, with clang's libFuzzer, in a build folder of their own;
-# each runs FUZZ_SECONDS.
+# The fuzz targets of the form file readers, the conversion and the picture, with clang's
+# libFuzzer, in a build folder of their own; each runs FUZZ_SECONDS.
 fuzz:
 	@scripts/install-deps fuzz
 	@cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -1,5 +1,6 @@
 #include "app/form_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,10 +14,16 @@
 namespace quarlin::app {
 
 namespace {
-// The desk the form lies on, as a designer shows it, and the room around the form.
-const QColor kDesk(0xE4, 0xE7, 0xEB);
+// The room around the form, and how far the picture shrinks a form at most.
 constexpr int kMargin = 14;
 constexpr double kSmallest = 0.5;
+
+// The desk the form lies on, as a designer shows it: the theme's window, a shade toward its text.
+QColor Desk(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window), text = palette.color(QPalette::WindowText);
+  const auto mix = [](int a, int b) { return (a * 92 + b * 8) / 100; };
+  return QColor(mix(window.red(), text.red()), mix(window.green(), text.green()), mix(window.blue(), text.blue()));
+}
 }  // namespace
 
 // Paints the part of the picture an update asks for; nothing else.
@@ -30,11 +37,12 @@ class FormView::Surface final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kDesk);
+    painter.fillRect(event->rect(), Desk(palette()));
     if (view_.painter_ == nullptr) {
-      painter.setPen(QColor(0x70, 0x70, 0x70));
+      painter.setPen(palette().color(QPalette::WindowText));
       painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
-                       QStringLiteral("The picture of the form opened shows here."));
+                       view_.why_.isEmpty() ? QStringLiteral("The picture of the form opened shows here.")
+                                            : QStringLiteral("No picture: ") + view_.why_ + QLatin1Char('.'));
       return;
     }
     const FormPainter& picture = *view_.painter_;
@@ -51,6 +59,14 @@ class FormView::Surface final : public QWidget {
                            .adjusted(-1, -1, 1, 1);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
     picture.Paint(painter, area, view_.highlighted_);
+    // The keyboard's focus: a line around the part in view.
+    if (view_.hasFocus()) {
+      painter.resetTransform();
+      const QRect shown(-pos(), view_.viewport()->size());
+      painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(shown).adjusted(1, 1, -1, -1));
+    }
   }
   // The tip names the component under the mouse.
   bool event(QEvent* event) override {
@@ -64,11 +80,15 @@ class FormView::Surface final : public QWidget {
     return true;
   }
   void mousePressEvent(QMouseEvent* event) override {
+    view_.setFocus(Qt::MouseFocusReason);
     if (view_.painter_ == nullptr || event->button() != Qt::LeftButton) return;
-    const int component = view_.painter_->ComponentAt(view_.ToPicture(event->position().toPoint()));
-    if (component < 0) return;
-    view_.Highlight(component);
-    emit view_.componentClicked(component);
+    const QPoint at = view_.ToPicture(event->position().toPoint());
+    int tab = -1;
+    if (const int pages = view_.painter_->TabAt(at, tab); pages >= 0) {
+      view_.ShowPage(pages, tab);
+      return;
+    }
+    if (const int component = view_.painter_->ComponentAt(at); component >= 0) view_.Pick(component);
   }
 
  private:
@@ -77,12 +97,10 @@ class FormView::Surface final : public QWidget {
 
 FormView::FormView(QWidget* parent) : QScrollArea(parent), canvas_(new Surface(*this)) {
   setObjectName(QStringLiteral("formView"));
+  setFocusPolicy(Qt::StrongFocus);
   setWidget(canvas_);
   setWidgetResizable(false);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QPalette desk = palette();
-  desk.setColor(QPalette::Window, kDesk);
-  setPalette(desk);
   setBackgroundRole(QPalette::Window);
   Fit();
 }
@@ -93,6 +111,7 @@ QWidget* FormView::Canvas() const { return canvas_; }
 
 void FormView::SetLayout(FormLayout layout) {
   painter_.reset();
+  why_.clear();
   layout_ = std::move(layout);
   painter_ = std::make_unique<FormPainter>(layout_);
   highlighted_ = -1;
@@ -102,7 +121,8 @@ void FormView::SetLayout(FormLayout layout) {
   canvas_->update();
 }
 
-void FormView::Clear() {
+void FormView::Clear(const QString& why) {
+  why_ = why;
   painter_.reset();
   layout_ = FormLayout{};
   highlighted_ = -1;
@@ -124,6 +144,96 @@ void FormView::Highlight(int component) {
   const QRect now = area(component);
   canvas_->update(now);
   if (!now.isEmpty() && component != 0) ensureVisible(now.center().x(), now.center().y(), now.width() / 2 + 8, now.height() / 2 + 8);
+}
+
+void FormView::Pick(int component) {
+  Highlight(component);
+  emit componentClicked(component);
+}
+
+void FormView::ShowPage(int control, int tab) {
+  if (painter_ == nullptr || control < 0 || static_cast<std::size_t>(control) >= layout_.controls.size()) return;
+  quarlin::ShowPage(layout_, control, tab);
+  canvas_->update();
+  // The page shown is picked.
+  const auto& controls = layout_.controls;
+  for (std::size_t k = static_cast<std::size_t>(control) + 1; k < controls.size() && controls[k].parent >= control; ++k)
+    if (controls[k].parent == control && controls[k].look == ControlLook::TabSheet && controls[k].page == tab) {
+      highlighted_ = -1;
+      Pick(controls[k].component);
+      return;
+    }
+  Pick(controls[static_cast<std::size_t>(control)].component);
+}
+
+int FormView::Neighbour(int dx, int dy) const {
+  const QRect here = painter_->ComponentRect(highlighted_);
+  // From the form, or from nothing, the first control in view.
+  const bool fromForm = highlighted_ <= 0 || here.isEmpty();
+  int best = -1;
+  long bestScore = 0;
+  const auto consider = [&](int component, const QRect& rect) {
+    if (rect.isEmpty() || component == highlighted_) return;
+    if (fromForm) {
+      if (best < 0) best = component;
+      return;
+    }
+    const QPoint d = rect.center() - here.center();
+    const long along = dx != 0 ? d.x() * dx : d.y() * dy;
+    const long across = dx != 0 ? std::abs(d.y()) : std::abs(d.x());
+    if (along <= 0) return;
+    const long score = along + 2 * across;
+    if (best < 0 || score < bestScore) best = component, bestScore = score;
+  };
+  const QPoint client = painter_->ClientOrigin();
+  for (const LayoutControl& control : layout_.controls)
+    if (control.shown && !control.visible.Empty())
+      consider(control.component, QRect(control.visible.left, control.visible.top, control.visible.width,
+                                        control.visible.height)
+                                      .translated(client));
+  for (const TrayComponent& item : layout_.tray) consider(item.component, painter_->ComponentRect(item.component));
+  return best;
+}
+
+void FormView::TurnPage(int step) {
+  const auto& controls = layout_.controls;
+  for (int at = painter_->ControlOf(highlighted_); at >= 0; at = controls[static_cast<std::size_t>(at)].parent) {
+    const LayoutControl& pages = controls[static_cast<std::size_t>(at)];
+    if (pages.look != ControlLook::PageControl || pages.tabs.empty()) continue;
+    const int count = static_cast<int>(pages.tabs.size());
+    ShowPage(at, ((std::max(0, pages.activeTab) + step) % count + count) % count);
+    return;
+  }
+}
+
+void FormView::keyPressEvent(QKeyEvent* event) {
+  if (painter_ == nullptr) return QScrollArea::keyPressEvent(event);
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  int picked = -1;
+  switch (event->key()) {
+    case Qt::Key_Left: picked = Neighbour(-1, 0); break;
+    case Qt::Key_Right: picked = Neighbour(1, 0); break;
+    case Qt::Key_Up: picked = Neighbour(0, -1); break;
+    case Qt::Key_Down: picked = Neighbour(0, 1); break;
+    case Qt::Key_Home: picked = 0; break;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+      if (!control) return QScrollArea::keyPressEvent(event);
+      TurnPage(event->key() == Qt::Key_PageDown ? 1 : -1);
+      return;
+    default: return QScrollArea::keyPressEvent(event);
+  }
+  if (picked >= 0) Pick(picked);
+}
+
+void FormView::focusInEvent(QFocusEvent* event) {
+  QScrollArea::focusInEvent(event);
+  canvas_->update();
+}
+
+void FormView::focusOutEvent(QFocusEvent* event) {
+  QScrollArea::focusOutEvent(event);
+  canvas_->update();
 }
 
 bool FormView::Draws(int component) const {

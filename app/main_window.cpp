@@ -228,7 +228,6 @@ void TfmMain::CreateControls() {
 
   // The picture of the form, between the panes once View > Form Picture shows it.
   formView_ = new FormView(client);
-  formView_->setFocusPolicy(Qt::ClickFocus);
   formView_->hide();
   connect(formView_, &FormView::componentClicked, this, [this](int component) { SelectComponentLines(component); });
 
@@ -571,6 +570,8 @@ void TfmMain::Close() {
   SetFormCaption(QStringLiteral("DFM File"), QString());
   ForgetForm();
   formView_->Clear();
+  formViewCaption_ = QStringLiteral("Form");
+  FitCaptions();
   pictureStale_ = false;
   dfmText_.lines.Clear();
   dfmText_.page = &Windows1252();
@@ -799,6 +800,8 @@ void TfmMain::DrawPicture() {
     FormLayout layout = LayOutForm(*formModel_);
     formViewCaption_ = FromLocal(layout.name) + QStringLiteral(": ") + FromLocal(layout.className);
     formView_->SetLayout(std::move(layout));
+  } catch (const EPictureError& e) {
+    formView_->Clear(FromLocal(e.what()));  // a form too large to draw: the panes still link to it
   } catch (const std::exception&) {
     formModel_.reset();
   }

@@ -50,15 +50,12 @@ int RunPreview(const CommandLine& command, const std::vector<std::string>& args,
   // Drawn from the characters the form text shows, in the page it was read in.
   LineList shown;
   const LineList& lines = conversion.formText.lines;
-  const FormLayout layout = LayOutForm(ShowLines(lines, *conversion.formText.page, shown) ? shown : lines);
-  if (!png) {
-    WriteOutputFile(item.output, FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input)),
-                    console);
-    return 0;
-  }
+  const bool showsOtherwise = ShowLines(lines, *conversion.formText.page, shown);
+  // A form too large to draw, or to paint, is refused with its name.
   std::string picture;
   try {
-    picture = paintPng(layout);
+    const FormLayout layout = LayOutForm(showsOtherwise ? shown : lines);
+    picture = png ? paintPng(layout) : FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input));
   } catch (const QuarlinError& e) {
     throw QuarlinError(named + ": " + e.what());
   }

@@ -36,4 +36,19 @@ int ControlAt(const FormLayout& layout, int x, int y) {
   return -1;
 }
 
+void ShowPage(FormLayout& layout, int control, int tab) {
+  auto& controls = layout.controls;
+  if (control < 0 || static_cast<std::size_t>(control) >= controls.size()) return;
+  if (tab < 0 || static_cast<std::size_t>(tab) >= controls[static_cast<std::size_t>(control)].tabs.size()) return;
+  controls[static_cast<std::size_t>(control)].activeTab = tab;
+  // What lies on a control follows it in paint order, up to the first control that is not its.
+  for (std::size_t k = static_cast<std::size_t>(control) + 1; k < controls.size() && controls[k].parent >= control; ++k) {
+    LayoutControl& shown = controls[k];
+    const LayoutControl& parent = controls[static_cast<std::size_t>(shown.parent)];
+    shown.shown = parent.shown && shown.ownVisible;
+    if (parent.look == ControlLook::PageControl && shown.look == ControlLook::TabSheet)
+      shown.shown = shown.shown && shown.page >= 0 && shown.page == parent.activeTab;
+  }
+}
+
 }  // namespace quarlin

@@ -15,11 +15,21 @@
 #include <vector>
 
 #include "model/form_model.h"
+#include "preview/bitmap.h"
+#include "support/errors.h"
 #include "support/line_list.h"
 
 namespace quarlin {
 
 struct CodePage;
+
+// A form whose picture cannot be drawn: the message says which of its sizes is beyond what a
+// picture may have, `kLargestPictureSide` pixels a side.
+class EPictureError : public QuarlinError {
+ public:
+  using QuarlinError::QuarlinError;
+};
+inline constexpr int kLargestPictureSide = 1000000;
 
 struct LayoutRect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -58,6 +68,8 @@ enum class ControlLook : std::uint8_t {
 
 enum class TextAlignment : std::uint8_t { Left, Center, Right };
 
+enum class GlyphPlace : std::uint8_t { Left, Right, Top, Bottom };
+
 // Colours are 0xRRGGBB, the form's colour names and system colours (clBtnFace, clWindow)
 // resolved to what a standard Windows theme shows.
 using LayoutColor = std::uint32_t;
@@ -79,8 +91,10 @@ struct LayoutControl {
   std::string className;
   LayoutRect rect;     // in the form's client coordinates
   LayoutRect visible;  // the part of `rect` its parents leave visible (empty when none)
-  // Whether it is shown: its own Visible, its parents' and a page control's active page.
+  // Whether it is shown: its own Visible (`ownVisible`), its parents' and a page control's
+  // active page.
   bool shown = true;
+  bool ownVisible = true;
   ControlLook look = ControlLook::Box;
   // Whether the layout could follow the rules that place it: false for classes it does not
   // know (whose own code may place or size them) and for sizes made from text metrics (an
@@ -104,12 +118,28 @@ struct LayoutControl {
   LayoutFont font;
   LayoutColor color = 0xF0F0F0;
   // Its picture's graphic as a file of that format would hold it (Picture.Data less the class
-  // name and size before it); empty for none.
+  // name and size before it); empty for none. Its size, as its header gives it (0 where it
+  // cannot be read), and how the image shows it: at its own size from the top left corner or
+  // centred (`centered`), stretched to the box, or scaled keeping its proportions
+  // (`proportional`: down to fit, and up too when stretched).
   std::string picture;
   PictureFormat pictureFormat = PictureFormat::None;
-  // A page control's tabs (its tab sheets' captions, in order) and the one shown (-1 for none).
+  int pictureWidth = 0, pictureHeight = 0;
+  bool stretched = false, proportional = false, centered = false;
+  // A button's glyph (a bit button's or speed button's, from its Glyph.Data), where it lies
+  // beside its caption, and how far from it.
+  Pixels glyph;
+  GlyphPlace glyphPlace = GlyphPlace::Left;
+  int glyphSpacing = 4;
+  // A page control's tabs (its pages' captions, in order), the one shown (-1 for none), the
+  // height of their row, and whether the row lies over the top of its pages (a notebook's, whose
+  // pages fill it) rather than above them. A page's tab: its index among its page control's
+  // tabs, -1 for a page whose tab is hidden.
   std::vector<std::string> tabs;
   int activeTab = -1;
+  int tabHeight = 0;
+  bool tabsOverPages = false;
+  int page = -1;
   // A grid's columns and rows, fixed ones included, and its default cell size.
   int columns = 0, rows = 0, fixedColumns = 0, fixedRows = 0;
   int cellWidth = 64, cellHeight = 24;
@@ -153,12 +183,23 @@ struct FormLayout {
   // The frame around the client area as drawn: the caption bar's height and the border's width.
   int captionHeight = 23;
   int borderWidth = 4;
+  // What the caption bar shows besides the caption, as the form's BorderStyle and BorderIcons
+  // ask: the form's icon at its left, and the buttons at its right: close, maximise and minimise
+  // (both shown where either is asked for, the other one greyed), help.
+  struct TitleBar {
+    bool icon = true, close = true, minimize = true, maximize = true, help = false;
+    bool minimizeEnabled = true, maximizeEnabled = true;
+  } titleBar;
   // In paint order: parents before children, siblings in creation order.
   std::vector<LayoutControl> controls;
   std::vector<TrayComponent> tray;
 };
 
-// The layout of the form text `model` reads.
+// The layout of the form text `model` reads; EPictureError for a form too large to draw. Fonts
+// are taken no higher than `kLargestFont` pixels, and boxes no farther from the form's corner
+// than `kFarthest` (well outside any picture, so that what shows of them is what would).
+inline constexpr int kLargestFont = 5000;
+inline constexpr int kFarthest = 1 << 26;
 FormLayout LayOutForm(const FormModel& model);
 // The same from form text lines, as the generator has them.
 FormLayout LayOutForm(const LineList& formText);
@@ -169,5 +210,10 @@ FormLayout LayOutFormFile(std::string_view bytes, const CodePage* codePage = nul
 // The topmost shown control whose visible part holds (x, y), in client coordinates: its index
 // into layout.controls, -1 for none (the form itself).
 int ControlAt(const FormLayout& layout, int x, int y);
+
+// Shows the page of tab `tab` of the page control `control` (into layout.controls): that page
+// and what lies on it show as far as their own Visible and their parents let them, the other
+// pages and what lies on them are hidden.
+void ShowPage(FormLayout& layout, int control, int tab);
 
 }  // namespace quarlin

@@ -41,6 +41,8 @@ struct ClassRule {
   bool autoSizeOn = false;    // AutoSize's default
   bool nonVisual = false;
   bool arrangesChildren = false;  // a tool bar and the like place their children themselves
+  bool tabless = false;           // a page control whose pages fill it: a notebook has no tabs
+  bool firstPageShown = false;    // it reads the page it shows before its pages: the first shows
   Align align = Align::None;      // where it goes when the form does not say
 };
 
@@ -70,7 +72,12 @@ const std::map<std::string, ClassRule>& ClassRules() {
     add({"TStringGrid", "TDrawGrid", "TDBGrid"}, {ControlLook::Grid});
     add({"TImage", "TDBImage"}, {ControlLook::Image});
     add({"TPageControl"}, {ControlLook::PageControl});
-    add({"TTabSheet"}, {ControlLook::TabSheet});
+    // The LCL's notebook reads its PageIndex while it has no pages yet, and shows the first
+    // page it is given; Delphi's, whose pages the form holds without names, the page it names.
+    ClassRule notebook{ControlLook::PageControl};
+    notebook.tabless = notebook.firstPageShown = true;
+    add({"TNotebook"}, notebook);
+    add({"TTabSheet", "TPage"}, {ControlLook::TabSheet});
     add({"TScrollBox"}, {ControlLook::ScrollBox});
     add({"TBevel"}, {ControlLook::Bevel});
     add({"TShape"}, {ControlLook::Shape});
@@ -79,7 +86,7 @@ const std::map<std::string, ClassRule>& ClassRules() {
     add({"TSplitter"}, splitter);
     add({"TTreeView", "TListView", "TProgressBar", "TTrackBar", "TPaintBox", "TUpDown",
          "THeaderControl", "TTabControl", "TDateTimePicker", "TMonthCalendar", "TCalendar", "TScrollBar",
-         "TAnimate", "TNotebook", "TPage", "THotKey", "TDBNavigator", "TValueListEditor", "TShellTreeView",
+         "TAnimate", "THotKey", "TDBNavigator", "TValueListEditor", "TShellTreeView",
          "TShellListView", "TPairSplitter", "TPairSplitterSide", "TArrow", "TFrame"},
         {ControlLook::Box});
     ClassRule arranger{ControlLook::Box};
@@ -167,11 +174,14 @@ std::optional<LayoutColor> ParseColor(std::string_view value) {
 
 void ApplyFont(const ComponentProperties& own, LayoutFont& font, int pixelsPerInch) {
   if (auto name = own.Text("Font.Name")) font.name = *name;
+  // In pixels: a negative Height as it is, a positive one less its leading, a Size in points;
+  // each as high as a font may be at most.
+  const auto pixels = [](double height) { return static_cast<int>(std::clamp(height, 1.0, double(kLargestFont))); };
   if (auto height = own.Integer("Font.Height")) {
-    if (*height < 0) font.height = static_cast<int>(-*height);
-    else if (*height > 0) font.height = static_cast<int>(*height * 4 / 5);
+    if (*height < 0) font.height = pixels(-static_cast<double>(*height));
+    else if (*height > 0) font.height = pixels(static_cast<double>(*height) * 4 / 5);
   } else if (auto size = own.Integer("Font.Size")) {
-    if (*size > 0) font.height = static_cast<int>(*size * pixelsPerInch / 72);
+    if (*size > 0) font.height = pixels(static_cast<double>(*size) * pixelsPerInch / 72);
   }
   if (auto style = own.Set("Font.Style")) {
     font.bold = font.italic = font.underline = font.strikeOut = false;
@@ -199,6 +209,66 @@ std::string WithoutAccelerator(std::string_view caption) {
   return shown;
 }
 
+// The size of a control's picture, as the graphic's header gives it; 0 by 0 where it cannot be
+// read.
+void PictureSize(LayoutControl& control) {
+  const std::string_view bytes = control.picture;
+  const auto byte = [&](std::size_t at) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u; };
+  const auto little = [&](std::size_t at, int size) {
+    unsigned long value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | byte(at + static_cast<std::size_t>(i));
+    return value;
+  };
+  const auto big = [&](std::size_t at, int size) {
+    unsigned long value = 0;
+    for (int i = 0; i < size; ++i) value = value << 8 | byte(at + static_cast<std::size_t>(i));
+    return value;
+  };
+  long width = 0, height = 0;
+  switch (control.pictureFormat) {
+    case PictureFormat::Bmp:
+      if (little(14, 4) == 12) {  // the old header of OS/2
+        width = static_cast<long>(little(18, 2)), height = static_cast<long>(little(20, 2));
+      } else {
+        width = static_cast<std::int32_t>(little(18, 4)), height = static_cast<std::int32_t>(little(22, 4));
+        height = height < 0 ? -height : height;  // a bitmap stored from the top down
+      }
+      break;
+    case PictureFormat::Png:
+      width = static_cast<long>(big(16, 4)), height = static_cast<long>(big(20, 4));
+      break;
+    case PictureFormat::Ico:  // the first image's; 0 stands for 256
+      width = byte(6) == 0 ? 256 : byte(6), height = byte(7) == 0 ? 256 : byte(7);
+      break;
+    case PictureFormat::Jpeg:
+      // The frame's header, after the segments before it.
+      for (std::size_t at = 2; at + 9 < bytes.size();) {
+        if (byte(at) != 0xFF) break;
+        const unsigned marker = byte(at + 1);
+        if (marker == 0xFF) {
+          ++at;
+          continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+          height = static_cast<long>(big(at + 5, 2)), width = static_cast<long>(big(at + 7, 2));
+          break;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+          at += 2;
+          continue;
+        }
+        at += 2 + big(at + 2, 2);
+      }
+      break;
+    case PictureFormat::None:
+      break;
+  }
+  constexpr long kLargest = 65535;
+  if (width <= 0 || height <= 0 || width > kLargest || height > kLargest) width = height = 0;
+  control.pictureWidth = static_cast<int>(width);
+  control.pictureHeight = static_cast<int>(height);
+}
+
 // Picture.Data: the graphic's class name (a length byte, then the name), then for some classes
 // the graphic's size in four bytes, then the graphic as its file holds it.
 void ReadPicture(const std::string& data, LayoutControl& control) {
@@ -221,6 +291,7 @@ void ReadPicture(const std::string& data, LayoutControl& control) {
   if (found == PictureFormat::None) return;
   control.pictureFormat = found;
   control.picture = std::string(rest);
+  PictureSize(control);
 }
 
 struct Spacing {
@@ -288,6 +359,7 @@ Insets InsetsOf(const Node& node, int fontHeight) {
       break;
     }
     case ControlLook::PageControl:
+      if (node.rule.tabless) break;  // its pages fill it
       insets.originX = 2;
       insets.originY = fontHeight + kTabFrame;
       insets.clientRight = 2;
@@ -307,7 +379,11 @@ class Layouter {
 
  private:
   void ReadForm();
+  std::optional<int> Side(const char* path) const;
+  void ReadTitleBar(bool dialog, bool toolWindow);
   void ReadComponents();
+  bool IsPageControl(int component, const ClassRule& rule, const ComponentProperties& own);
+  const ComponentProperties& Properties(int component);
   void FillControl(Node& node, LayoutControl& control, const LayoutControl* parent);
   void Place(int parentNode, const LayoutRect& clientAbs, const LayoutRect& alignArea, int designWidth,
              int designHeight, const LayoutRect& clip, bool parentShown, bool parentExact);
@@ -319,11 +395,27 @@ class Layouter {
   std::vector<Node> nodes_;
   std::vector<int> formChildren_;
   std::vector<int> nodeOfComponent_;
+  // The components' own property lines, read once when first asked for; each component's first
+  // child and next sibling (-1: none).
+  std::vector<std::optional<ComponentProperties>> properties_;
+  std::vector<int> firstChild_, nextSibling_;
+  // The components that are pages of a page control found by what it holds.
+  std::vector<bool> isPage_;
   int pixelsPerInch_ = 96;
   // The client size the form's controls were placed in.
   int designClientWidth_ = 0, designClientHeight_ = 0;
   ComponentProperties form_;
 };
+
+// One of the form's sizes; EPictureError for one beyond what a picture may have.
+std::optional<int> Layouter::Side(const char* path) const {
+  const auto value = form_.Integer(path);
+  if (!value) return std::nullopt;
+  if (*value < -kLargestPictureSide || *value > kLargestPictureSide)
+    throw EPictureError("the form is too large to draw: its " + std::string(path) + " is " + std::to_string(*value) +
+                        " pixels, and a picture is at most " + std::to_string(kLargestPictureSide) + " a side");
+  return static_cast<int>(*value);
+}
 
 void Layouter::ReadForm() {
   const auto& components = model_.Components();
@@ -334,13 +426,15 @@ void Layouter::ReadForm() {
   pixelsPerInch_ = std::max(1, form_.IntegerOr("PixelsPerInch", 96));
   layout_.autoSized = form_.Boolean("AutoSize", false);
   const std::string border = Lower(form_.Identifier("BorderStyle"));
+  const bool toolWindow = border == "bstoolwindow" || border == "bssizetoolwin";
   if (border == "bsnone") layout_.captionHeight = layout_.borderWidth = 0;
-  else if (border == "bstoolwindow" || border == "bssizetoolwin") layout_.captionHeight = 17;
+  else if (toolWindow) layout_.captionHeight = 17;
   if (border == "bsdialog" || border == "bssingle" || border == "bstoolwindow") layout_.borderWidth = 3;
+  ReadTitleBar(border == "bsdialog", toolWindow);
   // A form that gives no client size is as large inside as its Width and Height say, as the LCL
   // takes them.
-  if (const auto width = form_.Integer("ClientWidth")) layout_.clientWidth = static_cast<int>(*width);
-  else layout_.clientWidth = form_.IntegerOr("Width", 320);
+  if (const auto width = Side("ClientWidth")) layout_.clientWidth = *width;
+  else layout_.clientWidth = Side("Width").value_or(320);
   layout_.color = ParseColor(form_.Identifier("Color")).value_or(kBtnFace);
   // Without a font of its own the form has the LCL's default, as high as a gtk2 desktop's.
   if (!form_.Has("Font.Height") && !form_.Has("Font.Size")) layout_.font.height = 13;
@@ -364,11 +458,11 @@ void Layouter::ReadForm() {
   // The menu bar takes its height from the form's, as the LCL shows it: from its Height where it
   // gives one, else from its ClientHeight. The controls were placed in the client area the form
   // gives, and anchored ones keep their distances to its edges.
-  const auto height = form_.Integer("Height");
-  if (const auto client = form_.Integer("ClientHeight"); client && !(layout_.menuHeight > 0 && height))
-    layout_.clientHeight = static_cast<int>(*client);
+  const auto height = Side("Height");
+  if (const auto client = Side("ClientHeight"); client && !(layout_.menuHeight > 0 && height))
+    layout_.clientHeight = *client;
   else
-    layout_.clientHeight = height ? static_cast<int>(*height) : 240;
+    layout_.clientHeight = height.value_or(240);
   designClientWidth_ = std::max(0, layout_.clientWidth);
   designClientHeight_ = std::max(0, form_.IntegerOr("ClientHeight", layout_.clientHeight));
   // The form's constraints hold its size, as the LCL takes them: for its client area.
@@ -382,9 +476,84 @@ void Layouter::ReadForm() {
       std::max(0, constrain(layout_.clientHeight, "Constraints.MinHeight", "Constraints.MaxHeight") - layout_.menuHeight);
 }
 
+// The caption bar's buttons: with the system menu, a close button; a sizeable or single window
+// has minimise and maximise beside it, where either is asked for (the other one greyed), and
+// help only without them; a dialog and a tool window have neither, nor the form's icon.
+void Layouter::ReadTitleBar(bool dialog, bool toolWindow) {
+  bool systemMenu = true, minimize = true, maximize = true, help = false;
+  if (const auto icons = form_.Set("BorderIcons")) {
+    systemMenu = minimize = maximize = false;
+    for (const std::string& icon : *icons) {
+      const std::string lower = Lower(icon);
+      systemMenu = systemMenu || lower == "bisystemmenu";
+      minimize = minimize || lower == "biminimize";
+      maximize = maximize || lower == "bimaximize";
+      help = help || lower == "bihelp";
+    }
+  }
+  FormLayout::TitleBar& bar = layout_.titleBar;
+  const bool boxes = systemMenu && !dialog && !toolWindow && (minimize || maximize);
+  bar.icon = systemMenu && !dialog && !toolWindow;
+  bar.close = systemMenu;
+  bar.minimize = bar.maximize = boxes;
+  bar.minimizeEnabled = minimize;
+  bar.maximizeEnabled = maximize;
+  bar.help = systemMenu && help && !boxes;
+}
+
+const ComponentProperties& Layouter::Properties(int component) {
+  std::optional<ComponentProperties>& own = properties_[static_cast<std::size_t>(component)];
+  if (!own) own.emplace(model_, component);
+  return *own;
+}
+
+// Whether a control whose class the layout shows as a plain box is a page control after all, by
+// what it is and holds: it holds pages alone (tab sheets, or components of no size of their own
+// that are no controls the layout knows), and names the page it shows, or its pages' classes
+// name them pages or sheets. A notebook of a library the layout does not know, or a page control
+// of one, so shows its pages and what lies on them.
+bool Layouter::IsPageControl(int component, const ClassRule& rule, const ComponentProperties& own) {
+  if (rule.look != ControlLook::PageControl && (rule.look != ControlLook::Box || rule.arrangesChildren)) return false;
+  const auto& components = model_.Components();
+  std::vector<int> pages;
+  bool named = true;
+  for (int child = firstChild_[static_cast<std::size_t>(component)]; child >= 0;
+       child = nextSibling_[static_cast<std::size_t>(child)]) {
+    const std::string_view className = components[static_cast<std::size_t>(child)].className;
+    const ClassRule childRule = RuleOf(className);
+    if (childRule.nonVisual) continue;  // a component it holds, such as a timer, is none of its pages
+    if (childRule.look != ControlLook::TabSheet) {
+      const ComponentProperties& its = Properties(child);
+      if (childRule.known || its.Has("Width") || its.Has("Height")) {
+        if (rule.look == ControlLook::PageControl) continue;  // a control of its own on a page control
+        return false;
+      }
+      const std::string lower = Lower(className);
+      named = named && (lower.find("page") != std::string::npos || lower.find("sheet") != std::string::npos);
+    }
+    pages.push_back(child);
+  }
+  if (rule.look != ControlLook::PageControl &&
+      (pages.empty() || !(named || own.Has("ActivePage") || own.Has("PageIndex") || own.Has("ActivePageIndex") ||
+                          own.Has("TabIndex"))))
+    return false;
+  for (int page : pages) isPage_[static_cast<std::size_t>(page)] = true;
+  return true;
+}
+
 void Layouter::ReadComponents() {
   const auto& components = model_.Components();
   nodeOfComponent_.assign(components.size(), -1);
+  properties_.assign(components.size(), std::nullopt);
+  isPage_.assign(components.size(), false);
+  firstChild_.assign(components.size(), -1);
+  nextSibling_.assign(components.size(), -1);
+  for (std::size_t i = components.size(); i-- > 1;) {
+    const int parent = components[i].parent;
+    if (parent < 0 || static_cast<std::size_t>(parent) >= i) continue;
+    nextSibling_[i] = firstChild_[static_cast<std::size_t>(parent)];
+    firstChild_[static_cast<std::size_t>(parent)] = static_cast<int>(i);
+  }
   std::vector<bool> underNonControl(components.size(), false);
   int trayCount = 0;
   for (std::size_t i = 1; i < components.size(); ++i) {
@@ -397,23 +566,26 @@ void Layouter::ReadComponents() {
     }
     Node node;
     node.component = static_cast<int>(i);
-    node.own = ComponentProperties(model_, static_cast<int>(i));
+    Properties(static_cast<int>(i));
+    node.own = std::move(*properties_[i]);
+    properties_[i].reset();
     node.rule = RuleOf(component.className);
+    if (isPage_[i]) node.rule.look = ControlLook::TabSheet;
     const bool sized = node.own.Has("Width") || node.own.Has("Height");
-    if (node.rule.nonVisual || (!node.rule.known && !sized)) {
+    if (!isPage_[i] && (node.rule.nonVisual || (!node.rule.known && !sized))) {
       underNonControl[i] = true;
       TrayComponent tray;
       tray.component = static_cast<int>(i);
       tray.name = component.CodeName();
       tray.className = std::string(component.className);
-      const auto left = node.own.Integer("Left"), top = node.own.Integer("Top");
-      tray.designed = left && top;
-      tray.left = tray.designed ? static_cast<int>(*left) : 8 + 40 * trayCount;
-      tray.top = tray.designed ? static_cast<int>(*top) : 8;
+      tray.designed = node.own.Has("Left") && node.own.Has("Top");
+      tray.left = tray.designed ? node.own.IntegerOr("Left", 0) : 8 + 40 * std::min(trayCount, kFarthest / 40);
+      tray.top = tray.designed ? node.own.IntegerOr("Top", 0) : 8;
       ++trayCount;
       layout_.tray.push_back(std::move(tray));
       continue;
     }
+    if (IsPageControl(static_cast<int>(i), node.rule, node.own)) node.rule.look = ControlLook::PageControl;
     node.parent = parent > 0 ? nodeOfComponent_[static_cast<std::size_t>(parent)] : -1;
     node.align = node.own.Has("Align") ? ParseAlign(node.own.Identifier("Align")) : node.rule.align;
     if (auto anchors = node.own.Set("Anchors")) {
@@ -490,6 +662,21 @@ void Layouter::FillControl(Node& node, LayoutControl& control, const LayoutContr
   else control.color = inherited;
 
   if (const FormProperty* picture = own.Find("Picture.Data")) ReadPicture(picture->bytes, control);
+  // A button's glyph: its Glyph.Data holds the bitmap's size in four bytes, then its file.
+  if (const FormProperty* glyph = own.Find("Glyph.Data"); glyph && node.rule.look == ControlLook::Button) {
+    if (glyph->bytes.size() > 4)
+      if (const auto bitmap = ReadBmp(std::string_view(glyph->bytes).substr(4)))
+        control.glyph = GlyphOf(*bitmap, own.IntegerOr("NumGlyphs", 1));
+    const std::string place = Lower(own.Identifier("Layout"));
+    control.glyphPlace = place == "blglyphright"    ? GlyphPlace::Right
+                         : place == "blglyphtop"    ? GlyphPlace::Top
+                         : place == "blglyphbottom" ? GlyphPlace::Bottom
+                                                    : GlyphPlace::Left;
+    control.glyphSpacing = std::clamp(own.IntegerOr("Spacing", 4), 0, 1000);
+  }
+  control.stretched = own.Boolean("Stretch", false);
+  control.proportional = own.Boolean("Proportional", false);
+  control.centered = own.Boolean("Center", false);
   control.columns = own.IntegerOr("ColCount", 5);
   control.rows = own.IntegerOr("RowCount", 5);
   control.fixedColumns = own.IntegerOr("FixedCols", 1);
@@ -766,7 +953,18 @@ void Layouter::MarkTextDependence(int parentNode, const std::vector<int>& childr
   }
 }
 
+// A box no farther than kFarthest from the form's corner on any side: what the picture shows of
+// it stays as it is, and what is worked out from it stays far from the ints' range.
+LayoutRect WithinReach(const LayoutRect& rect) {
+  const auto reach = [](long long value) { return static_cast<int>(std::clamp<long long>(value, -kFarthest, kFarthest)); };
+  const int left = reach(rect.left), top = reach(rect.top);
+  const int right = reach(static_cast<long long>(rect.left) + std::max(0, rect.width));
+  const int bottom = reach(static_cast<long long>(rect.top) + std::max(0, rect.height));
+  return {left, top, right - left, bottom - top};
+}
+
 void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& clip, bool parentShown, bool parentExact) {
+  rectAbs = WithinReach(rectAbs);
   Node& node = nodes_[static_cast<std::size_t>(nodeIndex)];
   const int parentControl = node.parent >= 0 ? nodes_[static_cast<std::size_t>(node.parent)].control : -1;
   LayoutControl control;
@@ -776,6 +974,7 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   control.rect = rectAbs;
   control.visible = rectAbs.Intersect(clip);
   control.shown = parentShown && node.ownVisible;
+  control.ownVisible = node.ownVisible;
   // The LCL sizes a control whose AutoSize is on from its text or its children's sizes, which
   // the layout does not measure.
   const bool textSized = node.sizedByText || node.placedByText;
@@ -795,16 +994,24 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
   if (node.rule.look == ControlLook::PageControl) {
     const std::string active = Lower(node.own.Identifier("ActivePage"));
     int first = -1;
+    bool named = false;
     for (int child : node.children) {
       const Node& sheet = nodes_[static_cast<std::size_t>(child)];
       if (sheet.rule.look != ControlLook::TabSheet) continue;
       if (!sheet.own.Boolean("TabVisible", true)) continue;
       const Component& component = model_.Components()[static_cast<std::size_t>(sheet.component)];
       control.tabs.push_back(WithoutAccelerator(sheet.own.Text("Caption").value_or(component.CodeName())));
-      if (first < 0) first = 0;
+      if (first < 0) first = 0, named = !component.name.empty();
       if (!active.empty() && Lower(component.name) == active) control.activeTab = static_cast<int>(control.tabs.size()) - 1;
     }
+    if (node.rule.firstPageShown && named) control.activeTab = first;
     if (control.activeTab < 0) control.activeTab = node.own.IntegerOr("TabIndex", node.own.IntegerOr("PageIndex", first));
+    // The row of tabs is as high as the font makes it; a notebook's, which it has not of its
+    // own, is laid over the top of its pages.
+    control.tabsOverPages = node.rule.tabless;
+    bool sheets = false;
+    for (int child : node.children) sheets = sheets || nodes_[static_cast<std::size_t>(child)].rule.look == ControlLook::TabSheet;
+    control.tabHeight = sheets && !node.rule.tabless ? std::max(4, control.font.height + kTabFrame - 2) : control.font.height + 8;
   }
   node.control = static_cast<int>(layout_.controls.size());
   layout_.controls.push_back(control);
@@ -845,6 +1052,9 @@ void Layouter::PlaceNode(int nodeIndex, LayoutRect rectAbs, const LayoutRect& cl
       sheet.placedByText = node.placedByText;
       PlaceNode(child, clientAbs, childClip, shown, exact);
       sheet.ownVisible = wasVisible;
+      LayoutControl& placed = layout_.controls[static_cast<std::size_t>(sheet.control)];
+      placed.ownVisible = wasVisible;
+      placed.page = tabVisible ? tab - 1 : -1;
     }
     // Anything else on a page control keeps its own place.
     std::vector<int> others;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -18,7 +19,10 @@
 
 #include "app/form_painter.h"
 #include "app/form_view.h"
+#include "preview/form_drawing.h"
+#include "preview/form_svg.h"
 #include "app/list_box.h"
+#include "app/readable_colours.h"
 #include "app_fixture.h"
 #include "model/component_lines.h"
 #include "preview/form_layout.h"
@@ -68,6 +72,12 @@ class FormViewTest : public AppTest {
     const FormModel model(window.FormLines());
     return FormTextLinesOf(model, component);
   }
+  // The component of that name in `model`, -1 for none.
+  static int Named(const FormModel& model, std::string_view name) {
+    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
+      if (model.Components()[static_cast<std::size_t>(c)].name == name) return c;
+    return -1;
+  }
   LineSpan BlockOf(int component) {
     const FormModel model(window.FormLines());
     return WithBlockIndex(model, window.PascalLines()).BlockOf(component);
@@ -94,6 +104,104 @@ TEST_F(FormViewTest, OpeningAFormFillsThePictureAndCloseEmptiesIt) {
   dialogs.answers = {Answer::Yes};
   Click("Close1");
   EXPECT_FALSE(View().HasForm());
+  EXPECT_EQ(Caption("labForm").toStdString(), "Form");
+}
+
+// A page control of a class the layout does not know, found by the pages it holds: its tabs
+// are drawn, the first page's controls are, a click on a tab shows that page and picks it, and
+// the keyboard reaches the picture and moves between its controls and pages.
+TEST_F(FormViewTest, APageControlOfAnUnknownClassShowsItsTabsAndPages) {
+  ShowPicture();
+  Open(Write("NOTEBOOK.DFM",
+             "object Form1: TForm1\r\n  ClientWidth = 320\r\n  ClientHeight = 200\r\n"
+             "  object Book: TFancyNotebook\r\n    Left = 0\r\n    Top = 0\r\n    Width = 320\r\n    Height = 200\r\n"
+             "    object TFancyPage\r\n      Caption = 'Names'\r\n"
+             "      object NameEdit: TEdit\r\n        Left = 8\r\n        Top = 8\r\n        Width = 120\r\n"
+             "        Height = 21\r\n      end\r\n"
+             "      object NameButton: TButton\r\n        Left = 160\r\n        Top = 8\r\n        Width = 75\r\n"
+             "        Height = 25\r\n      end\r\n    end\r\n"
+             "    object TFancyPage\r\n      Caption = 'Places'\r\n"
+             "      object PlaceEdit: TEdit\r\n        Left = 8\r\n        Top = 40\r\n        Width = 120\r\n"
+             "        Height = 21\r\n      end\r\n    end\r\n  end\r\nend\r\n"));
+  ASSERT_TRUE(dialogs.errors.empty());
+  const FormModel model(window.FormLines());
+  const auto named = [&](std::string_view name) { return Named(model, name); };
+  const FormLayout& layout = View().Layout();
+  EXPECT_TRUE(layout.tray.empty());  // its pages are no components of the tray
+  const auto book = std::find_if(layout.controls.begin(), layout.controls.end(),
+                                 [](const LayoutControl& c) { return c.name == "Book"; });
+  ASSERT_NE(book, layout.controls.end());
+  EXPECT_EQ(book->look, ControlLook::PageControl);
+  EXPECT_EQ(book->tabs, (std::vector<std::string>{"Names", "Places"}));
+  EXPECT_TRUE(View().Draws(named("NameEdit")));
+  EXPECT_TRUE(View().Draws(named("NameButton")));
+  EXPECT_FALSE(View().Draws(named("PlaceEdit")));
+
+  // A click on the second tab shows its page and picks it; the panes follow.
+  const int control = static_cast<int>(book - layout.controls.begin());
+  const LayoutRect tab = TabRects(*book)[1];
+  const FormPainter painter(layout);
+  const QPoint inPicture = painter.ClientOrigin() + QPoint(tab.left + tab.width / 2, tab.top + tab.height / 2);
+  QTest::mouseClick(View().Canvas(), Qt::LeftButton, Qt::NoModifier, View().ToCanvas(inPicture));
+  EXPECT_EQ(layout.controls[static_cast<std::size_t>(control)].activeTab, 1);
+  EXPECT_TRUE(View().Draws(named("PlaceEdit")));
+  EXPECT_FALSE(View().Draws(named("NameEdit")));
+  const int secondPage = View().Highlighted();
+  EXPECT_EQ(model.Components()[static_cast<std::size_t>(secondPage)].parent, named("Book"));
+  EXPECT_EQ(SelectedRows("listDFM").first, FormLinesOf(secondPage).first);
+
+  // Ctrl+Page Up shows the first page again; Home picks the form, and the arrows its controls.
+  EXPECT_TRUE(View().hasFocus());
+  QTest::keyClick(&View(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_TRUE(View().Draws(named("NameEdit")));
+  QTest::keyClick(&View(), Qt::Key_Home);
+  EXPECT_EQ(View().Highlighted(), 0);
+  View().Highlight(named("NameEdit"));
+  QTest::keyClick(&View(), Qt::Key_Right);
+  EXPECT_EQ(View().Highlighted(), named("NameButton"));
+  QTest::keyClick(&View(), Qt::Key_Left);
+  EXPECT_EQ(View().Highlighted(), named("NameEdit"));
+  EXPECT_EQ(SelectedRows("listDFM").first, FormLinesOf(named("NameEdit")).first);
+}
+
+// A form larger than a picture may be opens in the panes; the picture says why it shows none.
+TEST_F(FormViewTest, AFormTooLargeToDrawSaysSoInThePicture) {
+  ShowPicture();
+  Open(Write("HUGE.DFM", "object Form1: TForm1\r\n  ClientWidth = 2147483647\r\n  ClientHeight = 100\r\nend\r\n"));
+  EXPECT_TRUE(dialogs.errors.empty());
+  EXPECT_FALSE(View().HasForm());
+  EXPECT_NE(View().Why().toStdString().find("ClientWidth is 2147483647"), std::string::npos) << View().Why().toStdString();
+  EXPECT_GT(window.FormLines().Count(), 0);
+}
+
+// Under a dark theme the desk around the form is dark too, and the hint of an empty picture
+// reads on it.
+TEST_F(AppTest, ThePicturesDeskAndHintFollowTheTheme) {
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  FormView view;
+  view.resize(300, 200);
+  view.show();
+  QApplication::processEvents();
+  const QImage shot = view.Canvas()->grab().toImage();
+  QApplication::setPalette(before);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+  const QRgb desk = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  EXPECT_LT(qGray(desk), 0x60);
+  double contrast = 1;
+  for (const auto& [colour, count] : counts) contrast = std::max(contrast, ContrastRatio(QColor(desk), QColor(colour)));
+  EXPECT_GE(contrast, kReadableContrast);
+}
+
+// Tab reaches the picture from the panes.
+TEST_F(FormViewTest, TabReachesThePicture) {
+  ShowPicture();
+  Open(kCorpusForm);
+  Find<TListBox>("listPAS")->setFocus();
+  for (int i = 0; i < 6 && !View().hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(View().hasFocus());
 }
 
 TEST_F(FormViewTest, AFormOpenedWhileThePictureIsHiddenShowsWhenItIsShown) {
@@ -178,11 +286,7 @@ TEST_F(FormViewTest, ALineOfAComponentNotDrawnMarksItsNearestDrawnParent) {
                           "      Caption = 'File'\r\n    end\r\n  end\r\nend\r\n"));
   ASSERT_TRUE(dialogs.errors.empty());
   const FormModel model(window.FormLines());
-  const auto named = [&](std::string_view name) {
-    for (int c = 0; c < static_cast<int>(model.Components().size()); ++c)
-      if (model.Components()[c].name == name) return c;
-    return -1;
-  };
+  const auto named = [&](std::string_view name) { return Named(model, name); };
   ASSERT_TRUE(View().Draws(named("MainMenu1")));
   ASSERT_FALSE(View().Draws(named("File1")));
   ASSERT_FALSE(View().Draws(named("Hidden")));
@@ -241,27 +345,39 @@ TEST(FormPainter, AClassWithoutALookIsABoxWithItsNameAndClass) {
   EXPECT_EQ(painter.Describe(0).toStdString(), "Form1: TForm1");
 }
 
+// A form with an image whose Picture.Data holds `bytes` of the graphic class `className`.
+FormLayout ImageForm(const std::string& className, const QByteArray& bytes, const std::string& more = "") {
+  QByteArray data;
+  data.append(static_cast<char>(className.size()));
+  data.append(className.c_str());
+  data.append(bytes);
+  std::vector<std::string> lines = {"object Form1: TForm1", "  ClientWidth = 100", "  ClientHeight = 60",
+                                    "  object Image1: TImage", "    Left = 30", "    Top = 20", "    Width = 40",
+                                    "    Height = 30"};
+  if (!more.empty()) lines.push_back("    " + more);
+  for (const std::string& line : {std::string("    Picture.Data = {"), "      " + data.toHex().toUpper().toStdString() + "}",
+                                  std::string("  end"), std::string("end")})
+    lines.push_back(line);
+  LineList text;
+  text.Assign(std::move(lines));
+  return LayOutForm(text);
+}
+
 TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
   QImage red(12, 10, QImage::Format_RGB32);
   red.fill(QColor(0xE0, 0x10, 0x10));
-  const std::pair<PictureFormat, const char*> formats[] = {
-      {PictureFormat::Bmp, "BMP"}, {PictureFormat::Png, "PNG"}, {PictureFormat::Jpeg, "JPG"}, {PictureFormat::Ico, "ICO"}};
-  for (const auto& [format, name] : formats) {
+  const std::pair<const char*, const char*> formats[] = {
+      {"TPngImage", "PNG"}, {"TJPEGImage", "JPG"}, {"TIcon", "ICO"}, {"TBitmap", "BMP"}};
+  for (const auto& [className, name] : formats) {
     SCOPED_TRACE(name);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(red.save(&buffer, name));
-    FormLayout layout;
-    layout.clientWidth = 100;
-    layout.clientHeight = 60;
-    LayoutControl image;
-    image.component = 1;
-    image.look = ControlLook::Image;
-    image.rect = image.visible = LayoutRect{30, 20, 40, 30};
-    image.picture = bytes.toStdString();
-    image.pictureFormat = format;
-    layout.controls.push_back(image);
+    const FormLayout layout = ImageForm(className, bytes);
+    ASSERT_EQ(layout.controls.size(), 1u);
+    EXPECT_EQ(layout.controls[0].pictureWidth, 12);
+    EXPECT_EQ(layout.controls[0].pictureHeight, 10);
     const FormPainter painter(layout);
     const QColor shown = painter.Render().pixelColor(painter.ClientOrigin() + QPoint(35, 25));
     EXPECT_NEAR(shown.red(), 0xE0, 12);
@@ -269,6 +385,83 @@ TEST(FormPainter, AnImageShowsItsPictureInEachFormat) {
     // Where the picture ends, the form shows.
     EXPECT_EQ(painter.Render().pixelColor(painter.ClientOrigin() + QPoint(35 + 12, 25)), QColor(0xF0, 0xF0, 0xF0));
   }
+  // Stretched, it fills its box; centred, it lies in the middle of it.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  const auto redAt = [&](const FormLayout& layout, QPoint at) {
+    const FormPainter painter(layout);
+    const QColor shown = painter.Render().pixelColor(painter.ClientOrigin() + at);
+    return shown.red() > 0xD0 && shown.green() < 0x40;
+  };
+  const FormLayout stretched = ImageForm("TPngImage", png, "Stretch = True");
+  EXPECT_TRUE(redAt(stretched, QPoint(68, 48)));
+  const FormLayout centred = ImageForm("TPngImage", png, "Center = True");
+  EXPECT_FALSE(redAt(centred, QPoint(32, 22)));
+  EXPECT_TRUE(redAt(centred, QPoint(50, 35)));
+}
+
+// A speed button's glyph is drawn from its Glyph.Data, clear where the bitmap has its lower left
+// pixel's colour; the SVG embeds the same pixels as a PNG.
+TEST(FormPainter, AButtonsGlyphIsDrawnFromItsData) {
+  QImage bitmap(16, 16, QImage::Format_RGB32);
+  bitmap.fill(QColor(0xFF, 0x00, 0xFF));
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) bitmap.setPixelColor(x, y, QColor(0xD0, 0x10, 0x10));
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(bitmap.save(&buffer, "BMP"));
+  QByteArray data;
+  for (int i = 0; i < 4; ++i) data.append(static_cast<char>((bmp.size() >> (8 * i)) & 0xFF));
+  data.append(bmp);
+  LineList text;
+  text.Assign({"object Form1: TForm1", "  ClientWidth = 100", "  ClientHeight = 60", "  object Go: TSpeedButton",
+               "    Left = 30", "    Top = 15", "    Width = 40", "    Height = 30", "    Glyph.Data = {",
+               "      " + data.toHex().toUpper().toStdString() + "}", "  end", "end"});
+  const FormLayout layout = LayOutForm(text);
+  ASSERT_EQ(layout.controls.size(), 1u);
+  ASSERT_EQ(layout.controls[0].glyph.width, 16);
+  const FormPainter painter(layout);
+  const QImage image = painter.Render();
+  // The glyph lies in the middle of the button: its red square there, the button's face around it.
+  const QPoint centre = painter.ClientOrigin() + QPoint(50, 30);
+  EXPECT_EQ(image.pixelColor(centre), QColor(0xD0, 0x10, 0x10));
+  const QColor corner = image.pixelColor(centre - QPoint(7, 7));
+  EXPECT_NE(corner, QColor(0xFF, 0x00, 0xFF));
+  EXPECT_EQ(corner, QColor(0xE1, 0xE1, 0xE1));
+
+  const std::string svg = FormSvg(layout, "glyph.dfm");
+  const std::string mark = "href=\"data:image/png;base64,";
+  const std::size_t at = svg.find(mark);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t start = at + mark.size();
+  QImage embedded;
+  ASSERT_TRUE(embedded.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(svg.substr(start, svg.find('"', start) - start))), "PNG"));
+  EXPECT_EQ(embedded.size(), QSize(16, 16));
+  EXPECT_EQ(embedded.pixelColor(8, 8), QColor(0xD0, 0x10, 0x10));
+  EXPECT_EQ(embedded.pixelColor(1, 1).alpha(), 0);
+}
+
+// The buttons of the caption bar that a dialog and a sizeable window show: the cells of a
+// button's width at the right of the bar that hold ink.
+TEST(FormPainter, ADialogStyleFormHasOneCloseButton) {
+  const auto buttons = [](const std::string& border) {
+    LineList text;
+    text.Assign({"object Form1: TForm1", "  Caption = 'Box'", border, "  ClientWidth = 400", "  ClientHeight = 100", "end"});
+    const FormLayout layout = LayOutForm(text);
+    const FormPainter painter(layout);
+    const QImage image = painter.Render();
+    const int right = painter.WindowSize().width() - layout.borderWidth;
+    int inked = 0;
+    for (int cell = 0; cell < 4; ++cell)
+      inked += DarkShare(image, QRect(right - (cell + 1) * 46, layout.borderWidth, 46, layout.captionHeight)) > 0;
+    return inked;
+  };
+  EXPECT_EQ(buttons("  BorderStyle = bsDialog"), 1);
+  EXPECT_EQ(buttons("  BorderStyle = bsSizeable"), 3);
+  EXPECT_EQ(buttons("  BorderIcons = [biSystemMenu]"), 1);
 }
 
 // The rows of `rect` that hold dark pixels: the height of the ink drawn there.

@@ -216,6 +216,90 @@ TEST(FormLayout, APageControlShowsItsActivePageAlone) {
   EXPECT_FALSE(Named(first, "B").shown);
 }
 
+// A page control of a class the layout does not know is found by what it holds and says: pages
+// alone (tab sheets, or components of no size whose classes are no controls it knows) and the
+// page it shows, or pages whose classes name them so. What lies on its pages is laid out, and
+// ShowPage turns to another.
+TEST(FormLayout, APageControlOfAnyClassIsFoundByThePagesItHolds) {
+  const std::string button = Control("OnFirst", "TButton", 8, 8, 75, 25);
+  struct Case {
+    std::string holder, pages;
+    const char* tabs;  // "" for no page control
+    int shown;         // the page shown
+  };
+  const Case cases[] = {
+      // Delphi's notebook of nameless pages, and one of another library's, show the page named.
+      {"TNotebook\n  PageIndex = 1", "object TPage\n  Caption = 'One'\n" + button + "end\nobject TPage\n  Caption = 'Two'\nend\n",
+       "One Two", 1},
+      {"TFancyBook\n  PageIndex = 1", "object TFancyLeaf\n  Caption = 'One'\n" + button + "end\nobject TFancyLeaf\nend\n",
+       "One Unnamed2", 1},
+      // The LCL's notebook reads PageIndex before its pages, and shows the first.
+      {"TNotebook\n  PageIndex = 1", "object P1: TPage\n" + button + "end\nobject P2: TPage\nend\n", "P1 P2", 0},
+      {"TJvPageControl", "object S1: TTabSheet\n" + button + "end\nobject S2: TTabSheet\nend\n", "S1 S2", 0},
+      {"TPageControl\n  ActivePage = S2", "object S1: TMyTabSheet\n" + button + "end\nobject S2: TMyTabSheet\nend\n",
+       "S1 S2", 1},
+      {"TAcmeTabs", "object S1: TAcmeSheet\n" + button + "end\n", "S1", 0},
+      // Components of no size that nothing calls pages, or a control among them: no pages.
+      {"TAcmeGrid", "object Level1: TAcmeGridLevel\nend\n", "", -1},
+      {"TAcmeBook\n  PageIndex = 0", "object P1: TAcmePage\nend\n" + Control("Inner", "TAcmeThing", 1, 1, 5, 5), "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const std::string text = Form("object Book: " + c.holder + "\n  Left = 10\n  Top = 10\n  Width = 300\n  Height = 200\n" +
+                                  c.pages + "end\n");
+    FormLayout layout = Lay(text);
+    const LayoutControl& book = Named(layout, "Book");
+    if (std::string(c.tabs).empty()) {
+      EXPECT_NE(book.look, ControlLook::PageControl);
+      continue;
+    }
+    ASSERT_EQ(book.look, ControlLook::PageControl);
+    std::string tabs;
+    for (const std::string& tab : book.tabs) tabs += (tabs.empty() ? "" : " ") + tab;
+    EXPECT_EQ(tabs, c.tabs);
+    EXPECT_EQ(book.activeTab, c.shown);
+    EXPECT_TRUE(layout.tray.empty());
+    EXPECT_EQ(Named(layout, "OnFirst").shown, c.shown == 0);
+    // A notebook's pages fill it, its tabs over them; a page control's lie below its tabs.
+    const LayoutControl& page = layout.controls[static_cast<std::size_t>(&book - layout.controls.data()) + 1];
+    EXPECT_EQ(book.tabsOverPages, page.rect.top == book.rect.top);
+    EXPECT_EQ(page.rect.top, book.tabsOverPages ? 10 : 10 + book.tabHeight + 2);
+    // Turning to the first page shows it and what lies on it.
+    ShowPage(layout, static_cast<int>(&book - layout.controls.data()), 0);
+    EXPECT_TRUE(Named(layout, "OnFirst").shown);
+    EXPECT_TRUE(page.shown);
+  }
+}
+
+// The caption bar's buttons, as the form's BorderStyle and BorderIcons ask for them.
+TEST(FormLayout, TheBorderDecidesTheCaptionBarsButtons) {
+  struct Case {
+    const char* border;  // the form's lines
+    const char* shown;   // its icon (i), close (x), help (?), maximise (M) and minimise (m); "." where greyed
+  };
+  const Case cases[] = {
+      {"", "ix-Mm"},
+      {"  BorderStyle = bsSingle\n", "ix-Mm"},
+      {"  BorderStyle = bsDialog\n", "-x---"},
+      {"  BorderStyle = bsDialog\n  BorderIcons = [biSystemMenu, biHelp]\n", "-x?--"},
+      {"  BorderStyle = bsToolWindow\n", "-x---"},
+      {"  BorderStyle = bsSizeToolWin\n", "-x---"},
+      {"  BorderIcons = [biSystemMenu]\n", "ix---"},
+      {"  BorderIcons = [biSystemMenu, biMinimize]\n", "ix-.m"},
+      {"  BorderIcons = [biSystemMenu, biMaximize, biHelp]\n", "ix-M."},
+      {"  BorderIcons = [biSystemMenu, biHelp]\n", "ix?--"},
+      {"  BorderIcons = [biMinimize, biMaximize]\n", "-----"},
+      {"  BorderIcons = []\n", "-----"},
+  };
+  for (const Case& c : cases) {
+    const FormLayout::TitleBar bar = Lay(Form(c.border)).titleBar;
+    const std::string shown = {bar.icon ? 'i' : '-', bar.close ? 'x' : '-', bar.help ? '?' : '-',
+                               !bar.maximize ? '-' : bar.maximizeEnabled ? 'M' : '.',
+                               !bar.minimize ? '-' : bar.minimizeEnabled ? 'm' : '.'};
+    EXPECT_EQ(shown, c.shown) << c.border;
+  }
+}
+
 TEST(FormLayout, TheFormsMenuBarAndItsComponentsThatAreNoControls) {
   const FormLayout layout = Lay(
       "object F: TForm\n  Caption = 'Main <1>'\n  ClientWidth = 300\n  ClientHeight = 200\n  Menu = Bar\n" +
@@ -316,6 +400,37 @@ TEST(FormLayout, FormsWithoutTheirSizesOrWithBrokenValuesStillLayOut) {
   EXPECT_GE(layout.clientHeight, 0);
   EXPECT_GE(layout.controls[0].rect.width, 0);
   EXPECT_THROW(LayOutFormFile("not a form"), EFormFileError);
+}
+
+// Sizes no picture can have are refused, saying which; fonts are taken no higher than a font
+// may be; boxes nested far out stay within reach, and what shows of them is what would.
+TEST(FormLayout, ExtremeSizesAreRefusedOrKeptWithinReach) {
+  for (const char* side : {"ClientWidth = 2147483647", "ClientHeight = -9223372036854775808", "Width = 1000001"}) {
+    try {
+      Lay(std::string("object F: TForm\n  ") + side + "\nend\n");
+      ADD_FAILURE() << side << " was drawn";
+    } catch (const EPictureError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string(side).substr(0, std::string(side).find(' '))));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("too large to draw"));
+    }
+  }
+  const FormLayout fonts = Lay(Form("  Font.Height = -2147483648\n" + Control("A", "TLabel", 0, 0, 9, 9) +
+                                    Control("B", "TLabel", 0, 0, 9, 9, "  Font.Size = 9223372036854775807\n") +
+                                    Control("C", "TLabel", 0, 0, 9, 9, "  Font.Height = 9223372036854775807\n")));
+  for (const char* name : {"A", "B", "C"}) EXPECT_EQ(Named(fonts, name).font.height, kLargestFont) << name;
+  // Each level a million pixels farther out, and stretched by its anchors.
+  std::string nested = Control("Inner", "TButton", 10, 10, 20, 20);
+  for (int level = 0; level < 200; ++level)
+    nested = Control("P" + std::to_string(level), "TPanel", 1000000, -1000000, 1000000, 1000000,
+                     "  Anchors = [akLeft, akTop, akRight, akBottom]\n", nested);
+  const FormLayout far = Lay("object F: TForm\n  ClientWidth = 1000000\n  ClientHeight = 1000000\n" + nested + "end\n");
+  for (const LayoutControl& control : far.controls) {
+    EXPECT_GE(control.rect.left, -kFarthest);
+    EXPECT_LE(static_cast<long long>(control.rect.left) + control.rect.width, kFarthest);
+    EXPECT_LE(static_cast<long long>(control.rect.top) + control.rect.height, kFarthest);
+    EXPECT_GE(control.rect.width, 0);
+  }
+  EXPECT_TRUE(Named(far, "Inner").visible.Empty());
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST(FormSvg, AGroupBoxsFrameRunsThroughItsCaptionOrAlongItsTopWithoutOne) {
   EXPECT_THAT(frame("    Caption = 'G'\n"), HasSubstr("y=\"27.5\""));
 }
 
+// A notebook's tabs are drawn over its page once what lies on it is, in a group that marks no
+// component, so that each component is marked once.
+TEST(FormSvg, ANotebooksTabsLieOverItsPagesAndItIsMarkedOnce) {
+  const std::string svg = FormSvg(Lay("object F: TForm\n  object Book: TNotebook\n    Width = 200\n    Height = 100\n"
+                                      "    object P1: TPage\n      object B: TButton\n        Caption = 'On it'\n"
+                                      "        Width = 50\n        Height = 20\n      end\n    end\n"
+                                      "    object P2: TPage\n    end\n  end\nend\n"),
+                                  "f.lfm");
+  std::size_t marks = 0;
+  for (std::size_t at = svg.find("data-name=\"Book\""); at != std::string::npos; at = svg.find("data-name=\"Book\"", at + 1))
+    ++marks;
+  EXPECT_EQ(marks, 1u);
+  EXPECT_LT(svg.find(">On it</text>"), svg.find(">P1</text>"));
+  EXPECT_THAT(svg, HasSubstr(">P2</text>"));
+}
+
 TEST(FormSvg, APictureIsEmbeddedAsADataUri) {
   const FormLayout layout = Lay(
       "object F: TForm\n  object I: TImage\n    Width = 10\n    Height = 10\n    Picture.Data = {\n"
