@@ -111,20 +111,18 @@ BatchChoice ChoiceOf(const QDialog& dialog) {
   return choice;
 }
 
-std::string ConvertBatch(const std::vector<std::string>& forms, const BatchChoice& choice, const Settings& options,
-                         const CodePage* codePage) {
+std::string ConvertBatch(const std::vector<std::string>& forms, const BatchChoice& choice, const Settings& options) {
   cli::CommandLine command;
   command.command = "convert";
   command.inputs = forms;
   if (!choice.folder.empty()) command.outDir = choice.folder;
   command.keepGoing = true;
-  command.unit = choice.mode == Mode::Unit;
   // The batch names each form and finds its companion file itself.
-  command.options = options;
-  command.options.label.clear();
-  command.options.formFilePath.clear();
-  command.options.usesFile.clear();
-  command.codePage = codePage;
+  command.settings = options;
+  command.settings.mode = choice.mode;
+  command.settings.label.reset();
+  command.settings.formFilePath.clear();
+  command.settings.usesFile.clear();
   std::istringstream in;
   std::ostringstream out, err;
   cli::Console console{in, out, err};

@@ -30,12 +30,11 @@ struct BatchChoice {
 std::unique_ptr<QDialog> MakeBatchDialog(const std::vector<std::string>& forms, QWidget* owner);
 BatchChoice ChoiceOf(const QDialog& dialog);
 
-// Converts `forms` as the command line's batch does with the options `options` and the code page
-// `codePage`, going on after a failure, and returns its account: a line for each form (converted
+// Converts `forms` as the command line's batch does with the options `options` (their code page
+// among them), going on after a failure, and returns its account: a line for each form (converted
 // into which file, or failed and why), its warnings and the count. A batch the command line would
 // refuse to start (two forms writing one file, a file read that would be written) raises
 // QuarlinError with its reason.
-std::string ConvertBatch(const std::vector<std::string>& forms, const BatchChoice& choice, const Settings& options,
-                         const CodePage* codePage);
+std::string ConvertBatch(const std::vector<std::string>& forms, const BatchChoice& choice, const Settings& options);
 
 }  // namespace quarlin::app

@@ -91,14 +91,9 @@ bool TakeAsCopy(QDropEvent* event) {
   return true;
 }
 
-// The property an include question is about, as its line in the form text names it: the text
-// before " = " ("Lines.Strings").
-QString PropertyOfLine(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  line.remove_prefix(start);
-  return FromLocal(std::string(line.substr(0, line.find(" ="))));
-}
+// The property an include question is about, as its line in the form text names it: its path
+// ("Lines.Strings").
+QString PropertyOfLine(std::string_view line) { return FromLocal(std::string(SplitPropertyLine(line).Path())); }
 
 // An exception that calls a run off: the user cancelled the dialog for a companion file.
 struct RunCalledOff {};
@@ -153,8 +148,7 @@ TfmMain::TfmMain(Dialogs* dialogs, QSettings* kept, QWidget* parent)
       ownDialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
       dialogs_(dialogs == nullptr ? *ownDialogs_ : *dialogs),
       kept_(kept),
-      prompts_(std::make_unique<WindowPrompts>(*this)),
-      generator_(dfmLines_, pasLines_, *prompts_) {
+      prompts_(std::make_unique<WindowPrompts>(*this)) {
   setObjectName(QStringLiteral("fmMain"));
   setWindowTitle(QStringLiteral("Delphi Quarlin V1.0"));
   // The restored size; where the window goes is the window system's choice.
@@ -238,7 +232,7 @@ void TfmMain::CreateControls() {
   connect(formView_, &FormView::componentClicked, this, [this](int component) { SelectComponentLines(component); });
 
   listDFM = new TListBox(QStringLiteral("listDFM"), 14, QAbstractItemView::SingleSelection, client);
-  dfmModel_ = new LineListModel(dfmLines_, this);
+  dfmModel_ = new LineListModel(dfmText_.lines, this);
   pasModel_ = new LineListModel(pasLines_, this);
   listDFM->setModel(dfmModel_);
   listPAS->setModel(pasModel_);
@@ -532,14 +526,14 @@ void TfmMain::OpenFormFile(const std::string& path) {
   // A file that does not load leaves the window as it was, and the error box says why.
   std::string error;
   FormFileNotes notes;
-  if (!LoadDFM(file, dfmLines_, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
+  if (!LoadDFM(file, dfmText_.lines, formText_, error, TextFormOptions{ChosenCodePage()}, &notes))
     throw QuarlinError(error);
+  dfmText_.page = notes.reading.page != nullptr ? notes.reading.page : &Windows1252();
   formPath_ = path;
   // The form's characters, read once for every view of them; the code shows its own in the same page.
-  formPage_ = notes.reading.page;
-  ShowLines(dfmLines_, *formPage_, shownDfmLines_);
+  ShowLines(dfmText_.lines, *dfmText_.page, shownDfmLines_);
   dfmModel_->Show(ShownFormLines());
-  pasModel_->SetCodePage(formPage_);
+  pasModel_->SetCodePage(dfmText_.page);
   companionsPicked_.clear();
   formFromTop_ = true;
   RememberRecent(QFileInfo(FromLocal(file)).absoluteFilePath());
@@ -579,11 +573,11 @@ void TfmMain::Close() {
   formViewCaption_ = QStringLiteral("Form");
   FitCaptions();
   pictureStale_ = false;
-  dfmLines_.Clear();
+  dfmText_.lines.Clear();
+  dfmText_.page = &Windows1252();
   shownDfmLines_.Clear();
-  dfmModel_->Show(dfmLines_);
+  dfmModel_->Show(dfmText_.lines);
   pasLines_.Clear();
-  formPage_ = nullptr;
   formPath_.clear();
   loadNotices_.clear();
   ClearNotices();
@@ -627,7 +621,7 @@ Settings TfmMain::MenuSettings() const {
   settings.mode = mode_;
   settings.label = ToLocal(dfmCaption_);
   settings.formFilePath = formPath_;
-  settings.codePage = formPage_;
+  settings.reading.codePage = ChosenCodePage();
   return settings;
 }
 
@@ -635,11 +629,11 @@ void TfmMain::StartGeneration() {
   // Code that the user kept keeps its notices; a run that fails has its error box instead, and
   // a run called off leaves the pane, and the strip, as they were.
   try {
-    const bool ran = generator_.StartGeneration(MenuSettings());
+    const Conversion run = ConvertForm(dfmText_, MenuSettings(), Disk(), *prompts_, pasLines_);
     DropOutputAside();
-    if (!ran) return;
+    if (run.kept) return;
     codeFromTop_ = true;
-    ShowNotices();
+    ShowNotices(run);
   } catch (const RunCalledOff&) {
     PutOutputBack();
   } catch (...) {
@@ -675,11 +669,11 @@ void TfmMain::PutOutputBack() {
   listPAS->verticalScrollBar()->setValue(outputScroll_.y());
 }
 
-void TfmMain::ShowNotices() {
+void TfmMain::ShowNotices(const Conversion& run) {
   // What the code lacks first, then how the form was read.
   QStringList notices;
-  if (generator_.SawAncestorParts()) notices << FromLocal(kAncestorPartsNotice);
-  for (const std::string& notice : generator_.Notices()) notices << FromLocal(notice);
+  if (run.ancestorParts) notices << FromLocal(kAncestorPartsNotice);
+  for (const std::string& notice : run.notices) notices << FromLocal(notice);
   notices << loadNotices_;
   // A unit is saved under a name it can have: the strip says why the Save dialog offers it.
   if (mode_ == Mode::Unit)
@@ -719,19 +713,19 @@ Answer TfmMain::Ask(const Message& message) {
   RefreshPanes();
   // An include question says which property it is about, and where it stands.
   QString detail;
-  if (message.formLine >= 0 && message.formLine < dfmLines_.Count())
+  if (message.formLine >= 0 && message.formLine < dfmText_.lines.Count())
     detail = QStringLiteral("%1, on line %2 of the form text")
-                 .arg(PropertyOfLine(dfmLines_.Get(message.formLine)))
+                 .arg(PropertyOfLine(dfmText_.lines.Get(message.formLine)))
                  .arg(message.formLine + 1);
   return dialogs_.Ask(message, detail);
 }
 
 void TfmMain::MarkQuestion(const Message& message) {
-  if (message.formLine < 0 || message.formLine >= dfmLines_.Count()) return;
+  if (message.formLine < 0 || message.formLine >= dfmText_.lines.Count()) return;
   RefreshPanes();
   if (formModel_ == nullptr) {
     try {
-      formModel_ = std::make_unique<FormModel>(dfmLines_);
+      formModel_ = std::make_unique<FormModel>(dfmText_.lines);
     } catch (const std::exception&) {
       return;  // the run reads the form all the same, and says what it finds
     }
@@ -865,7 +859,7 @@ void TfmMain::ConvertFiles(const std::vector<std::string>& paths) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       const std::unique_ptr<TfmMain, void (*)(TfmMain*)> restore(this,
                                                                  [](TfmMain*) { QApplication::restoreOverrideCursor(); });
-      account = ConvertBatch(paths, ChoiceOf(*offer), MenuSettings(), ChosenCodePage());
+      account = ConvertBatch(paths, ChoiceOf(*offer), MenuSettings());
     }
     const auto results = MakeTextDialog(QStringLiteral("BatchResults"), QStringLiteral("Converted Forms"),
                                         QStringLiteral("What became of each form:"), FromLocal(account),

@@ -15,9 +15,10 @@
 #include "files/temporary_form_text.h"
 #include "readers/code_pages.h"
 #include "readers/form_loader.h"
-#include "support/line_list.h"
+#include "conversion/convert_form.h"
 #include "generator/settings.h"
-#include "generator/generator.h"
+#include "readers/form_text.h"
+#include "support/line_list.h"
 #include "model/component_lines.h"
 #include "model/form_model.h"
 
@@ -80,9 +81,9 @@ class TfmMain : public QMainWindow {
   void ConvertFiles(const std::vector<std::string>& paths);
 
   const MainMenuItems& Menu() const { return m_; }
-  const LineList& FormLines() const { return dfmLines_; }
+  const LineList& FormLines() const { return dfmText_.lines; }
   // The form text as the left pane and the picture show it.
-  const LineList& ShownFormLines() const { return shownDfmLines_.Empty() ? dfmLines_ : shownDfmLines_; }
+  const LineList& ShownFormLines() const { return shownDfmLines_.Empty() ? dfmText_.lines : shownDfmLines_; }
   const LineList& PascalLines() const { return pasLines_; }
   // The settings a run takes: the Options menu's check marks as they stand, the mode of the
   // command, the form file shown and the code page chosen.
@@ -158,7 +159,7 @@ class TfmMain : public QMainWindow {
   // Scrolls a pane to its first line and first column, nothing selected.
   void ShowFromTop(QListView* pane);
   // The bottom strip takes what the code of the run just ended lacks, or is emptied.
-  void ShowNotices();
+  void ShowNotices(const Conversion& run);
   void ClearNotices();
   // The window that lists every notice of the strip.
   void ShowAllNotices();
@@ -209,12 +210,11 @@ class TfmMain : public QMainWindow {
   int dfmCaptionPlace_ = 116;
   int pasCaptionPlace_ = 380;
 
-  LineList dfmLines_;
+  FormText dfmText_;
   LineList pasLines_;
-  // The code page the form was read in, in which the 8-bit strings of both panes' lines are,
-  // and the form text as the user sees it: its characters in UTF-8, read once at each load
-  // (empty where the form text shows as it is).
-  const CodePage* formPage_ = nullptr;
+  // The form text as the user sees it: its characters in UTF-8, read in the page it was read in
+  // (dfmText_.page, that of the 8-bit strings of both panes' lines) once at each load; empty where
+  // the form text shows as it is.
   LineList shownDfmLines_;
   // The code of the right pane while a run that may be called off has taken its place, and
   // where the pane was scrolled.
@@ -228,7 +228,6 @@ class TfmMain : public QMainWindow {
   MainMenuItems m_{};
   Mode mode_ = Mode::Procedure;
   std::unique_ptr<WindowPrompts> prompts_;
-  Generator generator_;
   // The form text as the picture and the links between the panes read it; rebuilt at each load
   // once the picture shows, and the with-blocks of the code after each run.
   std::unique_ptr<FormModel> formModel_;

@@ -47,7 +47,7 @@ bool IsFormFileName(std::string_view name) {
 // that it makes a unit name (ResultFileName).
 std::string OutputName(const fs::path& input, const CommandLine& command, bool beside) {
   if (command.command == "text") return TextOf(input.stem()) + ".txt";
-  return ResultFileName(TextOf(input.filename()), command.unit, beside);
+  return ResultFileName(TextOf(input.filename()), command.settings.mode == Mode::Unit, beside);
 }
 
 // What joins the names of a path: "/", and on Windows "\\" as well (the one a folder walk puts)
@@ -178,13 +178,13 @@ void CheckOneFormsPaths(const CommandLine& command, const FileSystem& files) {
   const std::string& input = command.inputs.front();
   const bool fromStdin = input == "-";
   // Standard input holds the form, or the answers to the questions.
-  if (fromStdin || command.options.strings == Inclusion::Ask || command.options.binary == Inclusion::Ask)
+  if (fromStdin || command.settings.strings == Inclusion::Ask || command.settings.binary == Inclusion::Ask)
     checks.AddStandardInput();
   for (const auto& list : command.lists) need(checks.Add(list, PathChecks::Role::Read));
   if (command.classes) need(checks.Add(*command.classes, PathChecks::Role::Read));
   if (!fromStdin) need(checks.Add(input, PathChecks::Role::Input, input));
-  if (command.command == "convert" && command.unit) {
-    if (command.uses) need(checks.Add(*command.uses, PathChecks::Role::Read, input));
+  if (command.command == "convert" && command.settings.mode == Mode::Unit) {
+    if (!command.settings.usesFile.empty()) need(checks.Add(command.settings.usesFile, PathChecks::Role::Read, input));
     else if (!fromStdin) need(checks.Add(CompanionPath(input), PathChecks::Role::Read, input));
   }
   if (command.output && !IsStandardOutput(*command.output, files))
@@ -197,9 +197,9 @@ void CheckOneFormsPaths(const CommandLine& command, const FileSystem& files) {
 std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& files, std::vector<std::string>* notes) {
   std::vector<std::string> untold;
   if (command.output) throw UsageError("-o names one output; with several inputs use -d OUTDIR");
-  if (command.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
-  if (command.uses) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
-  if (command.options.strings == Inclusion::Ask || command.options.binary == Inclusion::Ask)
+  if (command.settings.label) throw UsageError("--label is for one form file; each form of a batch is named after its file");
+  if (!command.settings.usesFile.empty()) throw UsageError("--uses is for one form file; in a batch each form takes its own companion file");
+  if (command.settings.strings == Inclusion::Ask || command.settings.binary == Inclusion::Ask)
     throw UsageError("'ask' needs one form file at a time; a batch takes its answers from include or omit");
 
   std::vector<BatchItem> items;
@@ -258,7 +258,7 @@ std::vector<BatchItem> PlanBatch(const CommandLine& command, const FileSystem& f
   if (notes != nullptr) std::sort(notes->begin(), notes->end());
   for (auto& item : items)
     if (item.error.empty()) fails(item, checks.Add(item.input, PathChecks::Role::Input, item.input));
-  if (command.unit && command.command == "convert")
+  if (command.settings.mode == Mode::Unit && command.command == "convert")
     for (auto& item : items)
       if (item.error.empty()) fails(item, checks.Add(CompanionPath(item.input), PathChecks::Role::Read, item.input));
   for (auto& item : items)
@@ -284,7 +284,7 @@ Plan PlanRun(const CommandLine& command, const FileSystem& files) {
   const std::string& input = command.inputs.front();
   // A unit is named after its file, which must be named as a unit can be (where it goes to
   // standard output, it is named after the form file, made a unit name).
-  if (command.command == "convert" && command.unit && command.output && !IsStandardOutput(*command.output, files)) {
+  if (command.command == "convert" && command.settings.mode == Mode::Unit && command.output && !IsStandardOutput(*command.output, files)) {
     try {
       RequireUnitFileName(*command.output);
     } catch (const EUnitNameError& e) {

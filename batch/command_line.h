@@ -12,10 +12,6 @@
 #include "generator/component_classes.h"
 #include "generator/settings.h"
 
-namespace quarlin {
-struct CodePage;
-}
-
 namespace quarlin::cli {
 
 // A command line that cannot be carried out as given; exit code 2.
@@ -42,21 +38,16 @@ struct CommandLine {
   bool help = false;
 
   // convert only
-  bool unit = false;
   // --preview: a batch writes a picture of each form, NAME.svg, beside its result.
   bool preview = false;
-  // The generation options of --strings to --compilable; ConvertForm completes them for each form
-  // (its mode, label, paths, classes and code page).
-  Settings options;
-  std::optional<std::string> label;
-  std::optional<std::string> uses;
-  // --classes: the user's own table of component classes, added to the one compiled in.
+  // --classes: the user's own table of component classes, added to the one compiled in
+  // (settings.classes, read by LoadComponentClasses).
   std::optional<std::string> classes;
-  // The standard classes and those of --classes; read by LoadComponentClasses.
-  std::shared_ptr<const ComponentClasses> componentClasses;
-  // --codepage: the code page of the forms' 8-bit text (TextFormOptions::codePage); nullptr for
-  // automatic.
-  const CodePage* codePage = nullptr;
+
+  // What each form's run makes: the options of --strings to --compilable, --unit, --label,
+  // --uses and --codepage. The work on each form completes it (the form file, the unit's file,
+  // the threads).
+  Settings settings;
 };
 
 }  // namespace quarlin::cli

@@ -32,8 +32,8 @@ class NoPrompts final : public Prompts {
 };
 
 void GenerateForm(benchmark::State& state) {
-  LineList formText;
-  formText.Assign(SyntheticForm(static_cast<int>(state.range(0))));
+  FormText formText;
+  formText.lines.Assign(SyntheticForm(static_cast<int>(state.range(0))));
   Settings settings;
   settings.label = "SYNTH.DFM";
   NoPrompts prompts;
@@ -62,8 +62,8 @@ void GenerateGlyph(benchmark::State& state) {
   lines.insert(lines.end(), glyph.begin(), glyph.end());
   lines.push_back("  end");
   lines.push_back("end");
-  LineList formText;
-  formText.Assign(std::move(lines));
+  FormText formText;
+  formText.lines.Assign(std::move(lines));
   const Settings settings;
   NoPrompts prompts;
   for (auto _ : state) {

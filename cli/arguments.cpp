@@ -170,8 +170,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       c.maxSize = ParseSize(arg, reader.Value(arg));
     } else if (arg == "--codepage") {
       const std::string name = reader.Value(arg);
-      c.codePage = FindCodePage(name);
-      if (c.codePage == nullptr) {
+      c.settings.reading.codePage = FindCodePage(name);
+      if (c.settings.reading.codePage == nullptr) {
         std::string known;
         for (const auto page : CodePageNames()) known += (known.empty() ? "" : ", ") + std::string(page);
         throw UsageError("unknown code page '" + name + "'; known are " + known);
@@ -183,47 +183,49 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--unit") {
       convertOnly(arg);
       reader.NoValue(arg);
-      c.unit = true;
+      c.settings.mode = Mode::Unit;
     } else if (arg == "--strings") {
       convertOnly(arg);
-      c.options.strings = ParseInclusion(arg, reader.Value(arg));
+      c.settings.strings = ParseInclusion(arg, reader.Value(arg));
     } else if (arg == "--binary") {
       convertOnly(arg);
-      c.options.binary = ParseInclusion(arg, reader.Value(arg));
+      c.settings.binary = ParseInclusion(arg, reader.Value(arg));
     } else if (arg == "--events") {
       convertOnly(arg);
-      c.options.events = ParsePair(arg, reader.Value(arg), "comment", "assign") ? Events::Comment : Events::Assign;
+      c.settings.events = ParsePair(arg, reader.Value(arg), "comment", "assign") ? Events::Comment : Events::Assign;
     } else if (arg == "--textheight") {
       convertOnly(arg);
-      c.options.textHeight = ParsePair(arg, reader.Value(arg), "omit", "comment") ? TextHeight::Omit : TextHeight::Comment;
+      c.settings.textHeight = ParsePair(arg, reader.Value(arg), "omit", "comment") ? TextHeight::Omit : TextHeight::Comment;
     } else if (arg == "--no-showmodal") {
       convertOnly(arg);
       reader.NoValue(arg);
-      c.options.showModal = false;
+      c.settings.showModal = false;
     } else if (arg == "--no-free") {
       convertOnly(arg);
       reader.NoValue(arg);
-      c.options.freeForm = false;
+      c.settings.freeForm = false;
     } else if (arg == "--compilable") {
       convertOnly(arg);
       reader.NoValue(arg);
-      c.options.compilable = true;
+      c.settings.compilable = true;
     } else if (arg == "--classes") {
       convertOnly(arg);
       c.classes = reader.Value(arg);
       if (c.classes->empty()) throw UsageError("option --classes needs a file name");
     } else if (arg == "--label") {
       convertOnly(arg);
-      c.label = reader.Value(arg);
+      c.settings.label = reader.Value(arg);
     } else if (arg == "--uses") {
       convertOnly(arg);
-      c.uses = reader.Value(arg);
-      if (c.uses->empty()) throw UsageError("option --uses needs a file name");
+      c.settings.usesFile = reader.Value(arg);
+      if (c.settings.usesFile.empty()) throw UsageError("option --uses needs a file name");
     } else {
       throw UsageError("unknown option '" + arg + "' of " + c.command);
     }
   }
   if (c.help) return c;
+  // The companion file is read within the same bound as the forms.
+  c.settings.usesLimit = c.maxSize;
   // The lists are read once every option is known, --max-size too; their inputs go where the
   // list stood among the others.
   for (std::size_t k = c.lists.size(); k-- > 0;) {
@@ -245,7 +247,7 @@ void LoadComponentClasses(CommandLine& command) {
     throw ETooLargeError(std::string(e.what()) + " (--max-size sets the most read)");
   }
   classes->Add(table, *command.classes);
-  command.componentClasses = std::move(classes);
+  command.settings.classes = std::move(classes);
 }
 
 }  // namespace quarlin::cli

@@ -11,7 +11,7 @@ namespace quarlin::cli {
 // Reads `args` (without the program name). UsageError for anything it cannot take.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// Reads the table --classes names into `command.componentClasses`; QuarlinError for a table it
+// Reads the table --classes names into `command.settings.classes`; QuarlinError for a table it
 // cannot read or a line it cannot take.
 void LoadComponentClasses(CommandLine& command);
 

@@ -88,8 +88,8 @@ int RunForms(const CommandLine& command, Console& console, FileSystem& files) {
   const std::vector<std::size_t> folderOf = OutputFolders(items);
   const std::vector<std::string> folderFailures =
       one ? std::vector<std::string>(1) : MakeOutputFolders(items, folderOf, files);
-  const FormWork work{command, files, plan.place, one ? &console.in : nullptr,
-                      total == 1 ? FormThreadsFor(command) : 1u};
+  FormWork work{command, files, plan.place, one ? &console.in : nullptr, command.settings};
+  work.settings.reading.threads = total == 1 ? FormThreadsFor(command) : 1u;
   std::vector<Outcome> outcomes(total);
   std::vector<std::string> warningsOf(total);
 

@@ -7,11 +7,13 @@
 
 #include "batch/console.h"
 #include "batch/output_file.h"
-#include "cli/conversion.h"
+#include "cli/form_input.h"
+#include "conversion/convert_form.h"
 #include "cli/own_outputs.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
+#include "readers/shown_text.h"
 #include "support/errors.h"
 #include "support/line_list.h"
 #include "support/parallel.h"
@@ -68,8 +70,6 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
   const bool chosen = work.place == OutputPlace::Chosen;
   const bool fromStdin = item.input == "-";
   const bool toStdout = !chosen && IsStandardOutput(item.output);
-  // Warnings name the form by its file, or as standard input.
-  const std::string named = fromStdin ? std::string("standard input") : item.input;
   Outcome outcome;
   auto& r = outcome.record;
   r.path = item.input;
@@ -91,35 +91,33 @@ Outcome WorkOnForm(const BatchItem& item, const FormWork& work, Prompts& prompts
         warnings << "quarlin: warning: " << Shown(reason) << "\n";
         preview = false;
       }
-    FileBytes form =
-        fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
-                  : ReadFormFile(item.input, command, work.files, work.threads,
-                                 item.walked ? PathFrom::Run : PathFrom::User);
+    FileBytes form = fromStdin ? FileBytes(ReadFormFile(*work.standardInput, command))
+                               : ReadFormFile(item.input, command, work.files, work.settings.reading.threads,
+                                              item.walked ? PathFrom::Run : PathFrom::User);
     r.bytesIn = form.size();
-    // The picture is drawn from the form text before the conversion takes the form file.
+    Settings settings = work.settings;
+    settings.formFilePath = fromStdin ? std::string() : item.input;
+    settings.namedUnit = true;
+    settings.unitFile = toStdout ? std::string() : item.output;
+    const bool formTextOnly = command.command == "text";
+    settings.product = formTextOnly ? Product::FormText : preview ? Product::Both : Product::Code;
+    if (!formTextOnly && settings.mode == Mode::Unit && fromStdin && settings.usesFile.empty())
+      warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
+                  "it; the unit has no uses clause (name one with --uses)\n";
+    Conversion conversion = ConvertForm(std::move(form), settings, work.files, prompts);
+    // Warnings name the form by its file, or as standard input, as a terminal may show them.
+    warnings << ShownLines(ConversionWarnings(conversion, Shown(fromStdin ? std::string("standard input") : item.input)));
+    r.components = conversion.components;
     ResultText picture;
     if (preview) {
-      std::vector<std::string> unheard;  // the conversion tells them
-      LineList lines;
-      lines.AssignText(ShownFormTextOf(form.View(), command, unheard));
-      picture = ResultText(FormSvg(LayOutForm(lines), FileNamePart(item.input)));
+      // Drawn from the characters the form text shows, in the page it was read in.
+      LineList shown;
+      const LineList& lines = conversion.formText.lines;
+      picture = ResultText(FormSvg(LayOutForm(ShowLines(lines, *conversion.formText.page, shown) ? shown : lines),
+                                   FileNamePart(item.input)));
     }
-    ResultText text;
-    if (command.command == "text") {
-      std::vector<std::string> notices;
-      text = ResultText(FormTextOf(form.View(), command, notices, ThreadsForForm(form.size(), work.threads)));
-      form.Release();  // not beside its text while that is written
-      warnings << ShownLines(NoticeWarnings(notices, Shown(named)));
-    } else {
-      if (command.unit && fromStdin && !command.uses)
-        warnings << "quarlin: warning: the form comes from standard input, so there is no Pascal file beside "
-                    "it; the unit has no uses clause (name one with --uses)\n";
-      Conversion conversion = ConvertForm(std::move(form), fromStdin ? std::string() : item.input,
-                                          toStdout ? std::string() : item.output, command, prompts, work.threads);
-      text = ResultText(std::move(conversion.lines));
-      r.components = conversion.components;
-      warnings << ShownLines(ConversionWarnings(conversion, Shown(named)));
-    }
+    ResultText text(std::move(formTextOnly ? conversion.formText.lines : conversion.code));
+    conversion.formText.lines.Clear();  // not beside the result while that is written
     r.bytesOut = text.Size();
     if (!chosen) {
       outcome.text = std::move(text);

@@ -22,9 +22,10 @@ struct FormWork {
   FileSystem& files;
   OutputPlace place;
   std::istream* standardInput = nullptr;  // the form of the input "-"
-  // The threads a large form may take: those of the machine for a form alone, 1 in a batch of
-  // many, whose forms have the threads already.
-  unsigned threads = 1;
+  // What each form's run makes: the command's settings, with the threads a large form may take
+  // (those of the machine for a form alone, 1 in a batch of many, whose forms have the threads
+  // already). The work completes them for each form (its file, the unit's file).
+  Settings settings;
 };
 
 struct Outcome {

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <thread>
 
 #include "files/temporary_files.h"
@@ -25,9 +28,26 @@ constexpr Stop kStops[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"},     {SIGH
 
 pthread_t waiter;
 
+// Set once a stop has been passed on to the waiting thread.
+std::atomic<bool> stopping{false};
+
 // SIGPIPE is raised in the thread whose write met a pipe that nobody reads any more, and only
 // that thread can take it: it is passed on to the thread that waits for the stops.
-void PassOn(int signal) { ::pthread_kill(waiter, signal); }
+void PassOn(int signal) {
+  stopping.store(true);
+  ::pthread_kill(waiter, signal);
+}
+
+// The thread that met the closed pipe goes on, and may come to the end of the program (the last
+// line written, main returns 0) while the waiting thread still removes the files: it waits there
+// for the waiting thread to end the program with the stop's own exit code. What the standard
+// streams still hold is written first, as it may meet the closed pipe too.
+void AwaitStopAtExit() {
+  std::cout.flush();
+  std::cerr.flush();
+  if (!stopping.load()) return;
+  for (;;) ::pause();
+}
 
 }  // namespace
 
@@ -60,6 +80,7 @@ void HandleInterrupts() {
   });
   waiter = thread.native_handle();
   thread.detach();
+  std::atexit(AwaitStopAtExit);
   // Whatever call the signal meets in the thread goes on as if nothing happened: the waiting
   // thread ends the program.
   struct sigaction passOn {};

@@ -3,13 +3,17 @@
 #include <ostream>
 
 #include "batch/batch_plan.h"
+#include "batch/console.h"
 #include "batch/output_file.h"
-#include "cli/conversion.h"
+#include "cli/form_input.h"
+#include "cli/terminal_prompts.h"
+#include "conversion/convert_form.h"
 #include "cli/desktop_app.h"
 #include "files/file_access.h"
 #include "preview/form_layout.h"
 #include "preview/form_svg.h"
 #include "readers/form_file.h"
+#include "readers/shown_text.h"
 #include "support/errors.h"
 #include "support/line_list.h"
 
@@ -31,21 +35,26 @@ int RunPreview(const CommandLine& command, const std::vector<std::string>& args,
   if (png && !paintPng) return StartPreviewPainter(args, console.err);
   const bool fromStdin = item.input == "-";
   const std::string named = fromStdin ? std::string("standard input") : item.input;
-  FileBytes form;
-  std::vector<std::string> notices;
-  LineList lines;
+  Settings settings = command.settings;
+  settings.formFilePath = fromStdin ? std::string() : item.input;
+  settings.product = Product::FormText;
+  Conversion conversion;
   try {
-    form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
-    lines.AssignText(ShownFormTextOf(form.View(), command, notices));
+    FileBytes form = fromStdin ? FileBytes(ReadFormFile(console.in, command)) : ReadFormFile(item.input, command);
+    TerminalPrompts prompts(nullptr, console.err);  // reading the form text asks nothing
+    conversion = ConvertForm(std::move(form), settings, Disk(), prompts);
   } catch (const EFormFileError& e) {
     throw EFormFileError(named + ": " + e.what());
   }
-  form.Release();
-  console.err << ShownLines(NoticeWarnings(notices, Shown(named)));
+  console.err << ShownLines(ConversionWarnings(conversion, Shown(named)));
+  // Drawn from the characters the form text shows, in the page it was read in.
+  LineList shown;
+  const LineList& lines = conversion.formText.lines;
+  const bool showsOtherwise = ShowLines(lines, *conversion.formText.page, shown);
   // A form too large to draw, or to paint, is refused with its name.
   std::string picture;
   try {
-    const FormLayout layout = LayOutForm(lines);
+    const FormLayout layout = LayOutForm(showsOtherwise ? shown : lines);
     picture = png ? paintPng(layout) : FormSvg(layout, fromStdin ? std::string("standard input") : FileNamePart(item.input));
   } catch (const QuarlinError& e) {
     throw QuarlinError(named + ": " + e.what());

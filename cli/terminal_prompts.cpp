@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "batch/console.h"
+#include "conversion/convert_form.h"
 
 namespace quarlin::cli {
 
@@ -14,8 +15,10 @@ Answer TerminalPrompts::Ask(const Message& message) {
 Answer TerminalPrompts::AskTerminal(const Message& message) {
   if (message.kind == MessageKind::Error) {
     // The only error box is a missing companion file.
-    err_ << "quarlin: warning: " << (subject_.empty() ? "" : Shown(subject_) + ": ") << Shown(message.text)
-         << "; the unit has no uses clause\n";
+    // Names and the message as a terminal may show them.
+    Message shown = message;
+    shown.text = Shown(message.text);
+    err_ << NoCompanionWarning(Shown(subject_), shown);
     return Answer::Cancel;
   }
   const bool yesNo = message.buttons == Buttons::YesNo;

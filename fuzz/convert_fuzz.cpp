@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::size_t textSize = text.size();
-  quarlin::LineList formText;
-  formText.AssignText(std::move(text));
+  quarlin::FormText formText;
+  formText.lines.AssignText(std::move(text));
   quarlin::LineList output;
   BitPrompts prompts(answers);
   options.label = "FUZZ.DFM";

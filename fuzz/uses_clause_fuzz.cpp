@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.Assign(quarlin::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size)));
   quarlin::LineList output;
   try {
-    quarlin::CopyUsesClause(source, output);
+    quarlin::CopyUsesClause(source, [&](std::string_view line) { output.Add(line); });
   } catch (const quarlin::EListError&) {
   }
   if (output.Count() > source.Count()) quarlin::fuzz::Broken("more lines copied than there are");

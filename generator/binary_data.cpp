@@ -123,9 +123,10 @@ bool GraphicData(std::string_view path) {
   return last == "Picture" || last == "Glyph" || last == "Icon" || last == "Bitmap";
 }
 
-std::string BinaryPath(std::string_view line, std::size_t& indentation) {
-  const std::size_t equals = line.find('=');
-  const std::size_t end = equals == std::string_view::npos ? line.size() : (equals == 0 ? 0 : equals - 1);
+std::string BinaryPath(const PropertyLine& opening, std::size_t& indentation) {
+  const std::string_view line = opening.line;
+  const std::size_t equals = opening.equals;
+  const std::size_t end = equals == 0 ? 0 : equals - 1;
   std::string path;
   indentation = 0;
   for (std::size_t i = 0; i < end; ++i) {

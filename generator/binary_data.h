@@ -21,9 +21,10 @@ void WriteReadBinaryProperty(Section& section);
 // A picture, glyph, icon or bitmap, which its LoadFromStream reads.
 bool GraphicData(std::string_view path);
 
-// The property path of the line that opens a binary value (Glyph.Data for
-// "    Glyph.Data = {"), and its indentation.
-std::string BinaryPath(std::string_view line, std::size_t& indentation);
+// The property path of the property line that opens a binary value (Glyph.Data for
+// "    Glyph.Data = {"): what stands before the blank before its "=", blanks left out; and its
+// indentation.
+std::string BinaryPath(const PropertyLine& opening, std::size_t& indentation);
 
 // Appends the digits of the binary value on lines `first` to `last` to `digits`.
 void CollectHexDigits(const FormModel& model, int first, int last, std::string& digits);

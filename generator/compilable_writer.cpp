@@ -49,19 +49,12 @@ const ComponentClasses& StandardClasses() {
 
 bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
 
-// The path and value of a property line (from its first non-blank), trimmed.
-std::string_view PathOfText(std::string_view text) { return Trimmed(text.substr(0, text.find('='))); }
-std::string_view ValueOfText(std::string_view text) {
-  const std::size_t equals = text.find('=');
-  return equals == std::string_view::npos ? std::string_view() : Trimmed(text.substr(equals + 1));
-}
-
 // Whether the form text gives a property at `path`, or one inside it (Lines.Strings for Lines).
 bool GivesAt(const FormModel& model, int survey, std::string_view path) {
   const SurveyedComponent& info = model.Surveyed()[static_cast<std::size_t>(survey)];
   const auto& properties = model.SurveyedProperties();
   for (int p = info.firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
-    const std::string_view given = model.PathOf(properties[static_cast<std::size_t>(p)].line);
+    const std::string_view given = model.PropertyAt(properties[static_cast<std::size_t>(p)].line).Path();
     if (SameText(given, path) || (given.size() > path.size() && given[path.size()] == '.' &&
                                   SameText(given.substr(0, path.size()), path)))
       return true;
@@ -108,14 +101,14 @@ const FactClass::Setter* SetFirst(const FactClass* facts, std::string_view path,
 // component and its items exist, or a position or size held back to the end of the block, after
 // the constraints that limit it.
 enum class Rewrite { Keep, Drop, DelphiOnly, TabOrder, ItemIndex, Hold };
-Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, std::string_view text, std::string_view formName,
+Rewrite RewriteOf(const ComponentKinds& kinds, int surveyed, const PropertyLine& property, std::string_view formName,
                   const Settings* settings, std::string& rewritten, bool setsFirst = true) {
   static const SurveyedComponent kUnknown;
   const SurveyedComponent& info = kinds.Info(surveyed) ? *kinds.Info(surveyed) : kUnknown;
   const std::string_view className = kinds.ClassName(surveyed);
-  const std::size_t equals = text.find('=');
-  const std::string_view path = Trimmed(text.substr(0, equals));
-  const std::string_view value = Trimmed(text.substr(equals + 1));
+  const std::string_view text = property.Text();
+  const std::string_view path = property.Path();
+  const std::string_view value = property.Value();
   const FactClass* facts = kinds.Facts(surveyed);
   switch (ComponentClasses::Fact(facts ? std::string_view() : className, path)) {
     case PropertyFact::StreamOnly:
@@ -210,7 +203,7 @@ ComponentKinds::ComponentKinds(const FormModel& model, const ComponentClasses* c
   if (!surveyed.empty() && form && frame) {
     const auto& properties = model.SurveyedProperties();
     for (int p = surveyed[0].firstProperty; p >= 0 && !rootIsFrame_; p = properties[static_cast<std::size_t>(p)].next) {
-      const std::string_view path = model.PathOf(properties[static_cast<std::size_t>(p)].line);
+      const std::string_view path = model.PropertyAt(properties[static_cast<std::size_t>(p)].line).Path();
       const std::string_view first = path.substr(0, path.find('.'));
       rootIsFrame_ = !facts.Property(*form, first) && facts.Property(*frame, first);
     }
@@ -273,9 +266,9 @@ const FactClass* ComponentKinds::Facts(int surveyed) const {
                                                                               : facts_[static_cast<std::size_t>(surveyed)];
 }
 
-bool ComponentKinds::OpensNoList(int surveyed, std::string_view text) const {
+bool ComponentKinds::OpensNoList(int surveyed, const PropertyLine& property) const {
   std::string rewritten;
-  const Rewrite rewrite = RewriteOf(*this, surveyed, text, {}, nullptr, rewritten);
+  const Rewrite rewrite = RewriteOf(*this, surveyed, property, {}, nullptr, rewritten);
   return rewrite == Rewrite::ItemIndex || rewrite == Rewrite::Hold;
 }
 
@@ -362,16 +355,13 @@ void CompilableWriter::WriteMeasured(int survey, const FactClass& facts) {
   };
   std::vector<FirstSetter> first;
   for (int p = info.firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
-    const int line = properties[static_cast<std::size_t>(p)].line;
-    const std::string_view path = model_.PathOf(line);
-    const std::string_view value = model_.ValueOf(line);
-    const FactClass::Setter* setter = SetFirst(&facts, path, value);
+    const PropertyLine given = model_.PropertyAt(properties[static_cast<std::size_t>(p)].line);
+    const std::string_view path = given.Path();
+    const FactClass::Setter* setter = SetFirst(&facts, path, given.Value());
     if (!setter) continue;
     // What the line would be where it stands (a client size beside a size is left out).
     std::string text;
-    const std::string_view whole = model_.Line(line);
-    if (RewriteOf(kinds_, survey, whole.substr(whole.find_first_not_of(' ')), FormName(), &settings_, text, false) !=
-        Rewrite::Keep)
+    if (RewriteOf(kinds_, survey, given, FormName(), &settings_, text, false) != Rewrite::Keep)
       continue;
     std::string assignment;
     if (!Assignment(text, false, assignment)) continue;
@@ -441,13 +431,13 @@ void CompilableWriter::OpenComponent(int index, const std::string& name) {
   if (info && facts) {
     const auto& properties = model_.SurveyedProperties();
     for (int p = info->firstProperty; p >= 0; p = properties[static_cast<std::size_t>(p)].next) {
-      const int line = properties[static_cast<std::size_t>(p)].line;
-      const std::string_view path = model_.PathOf(line);
+      const PropertyLine given = model_.PropertyAt(properties[static_cast<std::size_t>(p)].line);
+      const std::string_view path = given.Path();
       const FactProperty* property = facts_.PropertyAt(*facts, path);
-      const int header = ReferencedHeader(model_.ValueOf(line));
+      const int header = ReferencedHeader(given.Value());
       if (property && property->kind == FactKind::Component && SetterOf(facts, path) && header >= 0 &&
           header < component.headerLine)
-        Write("  " + name + "." + std::string(path) + " := " + std::string(model_.ValueOf(line)) + ";");
+        Write("  " + name + "." + std::string(path) + " := " + std::string(given.Value()) + ";");
     }
   }
   if (!parentKind.childProperty.empty() && kind.kind != ComponentKind::MenuItem) {
@@ -521,15 +511,15 @@ void CompilableWriter::CollectionClosed() {
   if (!items_.empty()) items_.pop_back();
 }
 
-bool CompilableWriter::EventProperty(std::string_view text) const {
-  const std::string_view path = PathOfText(text);
-  const std::string_view value = ValueOfText(text);
+bool CompilableWriter::EventProperty(const PropertyLine& property) const {
+  const std::string_view path = property.Path();
+  const std::string_view value = property.Value();
   if (const FactClass* facts = CurrentFacts()) {
     // The class's RTTI tells its events by their type, whatever their names (BeforePost).
     if (const FactProperty* property = facts_.PropertyAt(*facts, path)) return property->kind == FactKind::Event;
     return EventPath(path);
   }
-  if (text.starts_with("On")) return true;
+  if (property.Event()) return true;
   // A class the facts do not know: a bare name that names no component, value or constant of
   // the library is a handler.
   if (!Identifier(value) || SameText(value, "True") || SameText(value, "False") || SameText(value, "nil") ||
@@ -539,10 +529,10 @@ bool CompilableWriter::EventProperty(std::string_view text) const {
          !facts_.IsConstant(value);
 }
 
-bool CompilableWriter::OneLineBinary(std::string_view text) {
-  const std::string_view value = ValueOfText(text);
+bool CompilableWriter::OneLineBinary(const PropertyLine& property) {
+  const std::string_view value = property.Value();
   if (!value.starts_with("{") || !value.ends_with("}")) return false;
-  const std::string_view path = PathOfText(text);
+  const std::string_view path = property.Path();
   const FactClass* facts = CurrentFacts();
   // The data of a graphic is loaded by its LoadFromStream, other data by the component's own
   // reader; data no route takes, or none at all, is left out.
@@ -571,9 +561,9 @@ bool CompilableWriter::OneLineBinary(std::string_view text) {
   return true;
 }
 
-bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
-  const Rewrite rewrite = RewriteOf(kinds_, OwnerSurvey(), text, FormName(), &settings_, storage);
-  if (rewrite == Rewrite::DelphiOnly && !EndsWith(line, '(') && !EndsWith(line, '{')) {
+bool CompilableWriter::OwnProperty(const PropertyLine& property, std::string& storage, bool& event) {
+  const Rewrite rewrite = RewriteOf(kinds_, OwnerSurvey(), property, FormName(), &settings_, storage);
+  if (rewrite == Rewrite::DelphiOnly && !EndsWith(property.line, '(') && !EndsWith(property.line, '{')) {
     Write(indent_ + "{$IFNDEF FPC} " + storage + " {$ENDIF}");
     return true;
   }
@@ -594,17 +584,18 @@ bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text
   }
   // Left out, with the items or data of a value that begins here.
   if (rewrite != Rewrite::Keep) return true;
-  text = storage;
-  event = event || EventPath(text.substr(0, text.find('=')));
-  if (OneLineBinary(text)) return true;
+  const PropertyLine kept = SplitPropertyLine(storage);
+  event = event || EventPath(kept.RawPath());
+  if (OneLineBinary(kept)) return true;
   const FactClass* facts = kinds_.Facts(OwnerSurvey());
-  const std::string_view path = PathOfText(text);
-  const std::string_view value = ValueOfText(text);
+  const std::string_view path = kept.Path();
+  const std::string_view value = kept.Value();
   if (event) {
     // The handler an assigned event names, with its type, for the notice that tells them.
     if (settings_.events == Events::Assign && Identifier(value)) {
-      const FactProperty* property = facts ? facts_.PropertyAt(*facts, path) : nullptr;
-      if (property && property->kind == FactKind::Event) handlers_.emplace(std::string(value), std::string(property->type));
+      const FactProperty* published = facts ? facts_.PropertyAt(*facts, path) : nullptr;
+      if (published && published->kind == FactKind::Event)
+        handlers_.emplace(std::string(value), std::string(published->type));
     }
     return false;
   }
@@ -612,11 +603,11 @@ bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text
   // of the component's (a menu item's Delete) cannot hide the name: after the block where the
   // component exists already, once every component exists otherwise.
   const int header = ReferencedHeader(value);
-  const FactProperty* property = facts ? facts_.PropertyAt(*facts, path) : nullptr;
-  if (header < 0 || (facts && (!property || property->kind != FactKind::Component))) return false;
+  const FactProperty* published = facts ? facts_.PropertyAt(*facts, path) : nullptr;
+  if (header < 0 || (facts && (!published || published->kind != FactKind::Component))) return false;
   const Component& owner = model_.Components()[static_cast<std::size_t>(Owner())];
   const std::string assignment = "  " + OwnerName() + "." + std::string(path) + " := " + std::string(value) + ";";
-  const bool setsFirst = property && SetterOf(facts, path);
+  const bool setsFirst = published && SetterOf(facts, path);
   if (header < owner.headerLine) {
     // Set before the block already (OpenComponent).
     if (!setsFirst) after_.push_back(assignment);
@@ -636,16 +627,15 @@ bool CompilableWriter::OwnProperty(std::string_view line, std::string_view& text
   return true;
 }
 
-bool CompilableWriter::OwnItemProperty(std::string_view line, std::string_view text, bool event) {
-  (void)line;
-  if (OneLineBinary(text)) return true;
-  const std::string_view path = PathOfText(text);
-  const std::string_view value = ValueOfText(text);
+bool CompilableWriter::OwnItemProperty(const PropertyLine& property, bool event) {
+  if (OneLineBinary(property)) return true;
+  const std::string_view path = property.Path();
+  const std::string_view value = property.Value();
   const FactClass* item = CurrentFacts();
   if (event) {
     if (settings_.events == Events::Assign && Identifier(value) && item)
-      if (const FactProperty* property = facts_.PropertyAt(*item, path))
-        if (property->kind == FactKind::Event) handlers_.emplace(std::string(value), std::string(property->type));
+      if (const FactProperty* published = facts_.PropertyAt(*item, path))
+        if (published->kind == FactKind::Event) handlers_.emplace(std::string(value), std::string(published->type));
     return false;
   }
   // A reference from an item to a component (a column's control) does not resolve where the
@@ -653,8 +643,8 @@ bool CompilableWriter::OwnItemProperty(std::string_view line, std::string_view t
   // through the item class the class facts give.
   const int header = ReferencedHeader(value);
   if (header < 0 || !item || items_.size() != 1 || OpenCollections().size() != 1) return false;
-  const FactProperty* property = facts_.PropertyAt(*item, path);
-  if (!property || property->kind != FactKind::Component) return false;
+  const FactProperty* published = facts_.PropertyAt(*item, path);
+  if (!published || published->kind != FactKind::Component) return false;
   // The item class the code names needs its unit.
   if (!SameText(item->unit, "System")) units_[std::string(item->unit)].insert(std::string(item->name));
   std::string assignment = "  " + std::string(item->name) + "(" + OwnerName() + "." + items_.back().first + ".Items[" +
@@ -677,7 +667,7 @@ void CompilableWriter::AppendValue(std::string& out, std::string_view text, std:
   // declares too is written with its type (TTypeKind.tkFloat), which the unit used last does
   // not decide.
   const FactClass* facts = CurrentFacts();
-  const std::string_view path = Trimmed(text.substr(0, equals));
+  const std::string_view path = SplitPropertyLine(text, equals).Path();
   const FactProperty* property = facts ? facts_.PropertyAt(*facts, path) : nullptr;
   if (property && (property->kind == FactKind::Enumeration || property->kind == FactKind::Set)) {
     const ClassFacts::Enumeration* enumeration = facts_.EnumerationOf(property->type);
@@ -702,7 +692,7 @@ void CompilableWriter::AppendValue(std::string& out, std::string_view text, std:
       return;
     }
   }
-  out += ForBothCompilers(value, settings_.codePage);
+  out += ForBothCompilers(value, &model_.Page());
 }
 
 void CompilableWriter::NeedsVariants() {
@@ -735,14 +725,14 @@ void CompilableWriter::WriteListItems(const std::string& prefix, int first, int 
     if (cells) {
       for (int k = first + 2; k + 2 <= last; k += 3)
         Write(indent_ + prefix + "[" + std::string(item(k)) + ", " + std::string(item(k + 1)) +
-              "] := " + ForBothCompilers(item(k + 2), settings_.codePage) + ";");
+              "] := " + ForBothCompilers(item(k + 2), &model_.Page()) + ";");
       return;
     }
   }
   // Reading a form file replaces a list's lines, also those it starts with.
   Write(indent_ + prefix + ".Clear;");
   for (int k = first + 1; k <= last; ++k)
-    Write(indent_ + prefix + ".add(" + ForBothCompilers(item(k), settings_.codePage) + ");");
+    Write(indent_ + prefix + ".add(" + ForBothCompilers(item(k), &model_.Page()) + ");");
 }
 
 bool CompilableWriter::Streamed(std::string_view path) const {

@@ -47,7 +47,7 @@ class ComponentKinds final : public FormModel::ListRule {
 
   // Some property lines that end with "(" are held back or set later, and their lines are read
   // as lines of their own.
-  bool OpensNoList(int surveyed, std::string_view text) const override;
+  bool OpensNoList(int surveyed, const PropertyLine& property) const override;
 
  private:
   const FormModel& model_;
@@ -68,9 +68,9 @@ class CompilableWriter final : public ProcedureWriter {
   std::string AddedItem(std::string_view collection) override;
   void ItemOpened() override;
   void CollectionClosed() override;
-  bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) override;
-  bool OwnItemProperty(std::string_view line, std::string_view text, bool event) override;
-  bool EventProperty(std::string_view text) const override;
+  bool OwnProperty(const PropertyLine& property, std::string& rewritten, bool& event) override;
+  bool OwnItemProperty(const PropertyLine& property, bool event) override;
+  bool EventProperty(const PropertyLine& property) const override;
   void AppendValue(std::string& out, std::string_view text, std::size_t equals) override;
   void WriteListItems(const std::string& prefix, int first, int last, std::size_t indentation) override;
   bool Streamed(std::string_view path) const override;
@@ -95,7 +95,7 @@ class CompilableWriter final : public ProcedureWriter {
   // Whether a property the form text gives besides `setter` changes `changed` when set.
   bool ChangedByGiven(int survey, const FactClass& facts, std::string_view changed, std::string_view setter) const;
   // A binary value on the line itself ("Icon.Data = {0754...}", "{}"): true when it was one.
-  bool OneLineBinary(std::string_view text);
+  bool OneLineBinary(const PropertyLine& property);
   // A value naming a component, or the form: the component's line, -1 for no such name.
   int ReferencedHeader(std::string_view value) const;
   // Notes what the value of the property `path` of `facts` needs: the unit of its type.

@@ -8,9 +8,11 @@
 
 #include "generator/compilable_writer.h"
 #include "generator/default_writer.h"
+#include "generator/pas_file.h"
 #include "generator/pascal_text.h"
-#include "generator/ranged_body.h"
+#include "generator/body_parts.h"
 #include "generator/uses_import.h"
+#include "files/file_access.h"
 #include "model/form_model.h"
 #include "support/letter_case.h"
 
@@ -55,8 +57,8 @@ std::vector<std::string> ClauseNames(const Section& section, int first) {
 }
 }  // namespace
 
-Generator::Generator(const LineList& formText, LineList& output, Prompts& prompts)
-    : formText_(formText), output_(output), prompts_(prompts) {}
+Generator::Generator(const FormText& formText, LineList& output, Prompts& prompts, const FileSystem& files)
+    : formText_(formText), output_(output), prompts_(prompts), files_(files) {}
 
 bool Generator::StartGeneration(const Settings& settings) {
   prompts_.RunStarting();
@@ -70,17 +72,47 @@ bool Generator::StartGeneration(const Settings& settings) {
   return true;
 }
 
+void Generator::WriteUnitHead(const Settings& settings, const std::string& name, Sections& sections) {
+  Section& head = sections[SectionName::UnitHead];
+  head.Add(settings.namedUnit ? "unit " + UnitNameOf(settings, name) + ";" : std::string("unit"));
+  head.Add("");
+  head.Add("interface");
+  head.Add("");
+  // Without a form file path there is no companion file to take the clause from.
+  const std::string uses = settings.usesFile.empty() && !settings.formFilePath.empty()
+                               ? CompanionPath(settings.formFilePath)
+                               : settings.usesFile;
+  const int clause = head.Count();
+  if (!uses.empty()) {
+    // The questions about a missing file are asked over the lines written so far, and a clause
+    // that fails leaves its lines found so far in view.
+    sections.Show();
+    try {
+      ImportUses(uses, prompts_, [&](std::string_view line) { head.Add(line); }, files_, settings.usesLimit,
+                 settings.usesFile.empty() ? PathFrom::Run : PathFrom::User);
+    } catch (...) {
+      sections.Show();
+      throw;
+    }
+  }
+  record_.usesNameVariants = NamesVariants(head, clause);
+  record_.usesNames = ClauseNames(head, clause);
+  head.Add("");
+  head.Add("Procedure CreateForm_" + name + ";");
+  head.Add("");
+  head.Add("implementation");
+  head.Add("");
+}
+
 void Generator::GenerateSource(const Settings& settings) {
-  FormModel model(formText_, FormModel::Reading{settings.compilable, nullptr, settings.threads});
+  const unsigned threads = settings.reading.threads;
+  FormModel model(formText_, FormModel::Reading{settings.compilable}, threads);
   // Compilable code takes some property lines that end with "(" otherwise than the default
-  // output does; where there are any, the form is read again by its rule.
+  // output does: from the first it takes so, the model reads on by its rule.
   std::optional<ComponentKinds> kinds;
   if (settings.compilable) {
-    kinds.emplace(model, settings.classes);
-    if (model.HasListRuleCandidates()) {
-      FormModel reread(formText_, FormModel::Reading{true, &*kinds});
-      model = std::move(reread);
-    }
+    kinds.emplace(model, settings.classes.get());
+    model.ApplyListRule(*kinds);
   }
   const Component& form = model.Components().front();
   if (form.word == HeaderWord::Inherited || form.word == HeaderWord::Inline) record_.sawAncestorParts = true;
@@ -95,45 +127,11 @@ void Generator::GenerateSource(const Settings& settings) {
   // written costs nothing.
   sections[SectionName::Body].Reserve(model.Elements().size() + 6 * model.Components().size() + 64);
   sections[SectionName::Declarations].Reserve(model.Components().size() + 1);
-  if (settings.mode == Mode::Unit) {
-    Section& head = sections[SectionName::UnitHead];
-    head.Add("unit");
-    head.Add("");
-    head.Add("interface");
-    head.Add("");
-    // Without a form file path there is no companion file to take the clause from.
-    const std::string uses = settings.usesFile.empty() && !settings.formFilePath.empty()
-                                 ? CompanionPath(settings.formFilePath)
-                                 : settings.usesFile;
-    const int clause = head.Count();
-    if (!uses.empty()) {
-      // The clause is copied into the output as it stands, with the questions about a missing
-      // file asked over it, and taken into the section from there.
-      sections.Show();
-      const auto take = [&] {
-        for (int i = head.Count(); i < output_.Count(); ++i) head.Add(output_.Get(i));
-        sections.Shown(SectionName::UnitHead);
-      };
-      try {
-        ImportUses(uses, prompts_, output_, Disk(), settings.usesLimit,
-                   settings.usesFile.empty() ? PathFrom::Run : PathFrom::User);
-      } catch (...) {
-        take();
-        throw;
-      }
-      take();
-    }
-    record_.usesNameVariants = NamesVariants(head, clause);
-    record_.usesNames = ClauseNames(head, clause);
-    head.Add("");
-    head.Add("Procedure CreateForm_" + name + ";");
-    head.Add("");
-    head.Add("implementation");
-    head.Add("");
-  }
+  if (settings.mode == Mode::Unit) WriteUnitHead(settings, name, sections);
   // The file's name stands in a comment: a line break in it would end the comment, and a name
   // that cannot stand in braces gets a comment to the end of the line.
-  std::string label = settings.label;
+  std::string label = settings.label ? *settings.label
+                                     : settings.formFilePath.empty() ? "stdin" : FileNamePart(settings.formFilePath);
   for (char& c : label)
     if (static_cast<unsigned char>(c) < 32) c = '_';
   Section& comment = sections[SectionName::Comment];
@@ -163,7 +161,7 @@ void Generator::GenerateSource(const Settings& settings) {
     };
     // A run that asks questions asks them in order, on one thread.
     const bool asks = settings.strings == Inclusion::Ask || settings.binary == Inclusion::Ask;
-    if (settings.threads <= 1 || asks || !WriteBodyInRanges(model, settings, settings.threads, make, sections, record_))
+    if (threads <= 1 || asks || !WriteBodyInParts(model, settings, threads, make, sections, record_))
       make(sections, record_)->WriteBody();
   } catch (...) {
     // The right pane keeps what was written, in its places.
@@ -193,6 +191,12 @@ void Generator::GenerateSource(const Settings& settings) {
     closing.Add("end.");
   }
   sections.ShowLast();
+}
+
+std::string UnitNameOf(const Settings& settings, std::string_view formName) {
+  // Without a file of its own, the unit is named after the form file, or the form, made a name.
+  if (!settings.unitFile.empty()) return UnitNameForPath(settings.unitFile);
+  return SuggestedUnitName(!settings.formFilePath.empty() ? UnitNameForPath(settings.formFilePath) : formName);
 }
 
 bool IsHeaderCommentLine(std::string_view line) {

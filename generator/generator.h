@@ -8,17 +8,20 @@
 #include <string_view>
 #include <vector>
 
-#include "support/line_list.h"
+#include "files/file_system.h"
 #include "generator/procedure_writer.h"
 #include "generator/prompts.h"
 #include "generator/settings.h"
+#include "readers/form_text.h"
+#include "support/line_list.h"
 
 namespace quarlin {
 
 class Generator {
  public:
-  // `formText` is read only; `output` receives the generated lines.
-  Generator(const LineList& formText, LineList& output, Prompts& prompts);
+  // `formText` is read only; `output` receives the generated lines; the companion file is read
+  // from `files`.
+  Generator(const FormText& formText, LineList& output, Prompts& prompts, const FileSystem& files = Disk());
 
   // A whole run: asks whether to keep output still in the right pane, and generates. False
   // when the user kept the output: nothing was generated, and what Notices() holds is the last
@@ -33,23 +36,25 @@ class Generator {
   // other components are in the ancestor's form file, not in this one.
   bool SawAncestorParts() const { return record_.sawAncestorParts; }
   // What the last run left out because the generated code has no way to write it. A run that
-  // SawAncestorParts() is told of with kAncestorPartsNotice before these.
+  // SawAncestorParts() is told of before these (kAncestorPartsNotice, conversion/convert_form.h).
   const std::vector<std::string>& Notices() const { return record_.notices; }
 
  private:
   void GenerateSource(const Settings& settings);
+  // Unit mode: the heading with the uses clause, up to "implementation".
+  void WriteUnitHead(const Settings& settings, const std::string& name, Sections& sections);
 
-  const LineList& formText_;
+  const FormText& formText_;
   LineList& output_;
   Prompts& prompts_;
+  const FileSystem& files_;
   std::string formName_;
   RunRecord record_;
 };
 
-// What a run that met inherited or inline objects says of its form file, after the file's name.
-inline constexpr char kAncestorPartsNotice[] =
-    "it takes components from an ancestor form or a frame (inherited or inline objects); the components it does "
-    "not change are in the ancestor's form file, not in this one, and the generated code does not create them";
+// The name a named unit heading gives the unit (Settings::namedUnit) of the form named `formName`
+// in the code: that of the unit's file, or, made a unit name, that of the form file or the form.
+std::string UnitNameOf(const Settings& settings, std::string_view formName);
 
 // Whether `line` is the header comment the generator writes over the procedure, in either form:
 // "{** Runtime Form Creation Procedure - Parsed from NAME **}", or "//** ... NAME **" where the

@@ -18,10 +18,6 @@ void NameUnit(const std::string& path, LineList& lines) {
   lines.Put(0, "unit " + UnitNameForPath(path) + ";");
 }
 
-void NameUnitAs(const std::string& name, LineList& lines) {
-  if (HasUnitHeading(lines)) lines.Put(0, "unit " + name + ";");
-}
-
 std::string JoinLines(const LineList& lines) {
   std::string text;
   text.reserve(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));

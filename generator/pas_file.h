@@ -16,8 +16,6 @@ namespace quarlin {
 // name (EUnitNameError, before anything changes, where it makes none). Other first lines
 // (procedure-mode output) stay as they are. EListError when `lines` is empty.
 void NameUnit(const std::string& path, LineList& lines);
-// The same with the unit's name given.
-void NameUnitAs(const std::string& name, LineList& lines);
 
 // The lines as the file holds them: each followed by CR LF.
 std::string JoinLines(const LineList& lines);

@@ -48,12 +48,6 @@ bool ReadCode(std::string_view text, std::size_t& i, char32_t& code) {
 
 }  // namespace
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool FitsBraceComment(std::string_view text) {
   // A "}" ends a brace comment early under every compiler, and the rest of the text becomes
   // code. Free Pascal's own modes (fpc, and objfpc, which Lazarus uses) nest brace comments: a

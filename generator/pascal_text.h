@@ -9,9 +9,6 @@ namespace quarlin {
 
 struct CodePage;
 
-// `text` without its leading and trailing blanks.
-std::string_view Trimmed(std::string_view text);
-
 // Whether `text` can stand in a brace comment that is to end at the "}" written after it,
 // whichever compiler reads it: it holds no "{", "}" or "(*". A text that cannot is commented
 // out to the end of its line instead.

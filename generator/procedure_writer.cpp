@@ -13,13 +13,15 @@
 namespace quarlin {
 
 namespace {
-// The list's owner on the component, from the path of the line that opens the list: the path
-// before ".Strings" (Sub.Lines for Sub.Lines.Strings), else the path up to its first ".".
-std::string ListPrefix(std::string_view line, std::size_t& indentation) {
+// The list's owner on the component, from the path of the property line that opens the list: the
+// path before ".Strings" (Sub.Lines for Sub.Lines.Strings), else the path up to its first ".".
+// Its items are indented two blanks deeper than the line.
+std::string ListPrefix(const PropertyLine& opening, std::size_t& indentation) {
+  const std::string_view line = opening.line;
   const std::size_t lead = line.find_first_not_of(" \r");
   indentation = lead == std::string_view::npos ? line.size() : lead;
   std::string path;
-  for (std::size_t i = indentation; i < line.size() && line[i] != '='; ++i)
+  for (std::size_t i = indentation; i < opening.equals; ++i)
     if (line[i] != ' ' && line[i] != '\r') path += line[i];
   constexpr std::string_view kStrings = ".Strings";
   if (path.size() > kStrings.size() && path.ends_with(kStrings)) return path.substr(0, path.size() - kStrings.size());
@@ -67,9 +69,10 @@ void ProcedureWriter::WriteElements(std::size_t begin, std::size_t end) {
       case ElementKind::Collection:
       case ElementKind::EmptyCollection: {
         justClosed_ = false;
-        const std::string_view line = model_.Line(element.line);
-        const std::string_view text = line.substr(line.find_first_not_of(' '));
-        NoteOtherForm(text, text.find('='), element.line);
+        const PropertyLine property = model_.PropertyOf(element);
+        NoteOtherForm(property, element.line);
+        // The path is what stands before the " = <" or " = <>" that ends the line.
+        const std::string_view text = property.Text();
         const bool opens = element.kind == ElementKind::Collection;
         const std::string_view path = text.substr(0, text.find_last_not_of(' ', text.size() - (opens ? 4 : 5)) + 1);
         // Reading a collection replaces its items, those its owner made for itself too (the
@@ -160,9 +163,16 @@ void ProcedureWriter::Finish() {
   for (const std::string& line : deferred_) Write(line);
 }
 
-void ProcedureWriter::StartBetweenChildren(int nextConstant) {
-  justClosed_ = true;
-  hexConstCounter_ = nextConstant;
+void ProcedureWriter::WritePart(std::size_t begin, std::size_t end, bool first, int firstConstant) {
+  if (!first) {
+    justClosed_ = true;
+    hexConstCounter_ = firstConstant;
+  }
+  WriteElements(begin, end);
+}
+
+ProcedureWriter::PartEnd ProcedureWriter::EndOfPart() const {
+  return {BetweenChildren(), hexConstCounter_, !hexTypePending_, !readerPending_, &onceNotices_};
 }
 
 bool ProcedureWriter::BetweenChildren() const {
@@ -183,22 +193,22 @@ void ProcedureWriter::Notice(std::string text, std::string once) {
 
 void ProcedureWriter::Property(const Element& element, bool claimed) {
   justClosed_ = false;
-  const std::string_view line = model_.Line(element.line);
-  std::string_view text = line.substr(line.find_first_not_of(' '));
-  std::size_t equals = text.find('=');
-  NoteOtherForm(text, equals, element.line);
-  bool event = EventProperty(text);
-  std::string storage;
-  const char* const given = text.data();
-  if (collections_.empty() ? OwnProperty(line, text, storage, event) : OwnItemProperty(line, text, event)) {
+  const PropertyLine property = model_.PropertyOf(element);
+  assigned_ = property;
+  NoteOtherForm(property, element.line);
+  bool event = EventProperty(property);
+  std::string rewritten;
+  if (collections_.empty() ? OwnProperty(property, rewritten, event) : OwnItemProperty(property, event)) {
     assignedLine_ = -1;
     return;
   }
-  if (text.data() != given) equals = text.find('=');
+  const PropertyLine assigned = rewritten.empty() ? property : SplitPropertyLine(rewritten);
+  const std::string_view text = assigned.Text();
+  const std::size_t equals = assigned.equals - assigned.lead;
   // A reference to a component created further down is assigned once all exist (events
   // written as comments are left where they are).
   if (collections_.empty() && !(event && settings_.events == Events::Comment) &&
-      DeferForwardReference(text, equals, element.line)) {
+      DeferForwardReference(assigned, element.line)) {
     assignedLine_ = -1;
     return;
   }
@@ -289,7 +299,7 @@ std::string_view ProcedureWriter::ListItem(int k, int last, std::size_t indentat
 void ProcedureWriter::StringList(int first, int last) {
   if (!Include(settings_.strings, questions::IncludeString, first)) return;
   std::size_t indentation = 0;
-  const std::string prefix = ListPrefix(model_.Line(first), indentation);
+  const std::string prefix = ListPrefix(assigned_, indentation);
   sections_.DropPending();
   WriteListItems(prefix, first, last, indentation);
 }
@@ -319,8 +329,8 @@ void ProcedureWriter::Binary(int first, int last) {
     hexTypePending_ = false;
   }
   std::size_t indentation = 0;
-  const std::string_view opening = model_.Line(first);
-  const std::string path = BinaryPath(opening, indentation);
+  const std::string_view opening = assigned_.line;
+  const std::string path = BinaryPath(assigned_, indentation);
   const bool streamed = Streamed(path);
   if (streamed && readerPending_) {
     WriteReadBinaryProperty(sections_[SectionName::Reader]);
@@ -363,30 +373,26 @@ void ProcedureWriter::Binary(int first, int last) {
   Write(indent_ + "MStream.Free;");
 }
 
-bool ProcedureWriter::DeferForwardReference(std::string_view text, std::size_t equals, int line) {
-  std::string_view value = text.substr(equals + 1);
-  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
-  if (value.empty() || (value[0] >= '0' && value[0] <= '9')) return false;
+bool ProcedureWriter::DeferForwardReference(const PropertyLine& property, int line) {
+  // A name, up to the line's end.
+  if (property.Kind() != ValueKind::Name) return false;
+  const std::string_view value = property.RawValue();
   for (const char c : value)
     if (!IdentifierChar(c)) return false;
   // The component does not exist yet where the line stands.
   if (model_.HeaderLineOf(value) <= line) return false;
-  std::string_view path = text.substr(0, equals);
-  path.remove_suffix(path.size() - (path.find_last_not_of(' ') + 1));
-  deferred_.push_back("  " + OwnerName() + "." + std::string(path) + " := " + std::string(value) + ";");
+  deferred_.push_back("  " + OwnerName() + "." + std::string(property.Path()) + " := " + std::string(value) + ";");
   return true;
 }
 
-void ProcedureWriter::NoteOtherForm(std::string_view text, std::size_t equals, int line) {
+void ProcedureWriter::NoteOtherForm(const PropertyLine& property, int line) {
   // A value naming a component of another form or data module (DataSource =
   // MastData.ItemsSource) is right inside its project, but the procedure compiles only where
   // the unit that declares that form is used: told once a run for each.
-  std::string_view value = text.substr(equals + 1);
-  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
-  value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
+  if (property.Kind() != ValueKind::Name) return;
+  const std::string_view value = property.Value();
   const std::size_t dot = value.find('.');
-  if (dot == 0 || dot == std::string_view::npos || dot + 1 == value.size() || (value[0] >= '0' && value[0] <= '9'))
-    return;
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == value.size()) return;
   bool afterDot = true;
   for (const char c : value.substr(dot + 1)) {
     if (c == '.' ? afterDot : !IdentifierChar(c)) return;
@@ -401,8 +407,7 @@ void ProcedureWriter::NoteOtherForm(std::string_view text, std::size_t equals, i
   const std::string lowered = Lowered(form);
   if (std::find(otherForms_.begin(), otherForms_.end(), lowered) != otherForms_.end()) return;
   otherForms_.push_back(lowered);
-  std::string_view path = text.substr(0, equals);
-  path.remove_suffix(path.size() - (path.find_last_not_of(' ') + 1));
+  const std::string_view path = property.Path();
   Notice("refers to another form: " + std::string(form) + " (" + std::string(path) + " = " + std::string(value) +
              " on line " + std::to_string(line + 1) + " of the form text); the procedure compiles where the unit "
              "that declares " + std::string(form) + " is used",

@@ -39,29 +39,28 @@ class ProcedureWriter {
   // exists.
   void WriteBody();
 
-  // The same in parts: the elements [begin, end), range after range, then Finish().
-  void WriteElements(std::size_t begin, std::size_t end);
-  void Finish();
-
-  // A large form's body is written in ranges of elements by writers of their own, each range
-  // but the first beginning with the object line of a child of the form. Such a writer starts
-  // where the walk stands between two children of the form (their blocks closed, nothing
-  // pending, open or held), its binary constants numbered from `nextConstant`.
-  void StartBetweenChildren(int nextConstant);
-  // The walk stands there now.
-  bool BetweenChildren() const;
-  // The number the next binary constant gets.
-  int NextConstant() const { return hexConstCounter_; }
-  // The range wrote what comes once a run: THex with HexToStream, MStream and "const"; the
-  // nested ReadBinaryProperty.
-  bool WroteHexType() const { return !hexTypePending_; }
-  bool WroteReader() const { return !readerPending_; }
-  // Takes over what the writer of the range before leaves to the end (the forward references,
-  // and what the writer sets once every component exists), before this one's own.
+  // A large form's body is written in parts by writers of their own (body_parts.h): this one
+  // writes the elements [begin, end). A part but the first begins with the object line of a
+  // child of the form, where the walk stands between two children of the form (their blocks
+  // closed, nothing pending, open or held), its binary constants numbered from `firstConstant`.
+  void WritePart(std::size_t begin, std::size_t end, bool first, int firstConstant);
+  // Where the part's walk ended, for the join.
+  struct PartEnd {
+    bool betweenChildren;  // between two children of the form
+    int nextConstant;      // the number the next binary constant gets
+    // It wrote what comes once a run: THex with HexToStream, MStream and "const"; the nested
+    // ReadBinaryProperty.
+    bool wroteHexType, wroteReader;
+    // The notices a run gives only once, by their index in the record's notices and what they
+    // are of: a part gives them once for itself, and the parts joined keep the first.
+    const std::vector<std::pair<std::size_t, std::string>>* onceNotices;
+  };
+  PartEnd EndOfPart() const;
+  // The last part's writer takes over what the writer of each part before it leaves to the end
+  // (the forward references, and what the writer sets once every component exists), before its
+  // own, then finishes the body.
   virtual void TakeFinalsOf(ProcedureWriter& before);
-  // The notices a run gives only once, by their index in the record's notices and what they are
-  // of: a range gives them once for itself, and the ranges joined keep the first.
-  const std::vector<std::pair<std::size_t, std::string>>& OnceNotices() const { return onceNotices_; }
+  void Finish();
 
  protected:
   // The lines that create component `index` named `name`, its with-line and what follows it.
@@ -73,18 +72,18 @@ class ProcedureWriter {
   virtual std::string AddedItem(std::string_view collection) { return std::string(collection) + ".Add"; }
   virtual void ItemOpened() {}
   virtual void CollectionClosed() {}
-  // The property line `text` (from its first non-blank; `line` whole) of the collection item
-  // open: true when the writer has dealt with it itself.
-  virtual bool OwnItemProperty(std::string_view line, std::string_view text, bool event) {
-    (void)line, (void)text, (void)event;
+  // A property line of the collection item open: true when the writer has dealt with it itself.
+  virtual bool OwnItemProperty(const PropertyLine& property, bool event) {
+    (void)property, (void)event;
     return false;
   }
-  // Whether the property line `text` sets an event.
-  virtual bool EventProperty(std::string_view text) const { return text.starts_with("On"); }
-  // Outside collections: true when the writer has dealt with the property line `text` itself;
-  // else it may have replaced `text` (by a text kept in `storage`) and marked it an event.
-  virtual bool OwnProperty(std::string_view line, std::string_view& text, std::string& storage, bool& event) {
-    (void)line, (void)text, (void)storage, (void)event;
+  // Whether the property line sets an event.
+  virtual bool EventProperty(const PropertyLine& property) const { return property.Event(); }
+  // Outside collections: true when the writer has dealt with the property line itself; else it
+  // may have given the line to assign instead, from its path on, in `rewritten` (the line's own
+  // when left empty) and marked it an event.
+  virtual bool OwnProperty(const PropertyLine& property, std::string& rewritten, bool& event) {
+    (void)property, (void)rewritten, (void)event;
     return false;
   }
   // Appends what an assignment of `text` (whose "=" is at `equals`) says after its ":".
@@ -147,15 +146,16 @@ class ProcedureWriter {
   std::string indent_ = "    ";
 
  private:
+  void WriteElements(std::size_t begin, std::size_t end);
+  bool BetweenChildren() const;
   void Property(const Element& element, bool claimed);
   void CreateComponent(int index);
   void EndValue(const Element& element, bool list);
   void StringList(int first, int last);
   void Binary(int first, int last);
   bool Include(Inclusion inclusion, Message (*question)(const std::string& object), int first);
-  // `equals`: the position of the first "=" of `text`.
-  bool DeferForwardReference(std::string_view text, std::size_t equals, int line);
-  void NoteOtherForm(std::string_view text, std::size_t equals, int line);
+  bool DeferForwardReference(const PropertyLine& property, int line);
+  void NoteOtherForm(const PropertyLine& property, int line);
   void SetItemDepth(std::size_t depth) { indent_.assign(4 + 2 * depth, ' '); }
 
   std::vector<int> open_;
@@ -167,6 +167,8 @@ class ProcedureWriter {
   // The form text line whose assignment is the body's last line, or -1. A value is written only
   // when it is the one its value began on, so that nothing else is ever taken back.
   int assignedLine_ = -1;
+  // The parts of the property line read last, which opens the list or binary value written.
+  PropertyLine assigned_;
   int valueStart_ = -1;
   // The value being read began on a property line whose assignment was written (the pending
   // line).

@@ -138,9 +138,6 @@ class Sections {
   // The last Show of a run: the output becomes the sections' lines, their pieces handed over
   // whole, and the sections are empty after.
   void ShowLast();
-  // The output already holds the lines of `part` added since it was last shown (the uses clause
-  // that ImportUses copied there).
-  void Shown(SectionName name) { shown_[static_cast<std::size_t>(name)] = (*this)[name].Count(); }
 
  private:
   LineList& output_;

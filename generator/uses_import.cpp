@@ -12,7 +12,7 @@ std::string CompanionPath(std::string_view formFilePath) {
   return std::string(formFilePath.substr(0, keep)) + "pas";
 }
 
-void ImportUses(std::string path, Prompts& prompts, LineList& output, const FileSystem& files, std::size_t limit,
+void ImportUses(std::string path, Prompts& prompts, const AddLine& add, const FileSystem& files, std::size_t limit,
                 PathFrom from) {
   LineList source;
   for (;;) {
@@ -34,7 +34,7 @@ void ImportUses(std::string path, Prompts& prompts, LineList& output, const File
   }
 
   try {
-    CopyUsesClause(source, output);
+    CopyUsesClause(source, add);
   } catch (const EListError&) {
     // The same error, saying which file and what it lacks.
     bool started = false;
@@ -44,14 +44,14 @@ void ImportUses(std::string path, Prompts& prompts, LineList& output, const File
   }
 }
 
-void CopyUsesClause(const LineList& source, LineList& output) {
+void CopyUsesClause(const LineList& source, const AddLine& add) {
   // The search runs past the last line only to fail there, as a list read outside its lines
   // does.
   int line = 0;
   while (source.Get(line).find("uses") == std::string::npos) ++line;
   for (;; ++line) {
     const std::string_view text = source.Get(line);
-    output.Add(text);
+    add(text);
     if (text.find(';') != std::string::npos) break;
   }
 }

@@ -1,6 +1,7 @@
 // The uses clause of the Pascal file that belongs to a form file, copied into a unit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,10 @@ namespace quarlin {
 // MAIN.pas).
 std::string CompanionPath(std::string_view formFilePath);
 
-// Appends the uses clause of the Pascal file at `path` in `files` to `output`: from the first line that
+// Where the lines of a clause go, one after another.
+using AddLine = std::function<void(std::string_view line)>;
+
+// Adds the uses clause of the Pascal file at `path` in `files` with `add`: from the first line that
 // holds "uses" up to and including the first line from there that holds ";". A missing file is
 // reported through `prompts`, which may name another one or give up (then nothing is added).
 // A file without a clause, or a clause that does not end, raises EListError naming the file,
@@ -22,10 +26,10 @@ std::string CompanionPath(std::string_view formFilePath);
 // `from` tells whether the user named `path` or it was found beside the form (then it must be a
 // regular file: a FIFO or a link to a device there fails at once); a file the user chooses
 // instead is the user's.
-void ImportUses(std::string path, Prompts& prompts, LineList& output, const FileSystem& files = Disk(),
+void ImportUses(std::string path, Prompts& prompts, const AddLine& add, const FileSystem& files = Disk(),
                 std::size_t limit = kDefaultSizeLimit, PathFrom from = PathFrom::User);
 
-// The clause of a Pascal file's lines `source`, appended to `output` as ImportUses does.
-void CopyUsesClause(const LineList& source, LineList& output);
+// The clause of a Pascal file's lines `source`, added as ImportUses adds it.
+void CopyUsesClause(const LineList& source, const AddLine& add);
 
 }  // namespace quarlin

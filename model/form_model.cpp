@@ -2,39 +2,13 @@
 
 #include <algorithm>
 
+#include "model/line_readers.h"
+#include "support/form_parts.h"
 #include "support/large_pages.h"
-#include "support/parallel.h"
 #include "support/letter_case.h"
+#include "support/parallel.h"
 
 namespace quarlin {
-
-namespace {
-
-bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool ItemLine(std::string_view word) { return word == "item" || word.starts_with("item ["); }
-
-// The class the survey reads from an object header line whose header word ends at `word`.
-std::string_view HeaderClass(std::string_view line, std::size_t word) {
-  const std::size_t colon = line.find(':', word);
-  const std::size_t start = colon == std::string_view::npos ? word + 1 : colon + 1;
-  return Trimmed(line.substr(std::min(start, line.size())));
-}
-
-// The paths whose list the compilable output may take otherwise (FormModel::ListRule).
-bool ListRuleCandidate(std::string_view text) {
-  const std::string_view path = Trimmed(text.substr(0, text.find('=')));
-  return path == "ItemIndex" || path == "Left" || path == "Top" || path == "Width" || path == "Height" ||
-         path == "ClientWidth" || path == "ClientHeight";
-}
-
-}  // namespace
 
 namespace {
 // A hash of a name in any letter case.
@@ -49,365 +23,22 @@ std::uint64_t CaseHash(std::string_view text) {
 }
 }  // namespace
 
-std::size_t FormModel::HeaderWordLength(std::string_view line, std::size_t at) {
-  auto is = [&](const char* word, std::size_t length) {
-    if (line.size() <= at + length || line[at + length] != ' ') return false;
-    for (std::size_t i = 0; i < length; ++i)
-      if ((line[at + i] | 0x20) != word[i]) return false;
-    return true;
-  };
-  if (is("object", 6)) return 6;
-  if (is("inherited", 9)) return 9;
-  if (is("inline", 6)) return 6;
-  return 0;
+FormModel::FormModel(const FormText& text, const Reading& reading, unsigned threads)
+    : FormModel(text.lines, reading, threads) {
+  page_ = text.page;
 }
 
-FormModel::FormModel(const LineList& text, const Reading& reading) : lines_((text.Get(0), text)) {
+FormModel::FormModel(const LineList& lines, const Reading& reading, unsigned threads)
+    : lines_((lines.Get(0), lines)), page_(&Windows1252()) {
   // Text without lines failed there, as reading the form's header does.
-  Read(reading);
+  Read(reading, threads);
 }
 
-void FormModel::ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const {
-  // The header word as the line's first word, in any letter case; else the first occurrence of
-  // "object" anywhere, which makes any line holding it a header where one is expected.
-  const std::size_t lead = line.find_first_not_of(' ');
-  std::size_t word = std::string_view::npos;
-  std::size_t length = lead == std::string_view::npos ? 0 : HeaderWordLength(line, lead);
-  if (length > 0) {
-    word = lead;
-    const char first = Lower(line[lead]);
-    component.word = first == 'o' ? HeaderWord::Object : length == 9 ? HeaderWord::Inherited : HeaderWord::Inline;
-  } else {
-    word = line.find("object");
-    length = 6;
-    component.word = HeaderWord::Elsewhere;
-  }
-  if (word == std::string_view::npos) {
-    component.word = HeaderWord::None;
-    return;
-  }
-  const std::size_t nameStart = std::min(word + length + 1, line.size());
-  const std::size_t colon = line.find(':', nameStart);
-  if (colon == std::string_view::npos) {
-    component.name = {};
-    component.className = line.substr(nameStart);
-  } else {
-    component.name = line.substr(nameStart, colon - nameStart);
-    component.className = line.substr(std::min(colon + 2, line.size()));
-  }
-  // The generated code needs a variable for a nameless object; the component keeps its empty name.
-  if (component.name.empty()) component.unnamed = ++unnamedCounter;
-}
+FormModel::FormModel(FormModel&&) noexcept = default;
+FormModel& FormModel::operator=(FormModel&&) noexcept = default;
+FormModel::~FormModel() = default;
 
-// What reading a run of lines finds. Indexes of components and survey entries count from the
-// run's own, whose entry 0 stands for the form; lines are those of the whole text.
-struct FormModel::Found {
-  FillLaterVector<Element> elements;
-  FillLaterVector<Component> components;
-  FillLaterVector<SurveyedComponent> surveyed;
-  FillLaterVector<Property> properties;
-  FillLaterVector<HeaderName> headers;
-  int unnamed = 0;  // the UnnamedN numbers given so far
-  bool listRuleCandidates = false;
-  bool valueOpen = false;  // a list or binary value is open after the run's last line
-  // The run ended between two children of the form: no value, collection, item or object but
-  // the form open, in the translation's reading and in the survey's.
-  bool betweenChildren = false;
-};
-
-// The readings of the lines, the translation's, GivesText's and the survey's, and the headers by
-// name, line after line, from where a text begins or where a child of the form begins.
-class FormModel::LineReader {
- public:
-  LineReader(const FormModel& model, const Reading& reading, Found& found)
-      : model_(model),
-        lines_(model.lines_),
-        start_(model.start_),
-        reading_(reading),
-        rule_(reading.rule),
-        found_(found) {}
-
-  void ReadLines(int first, int last) {
-    for (int i = first; i < last; ++i) ReadLine(i);
-    found_.valueOpen = strBlockOpen || binBlockOpen;
-    found_.betweenChildren = !strBlockOpen && !binBlockOpen && collections.empty() && open.size() == 1 &&
-                             surveyOpen.size() == 1 && surveyCollections.empty() && !surveyInList && !surveyInBinary;
-  }
-
- private:
-  Element& add(ElementKind kind, int line) {
-    found_.elements.push_back(Element{kind, false, 0, line, -1});
-    return found_.elements.back();
-  }
-  void openBlock(int start, int line) {
-    blockStart = start;
-    listDepth = 0;
-    listNested = false;
-    add(ElementKind::BlockOpen, line).first = start;
-  }
-
-  void ReadLine(int i) {
-    const std::string_view line = lines_[i];
-    const bool hasEquals = line.find('=') != std::string_view::npos;
-    const std::size_t blankLead = line.find_first_not_of(' ');
-
-    // Every header of a named object, where the line holds no "=".
-    if (blankLead != std::string_view::npos && !hasEquals) {
-      if (const std::size_t word = HeaderWordLength(line, blankLead); word > 0) {
-        const std::size_t nameStart = blankLead + word + 1;
-        const std::size_t colon = line.find(':', nameStart);
-        if (colon != std::string_view::npos && colon > nameStart)
-          found_.headers.push_back({line.substr(nameStart, colon - nameStart), i});
-      }
-    }
-
-    // GivesText looks at every line after the header, whatever it is part of: a line without
-    // "=" that starts a header, or an end line less indented than the object's own lines, ends
-    // the search; an item's "end" inside a collection is indented deeper and does not.
-    if (!textScans.empty() && i > 0) {
-      const std::size_t lead = std::min(blankLead, line.size());
-      const std::string_view text = line.substr(lead);
-      if (!hasEquals) {
-        const bool header = HeaderWordLength(line, lead) > 0;
-        std::erase_if(textScans, [&](const TextScan& scan) { return header || (lead < scan.depth && SameText(text, "end")); });
-      } else if (text.starts_with("Caption = ") || text.starts_with("Text = ")) {
-        std::erase_if(textScans, [&](const TextScan& scan) {
-          if (lead != scan.depth) return false;
-          found_.components[static_cast<std::size_t>(scan.component)].givesTextLine = true;
-          return true;
-        });
-      }
-    }
-
-    int surveyedHere = -1;
-    if (reading_.survey && i >= start_ && blankLead != std::string_view::npos) {
-      // The survey steps over blank lines, and takes a value's "(" or "{" from the end of its
-      // property line alone.
-      bool done = false;
-      if (surveyInList) {
-        if (line[blankLead] == '(') ++surveyListDepth;
-        for (std::size_t k = line.size(); k > 0 && line[k - 1] == ')'; --k) --surveyListDepth;
-        if (surveyListDepth < 0) surveyInList = false;
-        done = true;
-      } else if (surveyInBinary) {
-        if (line.back() == '}') surveyInBinary = false;
-        done = true;
-      }
-      const std::string_view text = line.substr(blankLead);
-      if (!done && !surveyCollections.empty()) {
-        if (!surveyCollections.back() && ItemLine(text)) {
-          surveyCollections.back() = true;
-          done = true;
-        } else if (surveyCollections.back() && (text == "end" || text == "end>")) {
-          surveyCollections.back() = false;
-          if (text == "end>") surveyCollections.pop_back();
-          done = true;
-        }
-      }
-      if (!done && hasEquals) {
-        done = true;
-        if (text.size() >= 3 && text.substr(text.size() - 3) == "= <") {
-          surveyCollections.push_back(false);
-        } else {
-          if (text.back() == '(') {
-            surveyInList = true;
-            surveyListDepth = 0;
-          } else if (text.back() == '{') {
-            surveyInBinary = true;
-          }
-          if (surveyCollections.empty()) {
-            const int index = surveyOpen.back();
-            SurveyedComponent& info = found_.surveyed[static_cast<std::size_t>(index)];
-            const std::string_view path = Trimmed(text.substr(0, text.find('=')));
-            if (SameText(path, "width")) info.givesWidth = true;
-            if (SameText(path, "height")) info.givesHeight = true;
-            if (path.starts_with("Constraints.")) info.constrained = true;
-            if (SameText(path, "left")) info.left = true;
-            if (SameText(path, "top")) info.top = true;
-            if (SameText(path, "caption") || SameText(path, "text")) info.givesText = true;
-            const int property = static_cast<int>(found_.properties.size());
-            found_.properties.push_back({i, -1});
-            if (info.lastProperty >= 0) found_.properties[static_cast<std::size_t>(info.lastProperty)].next = property;
-            else info.firstProperty = property;
-            info.lastProperty = property;
-          }
-        }
-      }
-      if (!done && surveyCollections.empty()) {
-        if (const std::size_t word = HeaderWordLength(line, blankLead); word > 0) {
-          SurveyedComponent info;
-          info.className = HeaderClass(line, blankLead + word);
-          info.parent = surveyOpen.back();
-          info.headerLine = i;
-          surveyedHere = static_cast<int>(found_.surveyed.size());
-          found_.surveyed.push_back(info);
-          surveyOpen.push_back(surveyedHere);
-        } else if (SameText(text, "end") && surveyOpen.size() > 1) {
-          surveyOpen.pop_back();
-        }
-      }
-    }
-
-    if (i < start_) return;
-
-    // --- The translation's reading of the line.
-    if (strBlockOpen) {
-      // Every line of a list is an item, whatever it holds ("=", only #codes), up to the one
-      // whose ")" closes the list. A list among the items opens a level that its own ")"
-      // closes; it, or binary data among them, makes the list one no add call can take.
-      if (blankLead != std::string_view::npos && (line[blankLead] == '(' || line[blankLead] == '{')) listNested = true;
-      if (blankLead != std::string_view::npos && line[blankLead] == '(') ++listDepth;
-      for (std::size_t k = line.size(); k > 0 && line[k - 1] == ')'; --k) --listDepth;
-      if (listDepth < 0) {
-        add(listNested ? ElementKind::NestedListEnd : ElementKind::ListEnd, i).first = blockStart;
-        blockStart = -1;
-        strBlockOpen = false;
-      }
-      return;
-    }
-
-    if (!collections.empty() && !binBlockOpen) {
-      const std::string_view word = blankLead == std::string_view::npos ? std::string_view() : line.substr(blankLead);
-      if (!collections.back() && ItemLine(word)) {
-        collections.back() = true;
-        add(ElementKind::ItemOpen, i).depth = static_cast<std::uint16_t>(collections.size());
-        return;
-      }
-      if (collections.back() && (word == "end" || word == "end>")) {
-        Element& element = add(ElementKind::ItemEnd, i);
-        element.depth = static_cast<std::uint16_t>(collections.size());
-        collections.back() = false;
-        if (word == "end>") {
-          element.flag = true;
-          collections.pop_back();
-        }
-        return;
-      }
-    }
-
-    if (hasEquals) {
-      if (binBlockOpen) {
-        add(ElementKind::PropertyInBinary, i);
-        return;
-      }
-      const std::string_view text = line.substr(blankLead);
-      const bool opensCollection = text.size() >= 3 && text.substr(text.size() - 3) == "= <";
-      const bool emptyCollection = text.size() >= 4 && text.substr(text.size() - 4) == "= <>";
-      if (opensCollection || emptyCollection) {
-        add(opensCollection ? ElementKind::Collection : ElementKind::EmptyCollection, i);
-        if (opensCollection) collections.push_back(false);
-        return;
-      }
-      bool opensList = EndsWith(line, '(');
-      if (opensList && collections.empty() && ListRuleCandidate(text)) {
-        found_.listRuleCandidates = true;
-        if (rule_ != nullptr && rule_->OpensNoList(found_.components[static_cast<std::size_t>(open.back())].surveyed, text))
-          opensList = false;
-      }
-      add(ElementKind::Property, i).flag = opensList;
-      if (opensList) {
-        strBlockOpen = true;
-        openBlock(i, i);
-      }
-      return;
-    }
-
-    // The leading blanks, and the first six other characters of the line.
-    std::size_t at = 0;
-    char firstWord[6];
-    std::size_t wordLength = 0;
-    bool inLead = true;
-    for (std::size_t k = 0; k < line.size() && wordLength < 6; ++k) {
-      const char c = line[k];
-      if (c == ' ' || c == '\r') {
-        if (inLead) ++at;
-      } else {
-        inLead = false;
-        firstWord[wordLength++] = c;
-      }
-    }
-    const std::string_view first(firstWord, wordLength);
-    const bool objectLine = (wordLength == 6 && SameText(first, "object") && line.size() > at + 6 && line[at + 6] == ' ') ||
-                            (wordLength == 6 && Lower(first[0]) == 'i' && HeaderWordLength(line, at) > 0);
-    const bool endLine = !objectLine && wordLength >= 3 && SameText(first.substr(0, 3), "end") && line.size() < at + 4;
-
-    if (!objectLine && !endLine) {
-      // A line of its own that is no header and no end: a quote makes it the first item of a
-      // list, anything else binary data, each belonging to the line before.
-      if (line.find('\'') != std::string_view::npos) {
-        openBlock(i - 1, i);
-        strBlockOpen = true;
-      } else if (!binBlockOpen) {
-        openBlock(i - 1, i);
-        binBlockOpen = true;
-      }
-    }
-    if (strBlockOpen && EndsWith(line, ')')) {
-      add(ElementKind::ListEnd, i).first = blockStart;
-      blockStart = -1;
-      strBlockOpen = false;
-    }
-    if (binBlockOpen && EndsWith(line, '}')) {
-      add(ElementKind::BinaryEnd, i).first = blockStart;
-      blockStart = -1;
-      binBlockOpen = false;
-    }
-
-    if (objectLine) {
-      Component component;
-      model_.ParseHeader(line, component, found_.unnamed);
-      int created = -1;
-      // A header word behind a carriage return is an object line, but no header.
-      if (component.word != HeaderWord::None) {
-        component.parent = open.back();
-        component.headerLine = i;
-        created = static_cast<int>(found_.components.size());
-        found_.components.push_back(component);
-        textScans.push_back({created, std::min(line.find_first_not_of(' '), line.size()) + 2});
-      }
-      add(ElementKind::Object, i).first = created;
-      if (created >= 0) open.push_back(created);
-    } else if (endLine) {
-      add(ElementKind::End, i);
-      if (open.size() > 1) {
-        found_.components[static_cast<std::size_t>(open.back())].endLine = i;
-        open.pop_back();
-      }
-    }
-    if (surveyedHere >= 0 && objectLine && found_.elements.back().first >= 0)
-      found_.components[static_cast<std::size_t>(found_.elements.back().first)].surveyed = surveyedHere;
-  }
-
-  const FormModel& model_;
-  const LineList::Reader& lines_;
-  const int start_;
-  const Reading& reading_;
-  const ListRule* const rule_;
-  Found& found_;
-
-  // --- The translation's reading.
-  bool strBlockOpen = false, binBlockOpen = false;
-  int blockStart = -1;
-  int listDepth = 0;
-  bool listNested = false;
-  std::vector<bool> collections;  // an item open in each collection around the line
-  std::vector<int> open{0};       // the components open around the line
-
-  // --- GivesText: the objects whose own property lines are still being looked through.
-  struct TextScan {
-    int component;
-    std::size_t depth;
-  };
-  std::vector<TextScan> textScans;
-
-  // --- The survey's reading.
-  std::vector<int> surveyOpen{0};
-  std::vector<bool> surveyCollections;
-  bool surveyInList = false, surveyInBinary = false;
-  int surveyListDepth = 0;
-};
-
-void FormModel::Read(const Reading& reading) {
+void FormModel::Read(const Reading& reading, unsigned threads) {
   const int count = LineCount();
   // Most lines give one element, at most one in a few a component; untouched room costs nothing.
   const auto lines = static_cast<std::size_t>(count);
@@ -418,7 +49,7 @@ void FormModel::Read(const Reading& reading) {
   int unnamedCounter = 0;
 
   Component form;
-  ParseHeader(lines_[0], form, unnamedCounter);
+  form_reading::ParseHeader(lines_[0], form, unnamedCounter);
   if (form.word == HeaderWord::None) {
     // Text that does not start with a header: the whole of it is the block of a form with a
     // made-up name.
@@ -436,21 +67,21 @@ void FormModel::Read(const Reading& reading) {
   if (start_ > 0) {
     const std::string_view header = lines_[0];
     const std::size_t lead = std::min(header.find_first_not_of(' '), header.size());
-    formSurvey.className = HeaderClass(header, lead + HeaderWordLength(header, lead));
+    formSurvey.className = form_reading::HeaderClass(header, lead + HeaderWordLength(header, lead));
   }
   surveyed_.push_back(formSurvey);
   headerNames_.clear();
 
-  if (reading.threads <= 1 || reading.rule != nullptr || start_ == 0 || !ReadInRuns(reading)) {
-    // One run over every line, straight into the model.
-    Found found;
+  const auto whole = [&] {
+    // All the lines at once, straight into the model.
+    form_reading::Found found;
     found.elements = std::move(elements_);
     found.components = std::move(components_);
     found.surveyed = std::move(surveyed_);
     found.properties = std::move(properties_);
     found.headers = std::move(headerNames_);
     found.unnamed = unnamedCounter;
-    LineReader(*this, reading, found).ReadLines(0, count);
+    form_reading::LineReader(lines_, start_, reading, found).ReadLines(0, count);
     elements_ = std::move(found.elements);
     components_ = std::move(found.components);
     surveyed_ = std::move(found.surveyed);
@@ -458,56 +89,47 @@ void FormModel::Read(const Reading& reading) {
     headerNames_ = std::move(found.headers);
     listRuleCandidates_ = found.listRuleCandidates;
     valueOpenAtEnd_ = found.valueOpen;
-  }
-  IndexHeaders(reading.threads);
+    candidates_ = std::move(found.candidates);
+  };
+  if (threads <= 1 || start_ == 0 || !ReadInParts(reading, threads)) whole();
+  IndexHeaders(threads);
 }
 
-bool FormModel::ReadInRuns(const Reading& reading) {
-  // The runs begin at the headers of children of the form, as the form text writes them, the
-  // first at or after each of equal steps through the lines; each must end where the next
-  // begins, between two children of the form.
-  const int count = LineCount();
-  const unsigned threads = reading.threads;
-  std::vector<int> starts{0};
-  for (unsigned k = 1; k < threads; ++k) {
-    int i = std::max(static_cast<int>(PieceStart(static_cast<std::size_t>(count), threads, k)), starts.back() + 1);
-    for (; i < count; ++i) {
-      const std::string_view line = lines_[i];
-      if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && line[2] != ' ' && HeaderWordLength(line, 2) > 0 &&
-          line.find('=') == std::string_view::npos)
-        break;
-    }
-    if (i >= count) break;
-    starts.push_back(i);
-  }
-  if (starts.size() < 2) return false;
-  const auto runs = static_cast<unsigned>(starts.size());
-  std::vector<Found> found(runs);
-  std::vector<char> failed(runs, 0);
-  RunJobs(runs, [&](unsigned k) {
-    Found& run = found[k];
-    const int first = starts[k];
-    const int last = k + 1 < runs ? starts[k + 1] : count;
-    try {
-      const auto lines = static_cast<std::size_t>(last - first);
-      run.elements.reserve(lines + lines / 2 + 4);
-      run.components.reserve(lines / 2 + 2);
-      // Entry 0 stands for the form, in the components and in the survey.
-      run.components.push_back(Component{});
-      run.surveyed.push_back(SurveyedComponent{});
-      LineReader(*this, reading, run).ReadLines(first, last);
-    } catch (...) {
-      failed[k] = 1;
-    }
+bool FormModel::ReadInParts(const Reading& reading, unsigned threads) {
+  // In parts that begin at the headers of children of the form; each must end where the next
+  // begins, between two children of the form, in the translation's reading and the survey's.
+  const auto lines = static_cast<std::size_t>(LineCount());
+  const std::vector<std::size_t> starts = CutAtChildren(lines, threads, [&](std::size_t at) {
+    while (at < lines && !BeginsChildOfForm(lines_[static_cast<int>(at)])) ++at;
+    return at;
   });
-  for (unsigned k = 0; k < runs; ++k)
-    if (failed[k] || (k + 1 < runs && !found[k].betweenChildren)) return false;
-  // Where each run's elements, components, survey entries, property lines and headers go:
-  // after those of the runs before it, each run taken over on a thread of its own.
-  std::vector<Offsets> at(runs);
+  std::vector<form_reading::Found> parts(starts.size());
+  return InParts(
+      starts, lines,
+        [&](unsigned k, std::size_t first, std::size_t last) {
+          form_reading::Found& part = parts[k];
+          part.elements.reserve(last - first + (last - first) / 2 + 4);
+          part.components.reserve((last - first) / 2 + 2);
+          // Entry 0 stands for the form, in the components and in the survey.
+          part.components.push_back(Component{});
+          part.surveyed.push_back(SurveyedComponent{});
+          form_reading::LineReader(lines_, start_, reading, part).ReadLines(static_cast<int>(first), static_cast<int>(last));
+          return part.betweenChildren;
+        },
+        [&] {
+          TakeParts(parts);
+          return true;
+        });
+}
+
+void FormModel::TakeParts(std::vector<form_reading::Found>& found) {
+  const auto count = static_cast<unsigned>(found.size());
+  // Where each part's elements, components, survey entries, property lines and headers go:
+  // after those of the parts before it, each part taken over on a thread of its own.
+  std::vector<Offsets> at(count);
   Offsets total{elements_.size(), components_.size() - 1, surveyed_.size() - 1, properties_.size(),
                 headerNames_.size(), components_.front().unnamed};
-  for (unsigned k = 0; k < runs; ++k) {
+  for (unsigned k = 0; k < count; ++k) {
     at[k] = total;
     total.elements += found[k].elements.size();
     total.components += found[k].components.size() - 1;
@@ -521,10 +143,10 @@ bool FormModel::ReadInRuns(const Reading& reading) {
   surveyed_.resize(total.surveyed + 1);
   properties_.resize(total.properties);
   headerNames_.resize(total.headers);
-  RunJobs(runs, [&](unsigned k) { TakeRun(found[k], at[k]); });
-  // The form's own property lines of each run go on the form's chain, in order.
+  RunJobs(count, [&](unsigned k) { TakePart(found[k], at[k]); });
+  // The form's own property lines of each part go on the form's chain, in order.
   SurveyedComponent& form = surveyed_.front();
-  for (unsigned k = 0; k < runs; ++k) {
+  for (unsigned k = 0; k < count; ++k) {
     const SurveyedComponent& ofForm = found[k].surveyed.front();
     form.givesText = form.givesText || ofForm.givesText;
     form.givesWidth = form.givesWidth || ofForm.givesWidth;
@@ -539,39 +161,70 @@ bool FormModel::ReadInRuns(const Reading& reading) {
       form.lastProperty = static_cast<int>(at[k].properties) + ofForm.lastProperty;
     }
     listRuleCandidates_ = listRuleCandidates_ || found[k].listRuleCandidates;
+    for (form_reading::Candidate& candidate : found[k].candidates) candidates_.push_back(std::move(candidate));
   }
   valueOpenAtEnd_ = found.back().valueOpen;
-  return true;
 }
 
-void FormModel::TakeRun(Found& run, const Offsets& at) {
-  // The run's own indexes, 1 on, follow those of the runs before it; its 0 is the form's.
+void FormModel::TakePart(form_reading::Found& part, const Offsets& at) {
+  // The part's own indexes, 1 on, follow those of the parts before it; its 0 is the form's.
   const auto component = [&](int index) { return index > 0 ? index + static_cast<int>(at.components) : index; };
   const auto survey = [&](int index) { return index > 0 ? index + static_cast<int>(at.surveyed) : index; };
   const auto property = [&](int index) { return index >= 0 ? index + static_cast<int>(at.properties) : index; };
   Element* element = elements_.data() + at.elements;
-  for (const Element& found : run.elements) {
+  for (const Element& found : part.elements) {
     *element = found;
     if (found.kind == ElementKind::Object) element->first = component(found.first);
     ++element;
   }
-  for (std::size_t c = 1; c < run.components.size(); ++c) {
-    Component& taken = components_[at.components + c] = run.components[c];
+  for (std::size_t c = 1; c < part.components.size(); ++c) {
+    Component& taken = components_[at.components + c] = part.components[c];
     taken.parent = component(taken.parent);
     taken.surveyed = survey(taken.surveyed);
     if (taken.unnamed > 0) taken.unnamed += at.unnamed;
   }
-  for (std::size_t p = 0; p < run.properties.size(); ++p)
-    properties_[at.properties + p] = {run.properties[p].line, property(run.properties[p].next)};
-  for (std::size_t s = 1; s < run.surveyed.size(); ++s) {
-    SurveyedComponent& taken = surveyed_[at.surveyed + s] = run.surveyed[s];
+  for (std::size_t p = 0; p < part.properties.size(); ++p)
+    properties_[at.properties + p] = {part.properties[p].line, property(part.properties[p].next)};
+  for (std::size_t s = 1; s < part.surveyed.size(); ++s) {
+    SurveyedComponent& taken = surveyed_[at.surveyed + s] = part.surveyed[s];
     taken.parent = survey(taken.parent);
     taken.firstProperty = property(taken.firstProperty);
     taken.lastProperty = property(taken.lastProperty);
   }
-  std::copy(run.headers.begin(), run.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
-  FillLaterVector<Element>().swap(run.elements);
-  FillLaterVector<Component>().swap(run.components);
+  std::copy(part.headers.begin(), part.headers.end(), headerNames_.begin() + static_cast<std::ptrdiff_t>(at.headers));
+  // Where the reading stood before each candidate, in the whole text's numbers.
+  for (form_reading::Candidate& candidate : part.candidates) {
+    candidate.surveyed = survey(candidate.surveyed);
+    candidate.elements += at.elements;
+    candidate.components += at.components;
+    candidate.unnamed += at.unnamed;
+    for (int& open : candidate.translation.open) open = component(open);
+    candidate.texts.Shift(static_cast<int>(at.components));
+  }
+  FillLaterVector<Element>().swap(part.elements);
+  FillLaterVector<Component>().swap(part.components);
+}
+
+void FormModel::ApplyListRule(const ListRule& rule) {
+  const auto taken = std::find_if(candidates_.begin(), candidates_.end(), [&](const form_reading::Candidate& candidate) {
+    return rule.OpensNoList(candidate.surveyed, PropertyAt(candidate.line));
+  });
+  if (taken == candidates_.end()) return;
+  // From its line on, what the lines are is read anew: the components open there end where the
+  // new reading finds their ends.
+  elements_.resize(taken->elements);
+  components_.resize(taken->components);
+  for (const int open : taken->translation.open)
+    if (open > 0) components_[static_cast<std::size_t>(open)].endLine = -1;
+  form_reading::Found found;
+  found.elements = std::move(elements_);
+  found.components = std::move(components_);
+  found.unnamed = taken->unnamed;
+  form_reading::ReadAgainFrom(lines_, *taken, rule, surveyed_, found);
+  elements_ = std::move(found.elements);
+  components_ = std::move(found.components);
+  valueOpenAtEnd_ = found.valueOpen;
+  candidates_.clear();
 }
 
 namespace {
@@ -645,21 +298,19 @@ int FormModel::HeaderLineOf(std::string_view name) const {
   }
 }
 
-std::string_view FormModel::PathOf(int line) const {
-  const std::string_view text = Line(line);
-  return Trimmed(text.substr(0, text.find('=')));
-}
-
-std::string_view FormModel::ValueOf(int line) const {
-  const std::string_view text = Line(line);
-  return Trimmed(text.substr(text.find('=') + 1));
+PropertyLine FormModel::PropertyOf(const Element& element) const {
+  PropertyLine property;
+  property.line = Line(element.line);
+  property.lead = element.lead < Element::kFarLead ? element.lead : property.line.find_first_not_of(' ');
+  property.equals = static_cast<std::size_t>(element.equals);
+  return property;
 }
 
 bool FormModel::Gives(int surveyed, std::string_view path) const {
   if (surveyed < 0) return false;
   for (int p = surveyed_[static_cast<std::size_t>(surveyed)].firstProperty; p >= 0;
        p = properties_[static_cast<std::size_t>(p)].next)
-    if (SameText(PathOf(properties_[static_cast<std::size_t>(p)].line), path)) return true;
+    if (SameText(PropertyAt(properties_[static_cast<std::size_t>(p)].line).Path(), path)) return true;
   return false;
 }
 
@@ -667,8 +318,9 @@ std::string_view FormModel::GivenValue(int surveyed, std::string_view path) cons
   if (surveyed < 0) return {};
   for (int p = surveyed_[static_cast<std::size_t>(surveyed)].firstProperty; p >= 0;
        p = properties_[static_cast<std::size_t>(p)].next)
-    if (SameText(PathOf(properties_[static_cast<std::size_t>(p)].line), path))
-      return ValueOf(properties_[static_cast<std::size_t>(p)].line);
+    if (const PropertyLine property = PropertyAt(properties_[static_cast<std::size_t>(p)].line);
+        SameText(property.Path(), path))
+      return property.Value();
   return {};
 }
 

@@ -15,10 +15,17 @@
 #include <string_view>
 #include <vector>
 
+#include "model/property_line.h"
+#include "readers/form_text.h"
 #include "support/fill_later.h"
 #include "support/line_list.h"
 
 namespace quarlin {
+
+namespace form_reading {
+struct Candidate;
+struct Found;
+}
 
 enum class ElementKind : std::uint8_t {
   Property,          // a line holding "=": an assignment of the innermost object
@@ -39,12 +46,27 @@ struct Element {
   ElementKind kind;
   // Property: the line ends with "(" and opens a list. ItemEnd: the line is "end>".
   bool flag = false;
-  // ItemOpen, ItemEnd: how many collections are open around it, itself counted.
-  std::uint16_t depth = 0;
+  union {
+    // ItemOpen, ItemEnd: how many collections are open around it, itself counted.
+    std::uint16_t depth = 0;
+    // Property, PropertyInBinary, Collection, EmptyCollection: where the path begins in the
+    // line (PropertyLine::lead); kFarLead where that is kFarLead blanks in or further.
+    std::uint16_t lead;
+  };
   int line = 0;
-  // BlockOpen and the ends of values: the line the value began on (-1 when it began before the
-  // first line translated). Object: the component, -1 for a line that names none.
-  int first = -1;
+  union {
+    // BlockOpen and the ends of values: the line the value began on (-1 when it began before
+    // the first line translated). Object: the component, -1 for a line that names none.
+    int first = -1;
+    // Property, PropertyInBinary, Collection, EmptyCollection: where its first "=" stands in
+    // the line (PropertyLine::equals).
+    int equals;
+  };
+  static constexpr std::uint16_t kFarLead = 0xFFFF;
+  bool IsPropertyLine() const {
+    return kind == ElementKind::Property || kind == ElementKind::PropertyInBinary ||
+           kind == ElementKind::Collection || kind == ElementKind::EmptyCollection;
+  }
 };
 
 enum class HeaderWord : std::uint8_t {
@@ -91,31 +113,34 @@ class FormModel {
  public:
   // What the compilable output decides of a property line that ends with "(" where the default
   // output opens a list: some it holds back or sets once every component exists, and its list
-  // lines are then read as lines of their own.
+  // lines are then read as lines of their own (ApplyListRule).
   class ListRule {
    public:
     virtual ~ListRule() = default;
-    // Whether the property line `text` (from its first non-blank) of the surveyed component
-    // `surveyed` (-1 for one the survey does not know) opens no list.
-    virtual bool OpensNoList(int surveyed, std::string_view text) const = 0;
+    // Whether the property line `property` of the surveyed component `surveyed` (-1 for one the
+    // survey does not know) opens no list.
+    virtual bool OpensNoList(int surveyed, const PropertyLine& property) const = 0;
   };
 
   struct Reading {
     // The survey of the compilable output is made (Surveyed(); else only the form's entry).
     bool survey = false;
-    // The compilable output's rule for property lines that end with "(".
-    const ListRule* rule = nullptr;
-    // The threads a large form may be read on, in runs of lines cut at the children of the
-    // form (without a rule). The model is the same whatever it is.
-    unsigned threads = 1;
   };
-  // Reads `text` (which must outlive the model and not change). Raises EListError for text
+  // Reads `text` (whose lines must outlive the model and not change), a large form on up to
+  // `threads` threads; the model is the same whatever they are. Raises EListError for text
   // without lines, as reading its first line does.
-  explicit FormModel(const LineList& text, const Reading& reading);
-  explicit FormModel(const LineList& text) : FormModel(text, Reading{}) {}
+  FormModel(const FormText& text, const Reading& reading, unsigned threads = 1);
+  // Lines whose 8-bit strings are in Windows-1252 (or ASCII).
+  FormModel(const LineList& lines, const Reading& reading, unsigned threads = 1);
+  explicit FormModel(const LineList& lines) : FormModel(lines, Reading{}) {}
+  FormModel(FormModel&&) noexcept;
+  FormModel& operator=(FormModel&&) noexcept;
+  ~FormModel();
 
   int LineCount() const { return lines_.Count(); }
   std::string_view Line(int index) const { return lines_[index]; }
+  // The code page of the 8-bit strings of the form text, the one it was read in.
+  const CodePage& Page() const { return *page_; }
 
   // The first line translated: 1 after the form's header, 0 for the made-up form.
   int Start() const { return start_; }
@@ -127,6 +152,10 @@ class FormModel {
   // A property line ending with "(" whose path a ListRule may take otherwise (ItemIndex, a
   // position or size) stands outside collections.
   bool HasListRuleCandidates() const { return listRuleCandidates_; }
+  // Reads the elements and components again from the first such line whose list `rule` takes
+  // otherwise, by the rule, as though it had been known from the start; the lines before it, the
+  // survey and the headers stay as they were read. The rule may look at the survey.
+  void ApplyListRule(const ListRule& rule);
 
   // The survey; entry 0 is the form.
   const FillLaterVector<SurveyedComponent>& Surveyed() const { return surveyed_; }
@@ -135,9 +164,10 @@ class FormModel {
     int next;
   };
   const FillLaterVector<Property>& SurveyedProperties() const { return properties_; }
-  // The path and value of a surveyed property line, trimmed.
-  std::string_view PathOf(int line) const;
-  std::string_view ValueOf(int line) const;
+  // The parts of a property line: of an element's (Element::IsPropertyLine), or of any line
+  // holding "=" (a surveyed property's).
+  PropertyLine PropertyOf(const Element& element) const;
+  PropertyLine PropertyAt(int line) const { return SplitPropertyLine(Line(line)); }
   // Whether the surveyed component has a property line of that path, in any letter case.
   bool Gives(int surveyed, std::string_view path) const;
   // The value of its first property line of that path; empty when none.
@@ -146,40 +176,39 @@ class FormModel {
   // The line of the first header that names `name` (in any letter case), -1 when none does.
   int HeaderLineOf(std::string_view name) const;
 
-  // The length of the header word ("object", "inherited", "inline", in any letter case,
-  // followed by a blank) at position `at` of `line`; 0 when there is none.
-  static std::size_t HeaderWordLength(std::string_view line, std::size_t at);
+  // A header's name and line, as the model reads them.
+  struct HeaderName {
+    std::string_view name;
+    int line;
+  };
 
  private:
-  struct Found;
-  class LineReader;
   struct Offsets {
     std::size_t elements, components, surveyed, properties, headers;
     int unnamed;
   };
-  void Read(const Reading& reading);
-  bool ReadInRuns(const Reading& reading);
-  void TakeRun(Found& run, const Offsets& at);
+  void Read(const Reading& reading, unsigned threads);
+  bool ReadInParts(const Reading& reading, unsigned threads);
+  // The parts read on threads of their own, taken over in order.
+  void TakeParts(std::vector<form_reading::Found>& parts);
+  void TakePart(form_reading::Found& part, const Offsets& at);
   void IndexHeaders(unsigned threads);
-  void ParseHeader(std::string_view line, Component& component, int& unnamedCounter) const;
 
   LineList::Reader lines_;
+  const CodePage* page_;
   int start_ = 0;
-  // Sized at once and filled on the threads that read the runs of lines.
+  // Sized at once and filled on the threads that read the parts of the lines.
   FillLaterVector<Element> elements_;
   FillLaterVector<Component> components_;
   FillLaterVector<SurveyedComponent> surveyed_;
   FillLaterVector<Property> properties_;
   bool valueOpenAtEnd_ = false;
   bool listRuleCandidates_ = false;
+  std::vector<form_reading::Candidate> candidates_;
 
   // The headers by name, first come first kept: open-addressed tables of indexes into
   // headerNames_, -1 for an empty slot, one per shard of the hashes, each made on a thread of its
   // own; a shard's table starts at its entry of shardStarts_ and has a power of two of slots.
-  struct HeaderName {
-    std::string_view name;
-    int line;
-  };
   FillLaterVector<HeaderName> headerNames_;
   std::vector<int> headerSlots_;
   std::vector<std::size_t> shardStarts_;

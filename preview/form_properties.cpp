@@ -125,18 +125,11 @@ ComponentProperties::ComponentProperties(const FormModel& model, int index) {
       else if (line == "end>" || line.ends_with(" end>")) --collections;
       continue;
     }
-    const std::size_t equals = line.find(" = ");
-    std::string_view value;
-    std::string_view path;
-    if (equals == std::string_view::npos) {
-      if (!line.ends_with(" =")) continue;
-      path = Trim(line.substr(0, line.size() - 1));
-    } else {
-      path = Trim(line.substr(0, equals));
-      value = Trim(line.substr(equals + 3));
-    }
+    if (line.find('=') == std::string_view::npos) continue;
+    const PropertyLine given = model.PropertyAt(i);
+    const std::string_view value = given.Value();
     FormProperty property;
-    property.path = std::string(path);
+    property.path = std::string(given.Path());
     if (value == "<") {
       collections = 1;
       continue;

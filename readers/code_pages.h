@@ -3,9 +3,10 @@
 // after it stand for one character.
 //
 // Which page a form's text is read in is one setting (TextFormOptions::codePage in
-// text_form_parser.h): a CodePage of those below, or nullptr for automatic. The command line
-// fills it from --codepage, the desktop app from its Code Page menu (Automatic, then the pages
-// of CodePages()); the same value goes to Generator::SetCodePage.
+// text_form_parser.h, the run's Settings::reading): a CodePage of those below, or nullptr for
+// automatic. The command line fills it from --codepage, the desktop app from its Code Page menu
+// (Automatic, then the pages of CodePages()). The page a form was read in goes on with its form
+// text (FormText::page) to the writers.
 #pragma once
 
 #include <cstddef>

@@ -468,12 +468,6 @@ void KeepWholeLines(std::string& text, std::size_t start) {
 
 }  // namespace
 
-void ReadBinaryForm(std::string_view bytes, FormSink& sink) { ReadBinaryFormInto(bytes, sink); }
-
-void ReadComponentStream(std::string_view bytes, FormSink& sink) {
-  ComponentStreamReader<FormSink>(bytes, sink).Read(0);
-}
-
 FormFileKind DetectFormFileKind(std::string_view bytes) {
   if (bytes.empty()) return FormFileKind::Unknown;
   if (static_cast<unsigned char>(bytes[0]) == 0xFF) return FormFileKind::Binary;
@@ -485,16 +479,6 @@ FormFileKind DetectFormFileKind(std::string_view bytes) {
   for (const std::string_view keyword : {"object", "inherited", "inline"})
     if (StartsWithKeyword(bytes, keyword)) return FormFileKind::Text;
   return FormFileKind::Unknown;
-}
-
-const char* FormFileKindName(FormFileKind kind) {
-  switch (kind) {
-    case FormFileKind::Binary: return "binary form file";
-    case FormFileKind::ComponentStream: return "component stream";
-    case FormFileKind::Text: return "text form";
-    case FormFileKind::Unknown: break;
-  }
-  return "not a form file";
 }
 
 namespace {

@@ -54,11 +54,9 @@ enum class FormFileKind {
 // Only the beginning is looked at: a file of a known kind may still fail to convert.
 FormFileKind DetectFormFileKind(std::string_view bytes);
 
-// "binary form file", "component stream", "text form", "not a form file".
-const char* FormFileKindName(FormFileKind kind);
-
-// What a conversion found out about a form file beside its form text, for the front ends to
-// tell the user.
+// What a conversion found out about a form file beside its form text: the page its 8-bit strings
+// are in, which travels with the form text to the writers, and what the front ends are to tell the
+// user.
 struct FormFileNotes {
   // Which code page the form's 8-bit text was read in, and why (page_reading.h): the page of the
   // form text's 8-bit strings, which the compilable output and every view of the text take.
@@ -88,10 +86,5 @@ void ConvertFormFile(std::string_view bytes, std::string& text, const TextFormOp
 // (ParseTextFormInParts), any other form in one.
 std::vector<std::string> ConvertFormFileInParts(std::string_view bytes, const TextFormOptions& options,
                                                 FormFileNotes* notes = nullptr);
-
-// The readers behind the conversions, for any sink: a binary form file with its header, and a
-// component stream starting at the first byte of `bytes`. EFormFileError with the offset.
-void ReadBinaryForm(std::string_view bytes, FormSink& sink);
-void ReadComponentStream(std::string_view bytes, FormSink& sink);
 
 }  // namespace quarlin

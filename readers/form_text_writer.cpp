@@ -125,15 +125,6 @@ bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-void AppendInteger(std::string& out, std::int64_t value) {
-  if (value < 0) {
-    out += '-';
-    AppendUnsigned(out, ~static_cast<std::uint64_t>(value) + 1);
-  } else {
-    AppendUnsigned(out, static_cast<std::uint64_t>(value));
-  }
-}
-
 void AppendStringText(std::string& out, std::string_view characters, const CodePage* page) {
   if (characters.empty()) {
     out += "''";

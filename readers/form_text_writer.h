@@ -325,6 +325,4 @@ void AppendWideStringText(std::string& out, std::string_view utf16le);
 // to a well-formed sequence gives U+FFFD.
 void Utf8ToUtf16le(std::string_view utf8, std::string& utf16le);
 
-void AppendInteger(std::string& out, std::int64_t value);
-
 }  // namespace quarlin

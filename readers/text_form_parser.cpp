@@ -15,6 +15,7 @@
 #include "readers/form_file.h"
 #include "readers/form_sink.h"
 #include "readers/form_text_writer.h"
+#include "support/form_parts.h"
 #include "support/parallel.h"
 #include "readers/identifiers.h"
 #include "readers/page_reading.h"
@@ -869,51 +870,36 @@ void ParseTextForm(std::string_view text, FormTextWriter& writer, const PageRead
   TextFormParser<FormTextWriter>(text, writer, reading).Parse();
 }
 
-namespace {
-// Where the parts of a text form cut into `count` begin: at the header words of lines that begin
-// with the header of a child of the form as a text form writes it, the first at or after each
-// of equal steps through the text.
-std::vector<std::size_t> PartStarts(std::string_view text, unsigned count) {
-  std::vector<std::size_t> starts{0};
-  for (unsigned k = 1; k < count; ++k) {
-    std::size_t at = std::max(PieceStart(text.size(), count, k), starts.back() + 1);
-    for (at = text.find("\n  ", at); at != std::string_view::npos; at = text.find("\n  ", at + 1)) {
-      const std::string_view rest = text.substr(at + 3);
-      if (rest.starts_with("object ") || rest.starts_with("inherited ") || rest.starts_with("inline ")) break;
-    }
-    if (at == std::string_view::npos) break;
-    starts.push_back(at + 3);  // its header word, where reading stands after the blanks before it
-  }
-  return starts;
-}
-}  // namespace
-
 bool ParseTextFormInParts(std::string_view text, std::vector<std::string>& parts, const PageReading& reading,
                           unsigned threads) {
-  const std::vector<std::size_t> starts = PartStarts(text, threads);
-  if (starts.size() < 2) return false;
-  const auto count = static_cast<unsigned>(starts.size());
-  std::vector<std::string> texts(count);
-  std::vector<char> read(count, 0);
-  RunJobs(count, [&](unsigned k) {
-    const std::size_t begin = starts[k];
-    const std::size_t end = k + 1 < count ? starts[k + 1] : text.size();
-    std::string& part = texts[k];
-    part.reserve(end - begin + (end - begin) / 4 + 256);
-    try {
-      FormTextWriter writer(part);
-      if (k > 0) writer.StartAtLevel(1);
-      writer.SetCodePage(reading.page);
-      read[k] = TextFormParser<FormTextWriter>(text, writer, reading).ParsePart(begin, end, k == 0, k + 1 == count);
-      writer.Finish();
-    } catch (...) {
-      read[k] = 0;
+  // Each part begins at the header word of a line that begins the header of a child of the
+  // form, where reading stands after the blanks before it.
+  const std::vector<std::size_t> starts = CutAtChildren(text.size(), threads, [&](std::size_t from) {
+    for (std::size_t at = text.find("\n  ", from); at != std::string_view::npos; at = text.find("\n  ", at + 1)) {
+      std::string_view line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (BeginsChildOfForm(line)) return at + 3;
     }
+    return text.size();
   });
-  for (const char done : read)
-    if (!done) return false;
-  parts = std::move(texts);
-  return true;
+  std::vector<std::string> texts(starts.size());
+  const auto count = static_cast<unsigned>(starts.size());
+  return InParts(
+      starts, text.size(),
+      [&](unsigned k, std::size_t begin, std::size_t end) {
+        std::string& part = texts[k];
+        part.reserve(end - begin + (end - begin) / 4 + 256);
+        FormTextWriter writer(part);
+        if (k > 0) writer.StartAtLevel(1);
+        writer.SetCodePage(reading.page);
+        const bool read = TextFormParser<FormTextWriter>(text, writer, reading).ParsePart(begin, end, k == 0, k + 1 == count);
+        writer.Finish();
+        return read;
+      },
+      [&] {
+        parts = std::move(texts);
+        return true;
+      });
 }
 
 }  // namespace quarlin

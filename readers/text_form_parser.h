@@ -43,12 +43,14 @@ struct PageReading;
 struct TextFormOptions {
   // The code page of the form's 8-bit text, as the user named it (--codepage, the Code Page
   // menu): that of a text form's non-ASCII characters, and that of a binary form's 8-bit
-  // strings, which the compilable output turns into UTF-8 for Free Pascal (Settings::codePage).
-  // nullptr is automatic: the form's text and its Font.Charset values tell (page_reading.h). A
-  // legacy page named is used whatever the text holds; "utf-8" reads UTF-8, and the string
-  // literals that are not UTF-8 in the page the form tells.
+  // strings, which the compilable output turns into UTF-8 for Free Pascal (the page read in goes
+  // with the form text: FormText::page). nullptr is automatic: the form's text and its
+  // Font.Charset values tell (page_reading.h). A legacy page named is used whatever the text
+  // holds; "utf-8" reads UTF-8, and the string literals that are not UTF-8 in the page the form
+  // tells.
   const CodePage* codePage = nullptr;
-  // The threads a large text form may be read on (ParseTextFormInParts).
+  // The threads a large form may take: for its reading (ParseTextFormInParts), its model and its
+  // code alike. What comes out is the same whatever it is.
   unsigned threads = 1;
 };
 

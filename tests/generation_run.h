@@ -13,14 +13,14 @@ namespace quarlin::testing {
 using Lines = std::vector<std::string>;
 
 struct GenerationRun {
-  LineList formText;
+  FormText form;  // its page the one of a form read automatically (Windows-1252)
   LineList output;
   Settings options;
   ScriptedPrompts prompts;
-  Generator generator{formText, output, prompts};
+  Generator generator{form, output, prompts};
 
   explicit GenerationRun(const Lines& lines, std::string label = "UNIT1.DFM") {
-    formText.Assign(lines);
+    form.lines.Assign(lines);
     options.label = std::move(label);
   }
   Lines Run(bool unitMode = false) {

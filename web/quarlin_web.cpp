@@ -3,8 +3,8 @@
 // notices and failures told in the page's own words (its menus in place of the command line's
 // options); with the form text, the picture `quarlin preview` draws of it, and where each
 // component stands in the form text and in the code, so that the page can tie the picture to
-// its panes. The run is the command line's own (ConvertForm, FormTextOf); only its questions are
-// answered otherwise: from the answers the page has collected, and at the first question it has
+// its panes. The run is the core's one entry (ConvertForm), as the command line runs it; only its
+// questions are answered otherwise: from the answers the page has collected, and at the first question it has
 // no answer for, the run stops and hands the question back, so that the page can ask the user
 // and run it again with one more answer.
 #include <emscripten/bind.h>
@@ -20,10 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/output_file.h"
-#include "cli/arguments.h"
-#include "cli/conversion.h"
-#include "cli/terminal_prompts.h"
+#include "conversion/convert_form.h"
+#include "files/file_access.h"
 #include "files/file_system.h"
 #include "generator/component_classes.h"
 #include "generator/generator.h"
@@ -60,12 +58,12 @@ struct ClassesFileError {
 };
 
 // The questions of a run: the include questions answered from the page's list in the order
-// they are asked, with the answers for all the rest kept as the desktop app keeps them; every
-// other box (the missing companion file) answered as the command line answers it.
+// they are asked, with the answers for all the rest kept as the desktop app keeps them; the
+// missing companion file answered as the command line answers it, with a warning.
 class PagePrompts final : public Prompts {
  public:
   PagePrompts(std::vector<Answer> answers, std::ostream& warnings)
-      : answers_(std::move(answers)), terminal_(nullptr, warnings) {}
+      : answers_(std::move(answers)), warnings_(warnings) {}
 
   Answer Ask(const Message& message) override {
     // The only error box is a missing companion file: the command line's words go to its
@@ -73,7 +71,10 @@ class PagePrompts final : public Prompts {
     const std::string notFound = questions::FileNotFound("").text;
     if (message.kind == MessageKind::Error && message.text.starts_with(notFound))
       missingCompanion_ = FileNamePart(message.text.substr(notFound.size()));
-    if (message.buttons != Buttons::OkCancelRest) return terminal_.Ask(message);
+    if (message.buttons != Buttons::OkCancelRest) {
+      if (message.kind == MessageKind::Error) warnings_ << NoCompanionWarning({}, message);
+      return Answer::Cancel;
+    }
     return rest_.Ask(message, [&] {
       if (next_ == answers_.size()) throw Unanswered{message.text, message.formLine};
       asked_.push_back(message.text);
@@ -92,7 +93,7 @@ class PagePrompts final : public Prompts {
   std::size_t next_ = 0;
   std::vector<std::string> asked_;
   std::string missingCompanion_;
-  cli::TerminalPrompts terminal_;
+  std::ostream& warnings_;
   RestOfRun rest_;
 };
 
@@ -156,43 +157,56 @@ void PrepareFolder(const val& request) {
   file->Commit();
 }
 
-// The command line a request stands for: that of `quarlin convert FORM -o NAME.pas` with its
-// options (or of `quarlin text FORM`).
-cli::CommandLine CommandOf(const val& request, bool convert) {
-  cli::CommandLine command;
-  command.command = convert ? "convert" : "text";
+// The settings a request stands for: those of `quarlin convert FORM -o FILE` with its options (or
+// of `quarlin text FORM`), for the form `name`; a unit's FILE named as its unit.
+Settings SettingsOf(const val& request, bool convert, const std::string& name, const std::string& output = {}) {
+  Settings settings;
+  settings.formFilePath = name;
   const std::string codePage = Field(request, "codePage");
   if (!codePage.empty()) {
-    command.codePage = FindCodePage(codePage);
-    if (command.codePage == nullptr) throw cli::UsageError("unknown code page '" + codePage + "'");
+    settings.reading.codePage = FindCodePage(codePage);
+    if (settings.reading.codePage == nullptr) throw QuarlinError("unknown code page '" + codePage + "'");
   }
-  if (!convert) return command;
-  command.unit = Flag(request, "unit", false);
-  Settings& options = command.options;
-  options.strings = InclusionOf(Field(request, "strings", "include"));
-  options.binary = InclusionOf(Field(request, "binary", "include"));
-  options.events = Field(request, "events", "comment") == "assign" ? Events::Assign : Events::Comment;
-  options.textHeight = Field(request, "textHeight", "omit") == "comment" ? TextHeight::Comment : TextHeight::Omit;
-  options.showModal = Flag(request, "showModal", true);
-  options.freeForm = Flag(request, "freeForm", true);
-  options.compilable = Flag(request, "compilable", false);
+  if (!convert) {
+    settings.product = Product::FormText;
+    return settings;
+  }
+  // The form text stays beside the code: it tells where the with-blocks stand in the code.
+  settings.product = Product::Both;
+  settings.mode = Flag(request, "unit", false) ? Mode::Unit : Mode::Procedure;
+  settings.namedUnit = true;
+  // The unit is named as the file its name would match (Names tells the page which).
+  settings.unitFile = settings.mode == Mode::Unit ? MatchingUnitFileName(output) : output;
+  settings.strings = InclusionOf(Field(request, "strings", "include"));
+  settings.binary = InclusionOf(Field(request, "binary", "include"));
+  settings.events = Field(request, "events", "comment") == "assign" ? Events::Assign : Events::Comment;
+  settings.textHeight = Field(request, "textHeight", "omit") == "comment" ? TextHeight::Comment : TextHeight::Omit;
+  settings.showModal = Flag(request, "showModal", true);
+  settings.freeForm = Flag(request, "freeForm", true);
+  settings.compilable = Flag(request, "compilable", false);
   const val label = request["label"];
-  if (!label.isUndefined() && !label.isNull()) command.label = label.as<std::string>();
+  if (!label.isUndefined() && !label.isNull()) settings.label = label.as<std::string>();
   const val uses = request["uses"];
-  if (!uses.isUndefined() && !uses.isNull()) command.uses = FileNamePart(uses["name"].as<std::string>());
+  if (!uses.isUndefined() && !uses.isNull()) settings.usesFile = FileNamePart(uses["name"].as<std::string>());
   const val classes = request["classes"];
   if (!classes.isUndefined() && !classes.isNull()) {
-    const std::string name = FileNamePart(classes["name"].as<std::string>());
     auto table = std::make_shared<ComponentClasses>();
     try {
-      table->Add(classes["text"].as<std::string>(), name);
+      table->Add(classes["text"].as<std::string>(), FileNamePart(classes["name"].as<std::string>()));
     } catch (const std::exception& e) {
       throw ClassesFileError{e.what()};
     }
-    command.classes = name;
-    command.componentClasses = std::move(table);
+    settings.classes = std::move(table);
   }
-  return command;
+  return settings;
+}
+
+// The bytes of `lines` as a file holds them, each followed by CR LF.
+std::string BytesOf(const LineList& lines) {
+  std::string bytes;
+  bytes.reserve(lines.CharacterCount() + 2 * static_cast<std::size_t>(lines.Count()));
+  WriteLines(lines, [&](std::string_view piece) { bytes.append(piece); });
+  return bytes;
 }
 
 // A notice in the page's words: a hint at a command-line option, "(--codepage names another)",
@@ -289,15 +303,11 @@ void AddPicture(val& result, std::string text, const std::string& name) {
   }
 }
 
-// Where each component's with-block stands in the code generated from `form` (blocks: {spans,
-// owners}: each component's first and last line in pairs, -1 for none, and for each line of the
-// code the component whose block holds it, -1 for none); nothing where the form text cannot be
-// read again.
-void AddBlocks(val& result, std::string_view form, const cli::CommandLine& command, const LineList& code) {
+// Where each component's with-block stands in the code generated from the form text `lines`
+// (blocks: {spans, owners}: each component's first and last line in pairs, -1 for none, and for
+// each line of the code the component whose block holds it, -1 for none).
+void AddBlocks(val& result, const LineList& lines, const LineList& code) {
   try {
-    std::vector<std::string> notices;
-    LineList lines;
-    lines.AssignText(cli::FormTextOf(form, command, notices));
     const FormModel model(lines);
     const WithBlockIndex index(model, code);
     const int count = static_cast<int>(model.Components().size());
@@ -331,7 +341,7 @@ std::string AddCharacters(val& result, std::string_view bytes, const CodePage* p
 // message names (shown, with failedLine the index of that line in it), or the form text read
 // before the fault of a binary one (failedLine one past its last line); nothing of a file that is
 // no form file.
-void AddDamage(val& result, std::string_view form, const cli::CommandLine& command, const std::string& message) {
+void AddDamage(val& result, std::string_view form, const Settings& settings, const std::string& message) {
   const FormFileKind kind = DetectFormFileKind(form);
   if (kind == FormFileKind::Unknown) return;
   if (kind == FormFileKind::Text) {
@@ -349,10 +359,8 @@ void AddDamage(val& result, std::string_view form, const cli::CommandLine& comma
     return;
   }
   std::string text;
-  TextFormOptions options;
-  options.codePage = command.codePage;
   try {
-    ConvertFormFile(form, text, options);
+    ConvertFormFile(form, text, settings.reading);
   } catch (...) {
   }
   result.set("shown", Bytes(text));
@@ -360,25 +368,26 @@ void AddDamage(val& result, std::string_view form, const cli::CommandLine& comma
 }
 
 // What `quarlin text FORM` writes.
-val FormText(const std::string& form, const val& request) {
+val Text(std::string form, const val& request) {
   val result = Result();
   const std::string name = FormName(request);
-  cli::CommandLine command;
+  Settings settings;
   try {
-    command = CommandOf(request, false);
-    std::vector<std::string> notices;
-    PageReading reading;
-    std::string text = cli::FormTextOf(form, command, notices, 1, &reading);
+    settings = SettingsOf(request, false, name);
+    std::ostringstream unasked;  // reading the form text asks nothing
+    PagePrompts prompts({}, unasked);
+    const Conversion conversion = ConvertForm(FileBytes(std::string(form)), settings, Disk(), prompts);
+    const std::string text = BytesOf(conversion.formText.lines);
     result.set("output", Bytes(text));
-    result.set("notices", PageNotices(notices));
-    result.set("stderr", cli::NoticeWarnings(notices, name));
+    result.set("notices", PageNotices(conversion.notices));
+    result.set("stderr", conversion.warnings);
     result.set("ok", true);
-    AddPicture(result, AddCharacters(result, text, reading.page), name);
+    AddPicture(result, AddCharacters(result, text, conversion.formText.page), name);
   } catch (const EFormFileError& e) {
-    SetFailure(result, CurrentFailure(name, command.codePage != nullptr), "");
-    AddDamage(result, form, command, e.what());
+    SetFailure(result, CurrentFailure(name, settings.reading.codePage != nullptr), "");
+    AddDamage(result, form, settings, e.what());
   } catch (...) {
-    SetFailure(result, CurrentFailure(name, command.codePage != nullptr), "");
+    SetFailure(result, CurrentFailure(name, settings.reading.codePage != nullptr), "");
   }
   return result;
 }
@@ -415,23 +424,16 @@ val Convert(std::string form, const val& request) {
   bool codePageChosen = false;
   try {
     PrepareFolder(request);
-    const cli::CommandLine command = CommandOf(request, true);
-    codePageChosen = command.codePage != nullptr;
     std::string output = FileNamePart(Field(request, "output"));
     if (output.empty()) output = Names(request)["file"].as<std::string>();
-    // The unit is named as the file its name would match (Names tells the page which).
-    if (command.unit) output = MatchingUnitFileName(output);
-    // The form is read again for the with-blocks: the conversion lets go of its form text.
-    const std::string kept = form;
-    cli::Conversion conversion = cli::ConvertForm(std::move(form), name, output, command, prompts);
-    warnings << cli::ConversionWarnings(conversion, name);
-    AddBlocks(result, kept, command, conversion.lines);
-    const cli::ResultText text(std::move(conversion.lines));
-    std::string bytes;
-    bytes.reserve(text.Size());
-    text.WriteTo([&](std::string_view piece) { bytes.append(piece); });
+    const Settings settings = SettingsOf(request, true, name, output);
+    codePageChosen = settings.reading.codePage != nullptr;
+    const Conversion conversion = ConvertForm(FileBytes(std::move(form)), settings, Disk(), prompts);
+    warnings << conversion.warnings;
+    AddBlocks(result, conversion.formText.lines, conversion.code);
+    const std::string bytes = BytesOf(conversion.code);
     result.set("output", Bytes(bytes));
-    AddCharacters(result, bytes, conversion.page);
+    AddCharacters(result, bytes, conversion.formText.page);
     std::vector<std::string> notices;
     if (conversion.ancestorParts) notices.emplace_back(kAncestorPartsNotice);
     notices.insert(notices.end(), conversion.notices.begin(), conversion.notices.end());
@@ -476,7 +478,7 @@ val CodePageList() {
 
 EMSCRIPTEN_BINDINGS(quarlin) {
   emscripten::function("convert", &Convert);
-  emscripten::function("text", &FormText);
+  emscripten::function("text", &Text);
   emscripten::function("codePages", &CodePageList);
   emscripten::function("names", &Names);
   emscripten::function("version", &Version);

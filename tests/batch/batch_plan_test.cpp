@@ -111,7 +111,7 @@ TEST(BatchPlan, AFormFileTheWalkFoundIsReadOnlyAsARegularFile) {
   files.AddSpecial(items.front().input, kForm);
   std::ostringstream warnings;
   ScriptedPrompts prompts;
-  const cli::FormWork work{command, files, cli::OutputPlace::Chosen};
+  const cli::FormWork work{command, files, cli::OutputPlace::Chosen, nullptr, command.settings};
   const cli::Outcome walked = cli::WorkOnForm(items.front(), work, prompts, warnings);
   EXPECT_EQ(walked.record.status, cli::FormStatus::Failed);
   EXPECT_EQ(walked.record.message, "Cannot open file " + items.front().input + ": it is not a regular file");

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_run.h"
-#include "cli/conversion.h"
+#include "cli/form_input.h"
 #include "files/memory_file_system.h"
 #include "support/errors.h"
 #include "readers/binary_form_writer.h"

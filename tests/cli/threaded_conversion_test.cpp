@@ -1,5 +1,5 @@
 // A large form's conversion on several threads (the text form read in parts, the lines of each
-// part found apart, the body written in ranges of elements) gives what one thread gives, byte for
+// part found apart, the body written in parts) gives what one thread gives, byte for
 // byte. With the threshold at 0 every corpus form takes that path, under each set of options
 // whose output must not change.
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "cli/arguments.h"
-#include "cli/conversion.h"
 #include "cli/terminal_prompts.h"
+#include "conversion/convert_form.h"
 #include "files/file_access.h"
 #include "generator/default_writer.h"
-#include "generator/ranged_body.h"
+#include "generator/body_parts.h"
 #include "readers/form_file.h"
 #include "readers/text_form_parser.h"
 #include "support/parallel.h"
@@ -52,8 +52,12 @@ Converted Convert(const std::string& form, const std::string& path, const std::v
   cli::TerminalPrompts prompts(nullptr, told);
   Converted result;
   try {
-    cli::Conversion conversion = cli::ConvertForm(std::string(form), path, "", command, prompts, threads);
-    result.lines = conversion.lines.ToVector();
+    Settings settings = command.settings;
+    settings.formFilePath = path;
+    settings.namedUnit = true;
+    settings.reading.threads = threads;
+    Conversion conversion = ConvertForm(FileBytes(std::string(form)), settings, Disk(), prompts);
+    result.lines = conversion.code.ToVector();
     result.notices = conversion.notices;
     result.components = conversion.components;
     result.ancestorParts = conversion.ancestorParts;
@@ -74,7 +78,7 @@ class Threaded : public ::testing::Test {
 TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
   const std::vector<std::string> forms = CorpusFormNames();
   if (forms.empty()) GTEST_SKIP() << "no corpus at " << QUARLIN_CORPUS;
-  int textForms = 0, readInParts = 0, writtenInRanges = 0;
+  int textForms = 0, readInParts = 0, writtenInParts = 0;
   for (const std::string& name : forms) {
     const std::string path = CorpusPath(name);
     const std::string form = ReadWholeFile(path);
@@ -101,7 +105,7 @@ TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
     RunRecord record;
     const Settings settings;
     ScriptedPrompts prompts;
-    writtenInRanges += WriteBodyInRanges(
+    writtenInParts += WriteBodyInParts(
         model, settings, 4,
         [&](Sections& into, RunRecord& told) {
           return std::make_unique<DefaultWriter>(model, settings, prompts, into, told);
@@ -109,7 +113,7 @@ TEST_F(Threaded, EveryCorpusFormUnderEveryOptionSetComesOutAsOnOneThread) {
         sections, record);
   }
   EXPECT_GT(readInParts, textForms * 2 / 3);
-  EXPECT_GT(writtenInRanges, static_cast<int>(forms.size()) * 2 / 3);
+  EXPECT_GT(writtenInParts, static_cast<int>(forms.size()) * 2 / 3);
 }
 
 }  // namespace

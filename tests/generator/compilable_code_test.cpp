@@ -258,9 +258,9 @@ const Lines kMenusCompilable = {
 Lines Compiled(const Lines& form, const std::string& classes = "") {
   GenerationRun run(form);
   run.options.compilable = true;
-  ComponentClasses table;
-  if (!classes.empty()) table.Add(classes, "classes.txt");
-  run.options.classes = &table;
+  auto table = std::make_shared<ComponentClasses>();
+  if (!classes.empty()) table->Add(classes, "classes.txt");
+  run.options.classes = std::move(table);
   return Translated(run.Run());
 }
 
@@ -446,7 +446,7 @@ TEST(CompilableCode, PropertyLinesCodeCannotTakeAsWritten) {
 // form's code page; Delphi's keeps the bytes. In UTF-8 the bytes are already those.
 TEST(CompilableCode, EightBitStringsAreReadInTheFormsCodePage) {
   struct Case {
-    const char* page;  // nullptr: automatic
+    const char* page;  // the page the form was read in; nullptr: that of an automatic reading
     const char* fpc;
   } cases[] = {
       {nullptr, "'caf'#$C3#$A9''"},
@@ -460,7 +460,7 @@ TEST(CompilableCode, EightBitStringsAreReadInTheFormsCodePage) {
     SCOPED_TRACE(c.page == nullptr ? "automatic" : c.page);
     GenerationRun run({"object Form1: TForm1", "  Caption = 'caf\xE9'", "end"});
     run.options.compilable = true;
-    run.options.codePage = c.page == nullptr ? nullptr : FindCodePage(c.page);
+    if (c.page != nullptr) run.form.page = FindCodePage(c.page);
     EXPECT_THAT(Translated(run.Run()),
                 ElementsAre("    Caption := {$IFDEF FPC}" + std::string(c.fpc) + "{$ELSE}'caf\xE9'{$ENDIF};", "    end;"));
   }

@@ -178,7 +178,7 @@ struct PropertyCase {
   Lines written;
 };
 
-TEST(TranslateLines, PropertyLinesFollowTheirRules) {
+TEST(Body, PropertyLinesFollowTheirRules) {
   const PropertyCase cases[] = {
       {"  TextHeight = 13", false, true, {}},
       {"  TextHeight = 13", true, true, {"    { TextHeight := 13; }"}},
@@ -204,7 +204,7 @@ TEST(TranslateLines, PropertyLinesFollowTheirRules) {
   }
 }
 
-TEST(TranslateLines, EndLinesCloseEachBlockOnce) {
+TEST(Body, EndLinesCloseEachBlockOnce) {
   GenerationRun run({
       "object Form1: TForm1",
       "  object Panel1: TPanel",  // right after the form's header: closes the form's block
@@ -233,14 +233,14 @@ TEST(TranslateLines, EndLinesCloseEachBlockOnce) {
   EXPECT_EQ(body, expected);
 }
 
-TEST(TranslateLines, LinesThatOnlyLookLikeHeadersOrEnds) {
+TEST(Body, LinesThatOnlyLookLikeHeadersOrEnds) {
   // "objects", "endless" and "end;" are neither header nor end lines: without "=" they are
   // continuation lines, and outside a value they write nothing.
   GenerationRun run({"object Form1: TForm1", "  objects", "  endless", "  end;", "  Left = 1", "end"});
   EXPECT_EQ(Translated(run.Run()), Lines({"    end;"}));  // the stray lines opened a binary value
 }
 
-TEST(TranslateLines, ComponentsThatAreNotControlsGetTheSameLines) {
+TEST(Body, ComponentsThatAreNotControlsGetTheSameLines) {
   GenerationRun run({
       "object Form1: TForm1",
       "  object MainMenu1: TMainMenu",
@@ -264,7 +264,7 @@ TEST(TranslateLines, ComponentsThatAreNotControlsGetTheSameLines) {
   EXPECT_EQ(body[15], "    Parent:= Form1;");  // Button1 after the menu's end lines
 }
 
-TEST(TranslateLines, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
+TEST(Body, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
   GenerationRun run({"inherited Form2: TForm2", "  Caption = 'Two'", "  INHERITED Button1: TButton",
                      "    Caption = 'OK'", "  end", "  inline Frame1: TFrame1", "    inherited Label1: TLabel",
                      "    end", "  end", "end"});
@@ -284,7 +284,7 @@ TEST(TranslateLines, InheritedAndInlineObjectsAreCreatedLikeAnyOther) {
   EXPECT_FALSE(plain.generator.SawAncestorParts());
 }
 
-TEST(TranslateLines, ReferencesToComponentsFurtherDownAreAssignedOnceAllExist) {
+TEST(Body, ReferencesToComponentsFurtherDownAreAssignedOnceAllExist) {
   // Read where they stand, they would read variables not yet assigned.
   GenerationRun run({
       "object Form1: TForm1",
@@ -328,7 +328,7 @@ TEST(TranslateLines, ReferencesToComponentsFurtherDownAreAssignedOnceAllExist) {
               ElementsAre("  Edit1.PopupMenu := PopupMenu1;", "", "Form1.Showmodal;", "Form1.Free;", "", "end;"));
 }
 
-TEST(CreateComponentLines, TheTextIsEmptiedWhereTheFormFileGivesNone) {
+TEST(ComponentBlock, TheTextIsEmptiedWhereTheFormFileGivesNone) {
   // Getting its name, a control whose text is empty takes the name as its text; the form file
   // leaves empty texts out.
   struct Case {
@@ -368,7 +368,7 @@ TEST(CreateComponentLines, TheTextIsEmptiedWhereTheFormFileGivesNone) {
   EXPECT_THAT(nameless.Run(), Not(Contains("    SetTextBuf('');")));
 }
 
-TEST(TranslateLines, NamelessHeadersStillGiveSource) {
+TEST(Body, NamelessHeadersStillGiveSource) {
   GenerationRun run({"object TForm1", "  object TButton", "    Caption = 'x'", "  end", "end"});
   const Lines out = run.Run();
   EXPECT_EQ(out[2], "Procedure CreateForm_Unnamed1;");
@@ -377,7 +377,7 @@ TEST(TranslateLines, NamelessHeadersStillGiveSource) {
                                            "    Caption := 'x';", "    end;"));
 }
 
-TEST(TranslateLines, TextWithoutHeaderIsTranslatedIntoAFormOfItsOwn) {
+TEST(Body, TextWithoutHeaderIsTranslatedIntoAFormOfItsOwn) {
   GenerationRun run({"  Left = 1", "  object Button1: TButton", "  end", "end"});
   const Lines out = run.Run();
   EXPECT_EQ(out[2], "Procedure CreateForm_Unnamed1;");

@@ -17,7 +17,7 @@ Lines MemoBlock(const Lines& properties, GenerationRun& run) {
   Lines form = {"object Form1: TForm1", "  object Memo1: TMemo"};
   form.insert(form.end(), properties.begin(), properties.end());
   form.insert(form.end(), {"  end", "end"});
-  run.formText.Assign(form);
+  run.form.lines.Assign(form);
   const Lines body = Translated(run.Run());
   // "    end;" closing the form, then the lines that open Memo1 (the emptying of its text when
   // the properties give none), then its properties.

@@ -22,7 +22,7 @@ struct Import {
   LineList output;
   std::string Write(const std::string& name, const std::string& content) { return files.AddFile("/p/" + name, content); }
   Lines Run(const std::string& path) {
-    ImportUses(path, prompts, output, files);
+    ImportUses(path, prompts, [&](std::string_view line) { output.Add(line); }, files);
     return output.ToVector();
   }
 };

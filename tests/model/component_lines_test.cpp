@@ -104,7 +104,7 @@ TEST(ComponentLines, WithBlocksOfEveryOutputLeadToTheirComponents) {
       GenerationRun run(kForm);
       run.options.compilable = compilable;
       run.Run(unit);
-      const FormModel model(run.formText);
+      const FormModel model(run.form.lines);
       ExpectBlocksOfEveryComponent(model, run.output);
       const WithBlockIndex index(model, run.output);
       // The collection's item block inside the list view's is its; the two Button1 come in turn.
@@ -116,7 +116,7 @@ TEST(ComponentLines, WithBlocksOfEveryOutputLeadToTheirComponents) {
 TEST(ComponentLines, BlockOfAStoppedRunEndsBeforeTheNextAndUnknownNamesAreLeftOut) {
   GenerationRun run(kForm);
   run.Run();
-  const FormModel model(run.formText);
+  const FormModel model(run.form.lines);
   const int panel = WithBlockIndex(model, run.output).BlockOf(1).last;
   const int nextWith = WithBlockIndex(model, run.output).BlockOf(2).first;
   run.output.Delete(panel);
@@ -137,10 +137,10 @@ TEST(ComponentLines, EveryCorpusComponentHasItsBlockInTheDefaultAndCompilableCod
     ConvertFormFile(ReadWholeFile(CorpusPath(name)), text, TextFormOptions{});
     for (const bool compilable : {false, true}) {
       GenerationRun run({});
-      run.formText.AssignText(text);
+      run.form.lines.AssignText(text);
       run.options.compilable = compilable;
       run.Run();
-      const FormModel model(run.formText);
+      const FormModel model(run.form.lines);
       ExpectBlocksOfEveryComponent(model, run.output);
     }
   }

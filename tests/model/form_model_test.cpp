@@ -79,6 +79,47 @@ TEST(FormModel, ReadsTheElementsOfEachLineByTheFormTextsRules) {
   }
 }
 
+// Each property line is split once, at its first "=": what the writers and the picture ask of it.
+TEST(FormModel, SplitsEachPropertyLineAtItsFirstEquals) {
+  struct Case {
+    std::string line;
+    const char* rawPath;
+    const char* value;
+    ValueKind kind;
+    bool event;
+  } cases[] = {
+      {"  Left = 8", "Left ", "8", ValueKind::Number, false},
+      {"  Caption = 'a = b'", "Caption ", "'a = b'", ValueKind::String, false},
+      {"  Caption = #13'x'", "Caption ", "#13'x'", ValueKind::String, false},
+      {"  OnClick = Button1Click", "OnClick ", "Button1Click", ValueKind::Name, true},
+      {"  Font.Style = [fsBold]", "Font.Style ", "[fsBold]", ValueKind::Set, false},
+      {"  Lines.Strings = (", "Lines.Strings ", "(", ValueKind::List, false},
+      {"  Glyph.Data = {", "Glyph.Data ", "{", ValueKind::Binary, false},
+      {"  Columns = <", "Columns ", "<", ValueKind::Collection, false},
+      {"  Value = -1.5E3  ", "Value ", "-1.5E3", ValueKind::Number, false},
+      {"  Hint =", "Hint ", "", ValueKind::None, false},
+      {"  X=Y=Z", "X", "Y=Z", ValueKind::Name, false},
+      {"  Tag = ?", "Tag ", "?", ValueKind::Other, false},
+      // Further in than the element keeps a place for: found again.
+      {std::string(70000, ' ') + "Top = 1", "Top ", "1", ValueKind::Number, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    const Text text({"object F: TForm", c.line, "end"});
+    const FormModel model(text.lines);
+    const Element& element = model.Elements()[0];
+    ASSERT_TRUE(element.IsPropertyLine());
+    const PropertyLine property = model.PropertyOf(element);
+    EXPECT_EQ(property.RawPath(), c.rawPath);
+    EXPECT_EQ(property.Path(), Trimmed(c.rawPath));
+    EXPECT_EQ(property.Value(), c.value);
+    EXPECT_EQ(property.Kind(), c.kind);
+    EXPECT_EQ(property.Event(), c.event);
+    EXPECT_EQ(property.Text(), model.PropertyAt(1).Text());
+    EXPECT_EQ(property.equals, model.PropertyAt(1).equals);
+  }
+}
+
 TEST(FormModel, FindsTheComponentsTheirNamesAndParents) {
   Text text({"inherited Main: TMainForm", "  object : TPanel", "    inline Frame1: TFrame1", "    end", "  end",
              "  object B: TButton", "  end", "end"});
@@ -141,7 +182,7 @@ TEST(FormModel, TheSurveyReadsItsOwnFacts) {
   Text text({"object F: TForm", "  Width = 5", "  object B: TBitBtn", "    caption = 'x'", "", "    Constraints.MinWidth = 2",
              "    Kind = bkOK", "    Items = <", "      item", "        Left = 1", "      end>", "    Left = 3",
              "    Top = 4", "  end", "end"});
-  const FormModel model(text.lines, FormModel::Reading{true, nullptr});
+  const FormModel model(text.lines, FormModel::Reading{true});
   ASSERT_EQ(model.Surveyed().size(), 2u);
   EXPECT_TRUE(model.Surveyed()[0].givesWidth);
   EXPECT_EQ(model.Surveyed()[0].className, "TForm");
@@ -175,13 +216,14 @@ TEST(FormModel, HeaderLinesAreFoundByNameInAnyLetterCase) {
 
 TEST(FormModel, AListRuleMayTakeAListOpeningForALineOfItsOwn) {
   struct NoList final : FormModel::ListRule {
-    bool OpensNoList(int, std::string_view text) const override { return text.starts_with("ItemIndex"); }
+    bool OpensNoList(int, const PropertyLine& property) const override { return property.Path() == "ItemIndex"; }
   } rule;
   Text text({"object F: TForm", "  ItemIndex = (", "    'a = b')", "  Top = (", "    'c')", "end"});
   const FormModel plain(text.lines);
   EXPECT_TRUE(plain.HasListRuleCandidates());
   EXPECT_EQ(Trace(plain), "prop(@1 open@1<1 list@2<1 prop(@3 open@3<3 list@4<3 end@5");
-  const FormModel ruled(text.lines, FormModel::Reading{true, &rule});
+  FormModel ruled(text.lines, FormModel::Reading{true});
+  ruled.ApplyListRule(rule);
   EXPECT_EQ(Trace(ruled), "prop@1 prop@2 prop(@3 open@3<3 list@4<3 end@5");
 }
 

@@ -63,7 +63,7 @@ TEST(CompiledValues, CyrillicStringsAndNullReachTheProgram) {
   const TempFolder folder;
   GenerationRun run(SplitLines(ConvertFormFile(CyrillicFormWithNull())), "Cyrillic.dfm");
   run.options.compilable = true;
-  run.options.codePage = FindCodePage("windows-1251");
+  run.form.page = FindCodePage("windows-1251");  // the page its 8-bit strings were written in
   std::string procedure;
   for (const auto& line : run.Run()) procedure += line + "\r\n";
   ASSERT_EQ(run.generator.Notices().size(), 1u);
@@ -134,7 +134,7 @@ TEST(CompiledValues, EveryCodePagesStringsReachTheProgramAsTheirCharacters) {
       EXPECT_EQ(notes.reading.page, page);
       run.options.compilable = true;
       run.options.showModal = run.options.freeForm = false;
-      run.options.codePage = notes.reading.page;
+      run.form.page = notes.reading.page;
       for (const auto& line : run.Run()) procedures += line + "\r\n";
       calls += "  CreateForm_" + run.generator.FormName() + ";\r\n";
       expected += "Caption " + c.utf8 + "\n";

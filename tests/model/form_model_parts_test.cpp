@@ -1,6 +1,6 @@
-// The model read in runs of lines on several threads is the model read on one: every element,
+// The model read in parts on several threads is the model read on one: every element,
 // component, survey entry, property chain and header, over the corpus and over texts whose
-// guessed runs do not fit.
+// guessed parts do not fit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +20,12 @@ std::string Described(const FormModel& model, const std::vector<std::string>& na
   std::ostringstream out;
   out << "start " << model.Start() << " open " << model.ValueOpenAtEnd() << " candidates "
       << model.HasListRuleCandidates() << "\n";
-  for (const Element& e : model.Elements())
-    out << "e " << int(e.kind) << ' ' << e.flag << ' ' << e.depth << ' ' << e.line << ' ' << e.first << "\n";
+  for (const Element& e : model.Elements()) {
+    out << "e " << int(e.kind) << ' ' << e.flag << ' ' << e.line << ' ';
+    if (e.IsPropertyLine()) out << e.lead << '=' << e.equals << "\n";
+    else if (e.kind == ElementKind::ItemOpen || e.kind == ElementKind::ItemEnd) out << e.depth << "\n";
+    else out << e.first << "\n";
+  }
   for (const Component& c : model.Components())
     out << "c " << c.name << '|' << c.className << ' ' << c.unnamed << ' ' << int(c.word) << ' ' << c.parent << ' '
         << c.headerLine << ' ' << c.endLine << ' ' << c.surveyed << ' ' << c.givesTextLine << "\n";
@@ -42,10 +46,10 @@ std::string Both(const LineList& text, unsigned threads) {
   const FormModel one(text);
   for (const Component& c : one.Components()) names.emplace_back(c.name);
   names.insert(names.end(), {"Nowhere", "form1", "BUTTON3"});
-  return Described(FormModel(text, FormModel::Reading{true, nullptr, threads}), names);
+  return Described(FormModel(text, FormModel::Reading{true}, threads), names);
 }
 
-TEST(FormModelRuns, AreTheModelOfOneRun) {
+TEST(FormModelParts, AreTheModelReadWhole) {
   std::vector<LineList> texts;
   for (const std::string& name : CorpusFormNames()) {
     try {
@@ -54,7 +58,7 @@ TEST(FormModelRuns, AreTheModelOfOneRun) {
       texts.pop_back();
     }
   }
-  // Children whose runs do not end where the next begins, the form's own lines after its
+  // Children whose parts do not end where the next begins, the form's own lines after its
   // children, nameless objects, collections and values across a guessed start, and names given
   // twice in other letter cases (the first is the one found).
   const std::vector<std::vector<std::string>> made = {
@@ -69,6 +73,35 @@ TEST(FormModelRuns, AreTheModelOfOneRun) {
   for (const auto& lines : made) texts.emplace_back().Assign(lines);
   for (const LineList& text : texts)
     for (const unsigned threads : {2u, 3u, 9u}) ASSERT_EQ(Both(text, threads), Both(text, 1)) << text.Get(0);
+}
+
+// The compilable output's rule, applied once the form is read, reads on from the first line it
+// takes otherwise as a reading that knew it from the start; read in parts or not, the model is the
+// same. Here it takes every ItemIndex list, and a Left list of a component with constraints of its
+// own, which its later lines give.
+TEST(FormModelParts, TakeTheListRuleAsTheModelReadWhole) {
+  struct Rule final : FormModel::ListRule {
+    const FormModel* model = nullptr;
+    bool OpensNoList(int surveyed, const PropertyLine& property) const override {
+      return property.Path() == "ItemIndex" ||
+             (property.Path() == "Left" && surveyed > 0 && model->Surveyed()[static_cast<std::size_t>(surveyed)].constrained);
+    }
+  };
+  LineList text;
+  text.Assign({"object Form1: TForm1", "  object A: TPanel", "    Left = (", "      'x')", "  end", "  object B: TEdit",
+               "    Left = 2", "  end", "  object C: TPanel", "    Left = (", "    object D: TEdit", "    end", "      'y')",
+               "    Constraints.MinWidth = 1", "  end", "  object F: TEdit", "    ItemIndex = (", "      'a'", "      1)",
+               "  end", "  object : TPanel", "    Caption = 'z'", "  end", "  object G: TPanel", "  end", "end"});
+  const auto ruled = [&](unsigned threads) {
+    FormModel model(text, FormModel::Reading{true}, threads);
+    Rule rule;
+    rule.model = &model;
+    model.ApplyListRule(rule);
+    return Described(model, {"D", "G"});
+  };
+  const std::string one = ruled(1);
+  EXPECT_NE(one, Described(FormModel(text, FormModel::Reading{true}), {"D", "G"}));
+  for (const unsigned threads : {2u, 3u, 9u}) EXPECT_EQ(ruled(threads), one) << threads << " threads";
 }
 
 }  // namespace

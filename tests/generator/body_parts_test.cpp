@@ -1,14 +1,14 @@
-// The body written on several threads, in ranges of elements cut at the children of the form,
-// gives the lines, notices and errors one writer gives: what a range needs of the ranges before
+// The body written on several threads, in parts cut at the children of the form,
+// gives the lines, notices and errors one writer gives: what a part needs of the parts before
 // it (the number of the next binary constant, what a run writes or tells once, the TabOrders
-// set in rising order at the end) is as one writer has it, and a range that fails or does not
+// set in rising order at the end) is as one writer has it, and a part that fails or does not
 // end where the next begins leaves the body to one writer, which fails where it always has.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "generator/default_writer.h"
-#include "generator/ranged_body.h"
+#include "generator/body_parts.h"
 #include "generation_run.h"
 
 namespace quarlin::testing {
@@ -43,7 +43,7 @@ struct Outcome {
 Outcome Generate(const Lines& form, unsigned threads, void (*options)(Settings&)) {
   GenerationRun run(form);
   if (options != nullptr) options(run.options);
-  run.options.threads = threads;
+  run.options.reading.threads = threads;
   run.prompts.answers = {Answer::Ok, Answer::Cancel, Answer::Ok, Answer::Ok, Answer::Cancel};
   Outcome outcome;
   try {
@@ -65,24 +65,24 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"binary data in several ranges: THex, HexToStream, MStream and const once, constants numbered on",
+    {"binary data in several parts: THex, HexToStream, MStream and const once, constants numbered on",
      {{1, kGlyph}, {5, kGlyph}, {6, kGlyph}}},
     {"a binary value left out before another: the later constant keeps its number",
      {{1, {"    TextHeight = {", "      0102", "      0304}"}}, {6, kGlyph}}},
     {"binary data left out by the settings", {{2, kGlyph}}, [](Settings& s) { s.binary = Inclusion::Omit; }},
-    {"another form named in two ranges is told of once", {{1, {"    DataSource = Other.Source"}}, {6, {"    DataSource = other.Items"}}}},
-    {"a reference forward across ranges is assigned at the end", {{1, {"    PopupMenu = Button6"}}}},
-    {"Null in two ranges is told of once; TabOrders in rising order over all",
+    {"another form named in two parts is told of once", {{1, {"    DataSource = Other.Source"}}, {6, {"    DataSource = other.Items"}}}},
+    {"a reference forward across parts is assigned at the end", {{1, {"    PopupMenu = Button6"}}}},
+    {"Null in two parts is told of once; TabOrders in rising order over all",
      {{2, {"    Hint = Null"}}, {7, {"    Hint = Null"}}}, [](Settings& s) { s.compilable = true; }},
-    {"a list holding a list in a later range", {{6, {"    Lines.Strings = (", "      (", "      'a')", "      )"}}}},
-    {"a list that never ends, from a later range on", {{5, {"    Lines.Strings = (", "      'a'"}}}},
-    {"binary data that a header interrupts, ranges before and after it sound",
+    {"a list holding a list in a later part", {{6, {"    Lines.Strings = (", "      (", "      'a')", "      )"}}}},
+    {"a list that never ends, from a later part on", {{5, {"    Lines.Strings = (", "      'a'"}}}},
+    {"binary data that a header interrupts, parts before and after it sound",
      {{1, kGlyph}, {3, {"    Glyph.Data = {", "      0A00000001"}}, {4, {"      02}"}}, {6, kGlyph}}},
     {"questions asked in order", {{1, kGlyph}, {2, {"    Items.Strings = (", "      'a')"}}, {6, kGlyph}},
      [](Settings& s) { s.strings = s.binary = Inclusion::Ask; }},
 };
 
-TEST(RangedBody, GivesWhatOneWriterGives) {
+TEST(BodyParts, GivesWhatOneWriterGives) {
   for (const Case& c : kCases) {
     const Lines form = Panels(c.lines);
     const Outcome one = Generate(form, 1, c.options);
@@ -91,9 +91,9 @@ TEST(RangedBody, GivesWhatOneWriterGives) {
   }
 }
 
-TEST(RangedBody, NumbersConstantsAsOneWriterWhereAnEarlierRangeWritesFewerAndShowsTheJoinedBodies) {
-  // The second range expects the first one's binary value to be written; it is not, so the
-  // range is written again with the constant's true number.
+TEST(BodyParts, NumbersConstantsAsOneWriterWhereAnEarlierPartWritesFewerAndShowsTheJoinedBodies) {
+  // The second part expects the first one's binary value to be written; it is not, so the
+  // part is written again with the constant's true number.
   LineList text;
   text.Assign(Panels({{1, {"    TextHeight = {", "      0102", "      0304}"}}, {6, kGlyph}}));
   const FormModel model(text);
@@ -102,11 +102,11 @@ TEST(RangedBody, NumbersConstantsAsOneWriterWhereAnEarlierRangeWritesFewerAndSho
   LineList output;
   Sections sections(output);
   RunRecord record;
-  ASSERT_TRUE(WriteBodyInRanges(
+  ASSERT_TRUE(WriteBodyInParts(
       model, settings, 2,
       [&](Sections& into, RunRecord& told) { return std::make_unique<DefaultWriter>(model, settings, prompts, into, told); },
       sections, record));
-  // The ranges' bodies are taken over whole: shown line by line, as before a question, and
+  // The parts' bodies are taken over whole: shown line by line, as before a question, and
   // handed on at the end, they are the same lines.
   sections.Show();
   const Lines lines = output.ToVector();
