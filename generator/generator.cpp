@@ -182,7 +182,12 @@ void Generator::GenerateSource(const Settings& settings) {
   }
   Section& closing = sections[SectionName::Closing];
   closing.Add("");
-  if (settings.showModal) closing.Add(name + ".Showmodal;");
+  // A frame has no ShowModal, and is shown only on a parent: the line would not compile.
+  if (settings.showModal && frame)
+    record_.notices.push_back(name + " is a frame, which is shown only on a parent: the code has no Showmodal line; "
+                                     "set the frame's Parent to a form of yours to show it");
+  else if (settings.showModal)
+    closing.Add(name + ".Showmodal;");
   if (settings.freeForm) closing.Add(name + ".Free;");
   closing.Add("");
   closing.Add("end;");

@@ -548,5 +548,21 @@ TEST(CompilableCode, CodeDoesWhatLoadingDoes) {
   }
 }
 
+// A frame has no ShowModal: code that shows it on its own would not compile.
+TEST(CompilableCode, AFrameIsMadeAsAFrameAndNotShownOnItsOwn) {
+  GenerationRun frame({"object Frame1: TFrame1", "  TabStop = True", "  TabOrder = 0", "end"});
+  frame.options.compilable = true;
+  const Lines out = frame.Run();
+  EXPECT_THAT(out, Contains("  Frame1 := TFrame.Create(Application);"));
+  EXPECT_THAT(out, Not(Contains(HasSubstr("Showmodal"))));
+  EXPECT_THAT(out, Contains("Frame1.Free;"));
+  EXPECT_THAT(frame.generator.Notices(), Contains(HasSubstr("Frame1 is a frame, which is shown only on a parent")));
+
+  GenerationRun form({"object Form1: TForm1", "  Caption = 'x'", "end"});
+  form.options.compilable = true;
+  EXPECT_THAT(form.Run(), Contains("Form1.Showmodal;"));
+  EXPECT_THAT(form.generator.Notices(), Not(Contains(HasSubstr("is a frame"))));
+}
+
 }  // namespace
 }  // namespace quarlin::testing
